@@ -1,0 +1,101 @@
+#include "core/channel_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/frequency.h"
+#include "core/model_table.h"
+#include "core/radio_image.h"
+#include "core/signal_code.h"
+
+static const char* const MONI_KEY_TEXTS[4] = {"Off              ", "Monitor Momentary", "Monitor Lock     ",
+                                              "SQ Off Momentary "};
+
+static const char* const TOT_TEXTS[11] = {"Off", "30",  "60",  "90",  "120", "150",
+                                          "180", "210", "240", "270", "300"};
+
+// Append text to out at *pos, padded with spaces or cut to exactly width characters.
+static void putCell(char* out, int16_t* pos, const char* text, int16_t width) {
+  int16_t length = static_cast<int16_t>(std::strlen(text));
+  for (int16_t i = 0; i < width; i++) out[*pos + i] = i < length ? text[i] : ' ';
+  *pos = static_cast<int16_t>(*pos + width);
+}
+
+void formatChannelRow(int16_t channel, char* out) {
+  if (isRecordEmpty(channel, 0)) {
+    std::memset(out, ' ', CHANNEL_ROW_EMPTY_LENGTH);
+    out[CHANNEL_ROW_EMPTY_LENGTH] = '\0';
+    return;
+  }
+  char rx[10], tx[10], dec[6], enc[6];
+  formatFrequency(channel, 0, rx);
+  formatFrequency(channel, 1, tx);
+  formatSignalCode(channel, 0, dec);
+  formatSignalCode(channel, 1, enc);
+  uint8_t flags = editRecord(channel)[REC_CHANNEL_FLAGS];
+  int16_t pos = 0;
+  putCell(out, &pos, rx, 9);
+  putCell(out, &pos, "", 1);
+  putCell(out, &pos, tx, 9);
+  putCell(out, &pos, "", 2);
+  putCell(out, &pos, dec, 5);
+  putCell(out, &pos, "", 2);
+  putCell(out, &pos, enc, 5);
+  putCell(out, &pos, "", 2);
+  putCell(out, &pos, (flags & FLAG_BUSY_LOCKOUT_OFF) ? "No " : "Yes", 3);
+  putCell(out, &pos, "", 2);
+  putCell(out, &pos, (flags & FLAG_BEAT_SHIFT_OFF) ? "No " : "Yes", 3);
+  out[pos] = '\0';
+}
+
+void modelHeaderText(char* out) {
+  modelName(out);
+  size_t length = std::strlen(out);
+  uint8_t suffix1 = editImage.bytes[MODEL_SUFFIX1_OFFSET];
+  uint8_t suffix2 = editImage.bytes[MODEL_SUFFIX2_OFFSET];
+  out[length] = suffix1 ? static_cast<char>(suffix1) : ' ';
+  out[length + 1] = suffix2 ? static_cast<char>(suffix2) : ' ';
+  out[length + 2] = '\0';
+}
+
+void formatMoniKey(int16_t field, char* out) {
+  (void)field;  // the Key Assignment dialog has the one field 0
+  uint8_t& value = editImage.bytes[MONI_KEY_FUNCTION_OFFSET];
+  if (value == 0xFF) value = 0;
+  std::strcpy(out, value < 4 ? MONI_KEY_TEXTS[value] : "");
+}
+
+void formatOptionField(int16_t field, char* out) {
+  const uint8_t* image = editImage.bytes;
+  uint8_t features = image[FEATURE_FLAGS_OFFSET];
+  switch (field) {
+    case 0: {
+      uint8_t& tot = editImage.bytes[TOT_SETTING_OFFSET];
+      if (tot == 0xFF) tot = 0;
+      if (tot <= 10) {
+        std::strcpy(out, TOT_TEXTS[tot]);
+      } else if (tot * 30 <= 999) {
+        // Beyond the table (data from a radio or a file): the seconds the setting stands for.
+        std::snprintf(out, 8, "%d", tot * 30);
+      } else {
+        std::strcpy(out, "---");
+      }
+      break;
+    }
+    case 1:
+      std::snprintf(out, 8, "%d", image[SQUELCH_LEVEL_OFFSET]);
+      break;
+    case 2:
+      std::strcpy(out, (features & FEATURE_BEEP_TONE) ? "Yes" : "No ");
+      break;
+    case 3:
+      std::strcpy(out, (features & FEATURE_BATTERY_SAVE) ? "Enable " : "Disable");
+      break;
+    case 4:
+      std::strcpy(out, narrowMode == 1 ? "Narrow" : "Wide  ");
+      break;
+    default:
+      out[0] = '\0';
+      break;
+  }
+}

@@ -1,0 +1,84 @@
+#include "core/command_line.h"
+
+#include <cctype>
+#include <cstring>
+
+const char* commandLineUsage() {
+  return "Usage: zep71r [options] [tolvik]\n"
+         "ZEP-71R radio programming software for the RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z series.\n"
+         "\n"
+         "  --com1 DEV      serial device of COM1 (default /dev/ttyS0)\n"
+         "  --com2 DEV      serial device of COM2 (default /dev/ttyS1)\n"
+         "  --lpt1 TARGET   printer: a file appended to, or |command (default ZEP71R.PRN)\n"
+         "  --drive L=DIR   map drive letter L: to the directory DIR (repeatable)\n"
+         "                  defaults: A: = the per-user data directory, C: = $HOME\n"
+         "  --mono          behave as on a monochrome display adapter\n"
+         "  --demo          COM1 is an emulated RV-4470 radio (no cable needed)\n"
+         "  --quiet         never ring the terminal bell\n"
+         "  --help          show this text\n"
+         "  --version       show the version\n";
+}
+
+// The value of an option given as "--opt VALUE" or "--opt=VALUE".
+static bool takeValue(int argc, char** argv, int* i, const char* name, std::string* value) {
+  const char* arg = argv[*i];
+  size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0) return false;
+  if (arg[n] == '=') {
+    *value = arg + n + 1;
+    return true;
+  }
+  if (arg[n] != '\0') return false;
+  if (*i + 1 >= argc) {
+    *value = "\x01";  // marks a missing value
+    return true;
+  }
+  *value = argv[++*i];
+  return true;
+}
+
+int parseCommandLine(int argc, char** argv, CommandLine* out) {
+  bool firstPlain = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    std::string value;
+    if (std::strcmp(arg, "--mono") == 0) {
+      out->mono = true;
+    } else if (std::strcmp(arg, "--demo") == 0) {
+      out->demo = true;
+    } else if (std::strcmp(arg, "--quiet") == 0) {
+      out->quiet = true;
+    } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      out->help = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      out->version = true;
+    } else if (takeValue(argc, argv, &i, "--com1", &value) || takeValue(argc, argv, &i, "--com2", &value) ||
+               takeValue(argc, argv, &i, "--lpt1", &value) || takeValue(argc, argv, &i, "--drive", &value)) {
+      if (value == "\x01" || value.empty()) {
+        out->error = std::string("option ") + arg + " needs a value";
+        return 1;
+      }
+      if (std::strncmp(arg, "--com1", 6) == 0) {
+        out->com[0] = value;
+      } else if (std::strncmp(arg, "--com2", 6) == 0) {
+        out->com[1] = value;
+      } else if (std::strncmp(arg, "--lpt1", 6) == 0) {
+        out->lpt1 = value;
+      } else {
+        if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=') {
+          out->error = "--drive needs L=DIR, for example --drive B=/media/floppy";
+          return 1;
+        }
+        out->drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
+                                 value.substr(2));
+      }
+    } else if (arg[0] == '-' && arg[1] != '\0') {
+      out->error = std::string("unknown option ") + arg;
+      return 1;
+    } else {
+      if (firstPlain) out->tolvik = std::strcmp(arg, "tolvik") == 0;
+      firstPlain = false;
+    }
+  }
+  return 0;
+}

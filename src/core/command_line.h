@@ -1,0 +1,21 @@
+// The command line: zep71r [options] [tolvik].
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CommandLine {
+  std::string com[2];                                // --com1 DEV, --com2 DEV ("" keeps the default)
+  std::string lpt1;                                  // --lpt1 TARGET ("" keeps the default)
+  std::vector<std::pair<char, std::string>> drives;  // --drive L=DIR, in order
+  bool mono = false;                                 // --mono: a monochrome adapter
+  bool demo = false;                                 // --demo: COM1 is the emulated radio
+  bool quiet = false;                                // --quiet: no terminal bell
+  bool help = false;                                 // --help
+  bool version = false;                              // --version
+  bool tolvik = false;                               // the first non-option argument is exactly "tolvik"
+  std::string error;                                 // what was wrong, when parsing failed
+};
+
+int parseCommandLine(int argc, char** argv, CommandLine* out);  // 0 parsed; 1 error (out->error says why)
+const char* commandLineUsage();                                 // the --help text

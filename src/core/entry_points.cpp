@@ -1,0 +1,16 @@
+// Start-up wires the commands of every subsystem into the tables through which the lower layers
+// reach them: the hot keys of the key reader and the dispatch table of the menus.
+#include "core/program.h"
+#include "menu/menus.h"
+#include "screen/keyboard.h"
+#include "setup/dos_shell.h"
+
+void wireEntryPoints() {
+  hotKeyActions.confirmExit = confirmExit;
+  registerMenuCommands();
+}
+
+void registerMenuCommands() {
+  menuCommands[CMD_GO_TO_DOS] = shellToDos;
+  menuCommands[CMD_EXIT] = confirmExitCommand;
+}

@@ -1,0 +1,114 @@
+#include "core/model_table.h"
+
+#include <cstring>
+
+#include "core/radio_image.h"
+
+const ModelRow modelTable[MODEL_COUNT + 1] = {
+    {"RV-4410", "4051P", 0x2, 2},    {"RV-4470", "8051P", 0xF, 16},  {"RV-4410(A)", "4051P", 0xF, 4},
+    {"RV-4460Z", "5051P", 0xF, 16},  {"RV-8810", "4052P", 0x2, 2},   {"RV-8870", "8052P", 0xF, 16},
+    {"RV-8810(A)", "4052P", 0xF, 4}, {"RV-8860Z", "5052P", 0xF, 16}, {"RV-XXXX", "", 0x0, 2},
+};
+
+const char* const bandLabels[BAND_COUNT] = {
+    "VHF 1: 150 - 174 MHz", "VHF 2: 136 - 150 MHz", "VHF 3: 216 - 223 MHz", "VHF 1: 150 - 174 MHz",
+    "UHF 1: 450 - 470 MHz", "UHF 2: 470 - 490 MHz", "UHF 3: 490 - 512 MHz", "UHF 4: 406 - 430 MHz",
+    "UHF 5: 400 - 420 MHz", "UHF 6: 440 - 460 MHz", "UHF 7: 350 - 370 MHz", "--- -: XXX - XXX MHz",
+    "--- -: XXX - XXX MHz",
+};
+
+static uint8_t* modelCode() {
+  return editImage.bytes + MODEL_CODE_OFFSET;
+}
+static uint8_t& bandByte() {
+  return editImage.bytes[BAND_BYTE_OFFSET];
+}
+static bool codeIs(const char* code) {
+  return std::memcmp(modelCode(), code, MODEL_CODE_LENGTH) == 0;
+}
+
+int16_t modelIndex() {
+  for (int16_t i = 0; i < MODEL_COUNT; i++) {
+    if (codeIs(modelTable[i].code) && modelTable[i].variant == (bandByte() >> 4)) return i;
+  }
+  return MODEL_UNKNOWN;
+}
+
+int16_t channelCapacity() {
+  return modelTable[modelIndex()].capacity;
+}
+
+void modelName(char* out) {
+  std::strcpy(out, modelTable[modelIndex()].name);
+}
+
+void bandLabel(char* out) {
+  std::strcpy(out, bandLabels[bandIndex(bandByte() & 0x0F)]);
+}
+
+int16_t bandIndex(int16_t nibble) {
+  switch (nibble & 0x0F) {
+    case 13:
+      return 12;
+    case 14:
+      return 10;
+    case 15:
+      return 9;
+    default:
+      return nibble & 0x0F;
+  }
+}
+
+int16_t bandNibble(int16_t index) {
+  if (index == 9) return 15;
+  if (index == 10) return 14;
+  return index;
+}
+
+void setModel(int16_t index) {
+  if (index < 0 || index >= MODEL_COUNT) return;
+  const ModelRow& row = modelTable[index];
+  std::memcpy(modelCode(), row.code, MODEL_CODE_LENGTH);
+  uint8_t band = static_cast<uint8_t>((row.variant << 4) | (bandByte() & 0x0F));
+  if (band == 0x22) band = 0x20;
+  // Bands a model does not have fall back to its first band.
+  if (codeIs("4051P") && band == 0xF2) band = 0xF0;
+  if (codeIs("5051P") && band == 0xF1) band = 0xF0;
+  if (codeIs("5052P") && band != 0xF0) band = 0xF0;
+  bandByte() = band;
+}
+
+// The next band code of the VHF models.
+static int16_t stepVhfBand(int16_t b, int16_t direction) {
+  char variant = static_cast<char>(modelCode()[0]);
+  if (variant == '4') return b < 2 ? (b ^ 1) : 0;  // RV-4410, RV-4410(A): VHF 1 and VHF 2
+  if (variant == '5') return 0;                    // RV-4460Z: VHF 1 only
+  if (b >= 3) return 0;                            // RV-4470: VHF 1 to VHF 3
+  return direction == 0 ? (b + 1) % 3 : (b + 2) % 3;
+}
+
+// The next band code of the UHF models.
+static int16_t stepUhfBand(int16_t b, int16_t direction) {
+  int16_t model = modelIndex();
+  int16_t top = 9, count = 5;  // UHF 1 to UHF 5
+  if (model == 5) {
+    top = 12, count = 7;  // RV-8870: UHF 1 to UHF 7
+  } else if (model == 6) {
+    top = 7, count = 3;  // RV-8810(A): UHF 1 to UHF 3
+  }
+  int16_t x = bandIndex(b);
+  if (std::memcmp(modelCode(), "5052", 4) == 0) {
+    x = (x == 4) ? 8 : 4;  // RV-8860Z: UHF 1 and UHF 5
+  } else if (x <= 3 || x >= top) {
+    x = 4;
+  } else if (direction != 3) {
+    x = static_cast<int16_t>(((x - 4) + (direction == 0 ? 1 : count - 1)) % count + 4);
+  }
+  return bandNibble(x);
+}
+
+void stepBand(int16_t direction) {
+  int16_t b = bandByte() & 0x0F;
+  b = (modelCode()[3] == '1') ? stepVhfBand(b, direction) : stepUhfBand(b, direction);
+  bandByte() = static_cast<uint8_t>((bandByte() & 0xF0) | b);
+}

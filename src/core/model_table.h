@@ -1,0 +1,31 @@
+// The radio models and bands: the model table (stored model code, variant nibble, channel
+// capacity), the band table, and the rules that derive and step them in the model block of
+// editImage.
+#pragma once
+#include <cstdint>
+
+constexpr int16_t MODEL_COUNT = 8;       // models of the table, indexes 0..7
+constexpr int16_t MODEL_UNKNOWN = 8;     // modelIndex of an image that matches no model
+constexpr int16_t BAND_COUNT = 13;       // band indexes 0..12
+constexpr int16_t MODEL_NAME_SIZE = 11;  // bytes for the longest model name and its terminator
+constexpr int16_t BAND_LABEL_SIZE = 21;  // bytes for a band label and its terminator
+
+// One row of the model table.
+struct ModelRow {
+  const char* name;  // shown name, e.g. "RV-4410"
+  const char* code;  // stored model code (the model ID reversed), 5 characters; "" for no match
+  uint8_t variant;   // high nibble of the band byte
+  int16_t capacity;  // channels the model has
+};
+
+extern const ModelRow modelTable[MODEL_COUNT + 1];  // models 0..7, then the unknown model
+extern const char* const bandLabels[BAND_COUNT];    // the band labels by band index
+
+int16_t modelIndex();               // 0..7 for the model of editImage, 8 when it matches none
+int16_t channelCapacity();          // 16, 4 or 2 channels for the model of editImage
+void modelName(char* out);          // name of the model, out >= MODEL_NAME_SIZE bytes
+void bandLabel(char* out);          // label of the band of the band byte, out >= BAND_LABEL_SIZE bytes
+int16_t bandIndex(int16_t nibble);  // band index 0..12 of a band nibble
+int16_t bandNibble(int16_t index);  // band nibble stored for a band index
+void setModel(int16_t index);       // store the code and variant of model 0..7, keeping a valid band
+void stepBand(int16_t direction);   // 0 next band, 1 previous band, 3 correct the band without stepping

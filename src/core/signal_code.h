@@ -1,0 +1,27 @@
+// SG/DSG signalling codes: the 16-bit stored value (0xFFFF off; an SG tone as BCD of tenths of a
+// hertz; a DSG code as 0x8000 or 0xC000 (inverted) with three octal digits), its text forms and
+// the table of the SG/DSG picker.
+#pragma once
+#include <cstdint>
+
+constexpr double TONE_MIN = 67.0;       // lowest SG tone, Hz
+constexpr double TONE_MAX = 250.3;      // highest SG tone, Hz
+constexpr int16_t TONE_COUNT = 38;      // tones in the tone list
+constexpr int16_t PICKER_ROWS = 83;     // rows of the picker table
+constexpr int16_t PICKER_VISIBLE = 10;  // rows the picker window shows
+constexpr int16_t PICKER_COLUMNS = 3;   // SG, DSG normal, DSG inverted
+
+extern const int16_t toneList[TONE_COUNT];  // the listed SG tones in tenths of a hertz, 670..2503
+// The picker table: per row the SG cell, the DSG normal cell and the DSG inverted cell, 5 characters each.
+extern const char signalCodeList[PICKER_ROWS][PICKER_COLUMNS][6];
+
+// The text of a stored value: "" when off (0xFFFF or 0x7FFF), " 88.5", "D023N"; out >= 6 bytes.
+void formatSignalValue(uint16_t value, char* out);
+// The text of the decode (side 0) or encode (side 1) code of a record of editImage; out >= 6 bytes.
+void formatSignalCode(int16_t record, int16_t side, char* out);
+// The code conversion of code entry without its beep: store a text into the decode or encode code
+// of a record of editImage. 0 stored (or off); -1 neither a number nor a 'D' code; -2 a DSG digit
+// outside 0..7; -3 a DSG suffix other than 'N' or 'I'; nothing stored on a negative result. A 'D'
+// code without suffix is completed to 'N' in the text (text >= 6 bytes). *clamped (when given)
+// tells whether a tone outside TONE_MIN..TONE_MAX was replaced by the limit.
+int16_t storeSignalCode(int16_t record, int16_t side, char* text, bool* clamped);

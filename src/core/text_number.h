@@ -1,0 +1,9 @@
+// Reading typed texts as numbers: the leading number of a text, as the C library's atof and atoi
+// read it (leading blanks, a sign, digits, a decimal point and an exponent), and 0 for a text that
+// does not begin with a number. Hexadecimal, "inf" and "nan" forms are not numbers here.
+#pragma once
+#include <cstdint>
+
+double readTextNumber(const char* text);  // the leading decimal number of a text, 0 when none
+int32_t readTextInteger(
+    const char* text);  // the leading integer of a text, 0 when none, saturated to 32 bits

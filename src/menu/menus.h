@@ -1,0 +1,39 @@
+// The menu bar on row 0, the six pull-down menus and the dispatch of every menu command.
+#pragma once
+#include <cstdint>
+
+// The commands the menus run; start-up fills the table, an empty entry does nothing.
+enum MenuCommandId : int16_t {
+  CMD_FILE_NEW,
+  CMD_FILE_LOAD,
+  CMD_FILE_SAVE,
+  CMD_FILE_SAVE_AS,
+  CMD_FILE_DELETE,
+  CMD_FILE_PRINT,
+  CMD_GO_TO_DOS,
+  CMD_EXIT,
+  CMD_MODEL_TYPE,
+  CMD_KEY_ASSIGNMENT,
+  CMD_OPTIONAL_FEATURE,
+  CMD_TEST_FREQUENCY,
+  CMD_READ_RADIO,
+  CMD_WRITE_RADIO,
+  CMD_TEST_MODE,
+  CMD_MEMORY_MAP,
+  CMD_CLEAR_EEPROM,
+  CMD_COM_PORT,
+  CMD_DISPLAY_COLOR,
+  CMD_HELP_PATH,
+  CMD_ABOUT,
+  MENU_COMMAND_COUNT
+};
+
+using MenuCommand = void (*)();
+extern MenuCommand menuCommands[MENU_COMMAND_COUNT];
+
+extern const char* const MENU_BAR_TEXT;  // "  File  Model  Edit  Program  Setup ... F1=Help"
+extern int16_t menuIndex;                // 0 File .. 5 Help, the menu used last
+
+void registerMenuCommands();       // fill menuCommands (start-up)
+void drawMenuBar(int16_t buffer);  // the menu bar text on row 0 in BORDER_INFO (into an open buffer)
+void runMenus();                   // the menu mode of the main loop

@@ -1,0 +1,73 @@
+#include "menu/title.h"
+
+#include <cstring>
+
+#include "screen/keyboard.h"
+#include "screen/screen_buffers.h"
+#include "screen/text_screen.h"
+
+char versionText[8] = "3.20";
+char releaseText[12] = "OCT/15/2002";
+const char* const MAKER_NOTICE[2] = {"Copyright (C) 2002 HALVERN Corp.", "All rights reserved."};
+
+// A line of a template with a value copied over it from `at`, cut right after the value.
+static void overlay(char* out, const char* templ, int at, const char* value, int maxValue) {
+  std::strcpy(out, templ);
+  int n = static_cast<int>(std::strlen(value));
+  if (n > maxValue) n = maxValue;
+  std::memcpy(out + at, value, static_cast<size_t>(n));
+  out[at + n] = '\0';
+}
+
+void showTitleScreen() {
+  std::strcpy(versionText, "3.20");
+  std::strcpy(releaseText, "OCT/15/2002");
+  char versionLine[40];
+  char releaseLine[40];
+  overlay(versionLine, "       VERSION              ", 18, versionText, 10);
+  overlay(releaseLine, "       RELEASE                ", 18, releaseText, 11);
+  saveScreen(0);
+  fillAttrs(0, roleAttr[DISPLAY_BACK]);
+  drawFullFrame(0, 0, 24);
+  putText(0, 22, 5, "ZEP-71R RADIO PROGRAMMING SOFTWARE");
+  putText(0, 6, 7, "FOR RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z SERIES RADIO");
+  putText(0, 22, 11, versionLine);
+  putText(0, 22, 12, releaseLine);
+  putText(0, 22, 15, MAKER_NOTICE[0]);
+  putText(0, 22, 16, MAKER_NOTICE[1]);
+  putText(0, 22, 20, "      Press any key to start.");
+  restoreScreen(0);
+}
+
+// One line of the maker's notice, centred between the About box's frame sides.
+static void noticeLine(char* out, const char* text) {
+  char inner[39];
+  centerText(text, inner, 38);
+  std::memset(out, ' ', 40);
+  out[0] = '\xBA';
+  out[39] = '\xBA';
+  std::memcpy(out + 1, inner, std::strlen(inner));
+  out[40] = '\0';
+}
+
+void showAboutBox() {
+  const int16_t b = 5;
+  const uint8_t a = roleAttr[WINDOWS];
+  saveScreen(b);
+  putFrameLineAttr(b, 20, 8, a, 40, FRAME_TOP);
+  putFrameLineAttr(b, 20, 9, a, 40, FRAME_SIDE);
+  char line[48];
+  overlay(line, "\xBA        ZEP-71R  VERSION              \xBA", 26, versionText, 6);
+  putTextAttr(b, 20, 9, a, line);
+  noticeLine(line, MAKER_NOTICE[0]);
+  putTextAttr(b, 20, 10, a, line);
+  noticeLine(line, MAKER_NOTICE[1]);
+  putTextAttr(b, 20, 11, a, line);
+  putTextAttr(b, 20, 12, a, "\xBA            Press any key             \xBA");
+  putFrameLineAttr(b, 20, 13, a, 40, FRAME_BOTTOM);
+  drawShadow(b, 20, 8, 40, 6);
+  showKeyHints(b, "", "");
+  restoreScreen(b);
+  waitAnyKey();
+  lastKey = KEY_ESC;
+}

@@ -1,0 +1,29 @@
+// The console backend: where the video page is shown and where input comes from. Start-up
+// installs the terminal backend (a real terminal) or the headless console (tests); the rest of
+// the platform layer reaches the backend only through this table.
+#pragma once
+#include <cstdint>
+
+struct ConsoleOps {
+  void (*present)();                        // show videoPage and videoCursor
+  void (*pumpInput)();                      // move input that has arrived into the key timeline
+  void (*waitInput)(uint64_t untilMillis);  // block until input may have arrived or the clock reaches untilMillis
+  void (*bell)();                           // one audible beep
+  void (*suspend)();                        // give the terminal back (shell, SIGTSTP)
+  void (*resume)();                         // take it again and repaint
+};
+
+extern ConsoleOps consoleOps;  // the installed backend; a do-nothing backend until start-up chooses
+
+// Wait once: until input may have arrived, the next timer tick, or the earliest deadline that a
+// platform module asked for (a pending lone Esc, the blink phase), whichever comes first.
+// The timer hook is run afterwards for the ticks that passed. Never spins.
+void platformIdle();
+void requestWakeAt(uint64_t millis);  // ask the next platformIdle to return no later than millis
+void setIdleWatchFd(int fd);          // an extra descriptor (the serial device) that ends the wait; -1 none
+int idleWatchFd();                    // the descriptor set with setIdleWatchFd, or -1
+
+// As platformIdle, for a wait on the keyboard: the headless console types the next scripted key
+// only during such a wait, so keys never land in a buffer that a transfer flushes.
+void platformIdleForKeys();
+extern bool idleIsForKeys;  // true while platformIdleForKeys waits

@@ -1,0 +1,136 @@
+#include "platform/terminal_backend.h"
+
+#include <poll.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/pc_clock.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_input.h"
+#include "platform/video.h"
+
+static int inputFd = -1;
+static std::string frame;          // the bytes of one present, kept to reuse its memory
+static bool shownPhaseOn = true;   // the blink phase the terminal shows
+static bool inputHungUp = false;   // the terminal reported a hang-up on the last wait
+static bool watchHungUp = false;   // the extra descriptor reported a hang-up on the last wait
+
+static constexpr int LONGEST_WAIT_MS = 1000;
+
+static bool blinkPhaseAt(uint64_t millis) { return (millis / BLINK_HALF_PERIOD_MS) % 2 == 0; }
+
+static void presentPage() {
+  if (!terminalDisplayReady()) return;
+  shownPhaseOn = blinkPhaseAt(clockMillis());
+  frame.clear();
+  renderPage(videoPage, videoCursor, videoBlinkSelected, shownPhaseOn, terminalOptions, &terminalShown, &frame);
+  if (frame.empty()) return;
+  // Whatever did not arrive is unknown: the next present redraws everything.
+  if (terminalWriteAll(frame.data(), frame.size()) != 0) invalidateDisplay(&terminalShown);
+}
+
+static void serviceSignalsIfPending() {
+  if (terminalSignalsPending() && terminalServiceSignals()) presentPage();
+}
+
+static void present() {
+  serviceSignalsIfPending();
+  presentPage();
+}
+
+static void pumpInput() {
+  serviceSignalsIfPending();
+  if (terminalSessionActive()) terminalInputPump();
+}
+
+// The input decoder's own deadline (a pending lone Esc); one already due is settled by pumping,
+// so a wait that nobody pumps around (a transfer in progress) cannot return at once for ever.
+static uint64_t inputDeadline(uint64_t now) {
+  if (!terminalSessionActive()) return 0;
+  uint64_t deadline = terminalInputDeadline();
+  if (deadline != 0 && deadline <= now) {
+    terminalInputPump();
+    deadline = terminalInputDeadline();
+    if (deadline != 0 && deadline <= now) deadline = 0;
+  }
+  return deadline;
+}
+
+// Block until the terminal, the self-pipe or the extra descriptor has something, or the earliest
+// of untilMillis, the decoder's deadline and the next blink toggle. A descriptor that reported
+// only a hang-up sits out the next wait, so a closed device cannot turn waiting into spinning.
+static void waitInput(uint64_t untilMillis) {
+  serviceSignalsIfPending();
+  uint64_t now = clockMillis();
+  bool blinking = terminalDisplayReady() && pageHasBlinkingCells(videoPage, videoBlinkSelected);
+  if (blinking && blinkPhaseAt(now) != shownPhaseOn) presentPage();
+
+  uint64_t deadline = untilMillis;
+  uint64_t decoderDeadline = inputDeadline(now);
+  if (decoderDeadline != 0 && decoderDeadline < deadline) deadline = decoderDeadline;
+  if (blinking) {
+    uint64_t toggle = (now / BLINK_HALF_PERIOD_MS + 1) * BLINK_HALF_PERIOD_MS;
+    if (toggle < deadline) deadline = toggle;
+  }
+  uint64_t span = deadline > now ? deadline - now : 0;
+  int timeout = span > LONGEST_WAIT_MS ? LONGEST_WAIT_MS : static_cast<int>(span);
+
+  pollfd fds[3];
+  int count = 0;
+  int inputSlot = -1, signalSlot = -1, watchSlot = -1;
+  if (terminalSessionActive() && !inputHungUp) {
+    inputSlot = count;
+    fds[count++] = pollfd{inputFd, POLLIN, 0};
+  }
+  if (terminalSignalFd() >= 0) {
+    signalSlot = count;
+    fds[count++] = pollfd{terminalSignalFd(), POLLIN, 0};
+  }
+  int watch = idleWatchFd();
+  if (watch >= 0 && !watchHungUp) {
+    watchSlot = count;
+    fds[count++] = pollfd{watch, POLLIN, 0};
+  }
+  int ready = poll(fds, static_cast<nfds_t>(count), timeout);
+
+  auto hungUp = [&](int slot) {
+    return ready > 0 && slot >= 0 && (fds[slot].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+           (fds[slot].revents & POLLIN) == 0;
+  };
+  inputHungUp = hungUp(inputSlot);
+  watchHungUp = hungUp(watchSlot);
+
+  if (signalSlot >= 0 && ready > 0 && (fds[signalSlot].revents & POLLIN)) {
+    if (terminalServiceSignals()) presentPage();
+  }
+  // Keys are taken in as they arrive, as the PC's keyboard interrupt does, whether or not the
+  // program is reading the keyboard just now.
+  if (inputSlot >= 0 && ready > 0 && (fds[inputSlot].revents & POLLIN) && terminalSessionActive()) {
+    terminalInputPump();
+  }
+  if (blinking && blinkPhaseAt(clockMillis()) != shownPhaseOn) presentPage();
+}
+
+static void bell() {
+  if (terminalSessionActive()) terminalWriteAll("\a", 1);
+}
+
+static void suspend() { terminalSuspend(); }
+
+static void resume() {
+  terminalResume();
+  presentPage();
+}
+
+int installTerminalBackend(int inFd, int outFd) {
+  if (terminalDisplayStart(inFd, outFd) != 0) return -1;
+  inputFd = inFd;
+  terminalInputStart(inFd, isLinuxConsole(inFd));
+  consoleOps = ConsoleOps{present, pumpInput, waitInput, bell, suspend, resume};
+  return 0;
+}
+
+void terminalBackendShutdown() { terminalDisplayStop(); }
+
+uint64_t terminalBytesWritten() { return terminalOutputBytes; }

@@ -1,0 +1,442 @@
+#include "platform/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/terminal_input.h"
+
+// ---------------------------------------------------------------------------------------------
+// The renderer
+
+// PC colour numbers have blue in bit 0 and red in bit 2; ANSI colour numbers the other way round.
+static const uint8_t pcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The VGA text-mode palette, as 0xRRGGBB, for terminals that take 24-bit colours.
+static const uint32_t vgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+static void appendNumber(std::string* out, int n) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) out->push_back(digits[--count]);
+}
+
+// The look of one cell: its character (NUL drawn as a blank) and the two colours it is drawn in.
+// Bit 7 either blinks, done here by drawing the character in its background colour during the
+// off phase, or selects a bright background.
+static DisplayCell cellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn) {
+  uint8_t fg = attr & 0x0F;
+  uint8_t bg = (attr >> 4) & 0x07;
+  if (attr & 0x80) {
+    if (!blinkSelected) {
+      bg |= 0x08;
+    } else if (!blinkPhaseOn) {
+      fg = bg;
+    }
+  }
+  return DisplayCell{ch == 0 ? static_cast<uint8_t>(' ') : ch, fg, bg};
+}
+
+static bool sameLook(const DisplayCell& a, const DisplayCell& b) {
+  return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
+}
+
+static void appendColour(std::string* out, int colour, bool background, bool truecolor) {
+  if (truecolor) {
+    uint32_t rgb = vgaPalette[colour];
+    out->append(background ? "48;2;" : "38;2;");
+    appendNumber(out, static_cast<int>(rgb >> 16));
+    out->push_back(';');
+    appendNumber(out, static_cast<int>((rgb >> 8) & 0xFF));
+    out->push_back(';');
+    appendNumber(out, static_cast<int>(rgb & 0xFF));
+  } else {
+    int base = background ? ((colour & 8) ? 100 : 40) : ((colour & 8) ? 90 : 30);
+    appendNumber(out, base + pcToAnsi[colour & 7]);
+  }
+}
+
+// One SGR with only the colours that differ from the ones last selected.
+static void selectColours(DisplayState* shown, const DisplayCell& look, bool truecolor, std::string* out) {
+  bool fgChanged = shown->sgrFg != look.fg;
+  bool bgChanged = shown->sgrBg != look.bg;
+  if (!fgChanged && !bgChanged) return;
+  out->append("\x1b[");
+  if (fgChanged) appendColour(out, look.fg, false, truecolor);
+  if (fgChanged && bgChanged) out->push_back(';');
+  if (bgChanged) appendColour(out, look.bg, true, truecolor);
+  out->push_back('m');
+  shown->sgrFg = static_cast<int8_t>(look.fg);
+  shown->sgrBg = static_cast<int8_t>(look.bg);
+}
+
+// Move the terminal's cursor with the shortest sequence that is safe from where it is: nothing,
+// CR LF to the start of the next row, a forward move within the row, or an absolute position.
+static void moveCursor(DisplayState* shown, int column, int row, std::string* out) {
+  int fromColumn = shown->cursorColumn;
+  int fromRow = shown->cursorRow;
+  if (fromColumn == column && fromRow == row) return;
+  if (fromRow >= 0 && fromColumn >= 0 && column == 0 && row == fromRow + 1) {
+    out->append("\r\n");
+  } else if (fromRow == row && fromColumn >= 0 && fromColumn < column && fromColumn < VIDEO_COLUMNS) {
+    out->append("\x1b[");
+    if (column - fromColumn > 1) appendNumber(out, column - fromColumn);
+    out->push_back('C');
+  } else if (column == 0 && row == 0) {
+    out->append("\x1b[H");
+  } else {
+    out->append("\x1b[");
+    appendNumber(out, row + 1);
+    out->push_back(';');
+    appendNumber(out, column + 1);
+    out->push_back('H');
+  }
+  shown->cursorColumn = static_cast<int16_t>(column);
+  shown->cursorRow = static_cast<int16_t>(row);
+}
+
+static void drawCell(DisplayState* shown, int index, const DisplayCell& look, bool truecolor, std::string* out) {
+  moveCursor(shown, index % VIDEO_COLUMNS, index / VIDEO_COLUMNS, out);
+  selectColours(shown, look, truecolor, out);
+  appendUtf8(*out, cp437ToUnicode[look.ch]);
+  shown->cells[index] = look;
+  // After the last column the cursor waits at the edge (or at column 80 of a wider terminal):
+  // column 80 stands for either, and only CR LF or an absolute position leaves it.
+  ++shown->cursorColumn;
+}
+
+void invalidateDisplay(DisplayState* shown) { shown->valid = false; }
+
+bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected) {
+  if (!blinkSelected) return false;
+  for (int i = 0; i < DISPLAY_CELLS; ++i) {
+    if (page[2 * i + 1] & 0x80) return true;
+  }
+  return false;
+}
+
+void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
+                const DisplayOptions& opt, DisplayState* shown, std::string* out) {
+  bool full = !shown->valid;
+  if (full) {
+    // A clean start: default colours, cleared screen, cursor at the top left; then every cell.
+    out->append("\x1b[0m\x1b[H\x1b[2J");
+    shown->sgrFg = -1;
+    shown->sgrBg = -1;
+    shown->cursorColumn = 0;
+    shown->cursorRow = 0;
+    shown->cursorVisible = -1;
+    shown->cursorShape = -1;
+  }
+  for (int i = 0; i < DISPLAY_CELLS; ++i) {
+    DisplayCell look = cellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn);
+    if (full || !sameLook(look, shown->cells[i])) drawCell(shown, i, look, opt.truecolor, out);
+  }
+  shown->valid = true;
+
+  bool hidden = cursor.startLine > cursor.endLine || cursor.column < 0 || cursor.column >= VIDEO_COLUMNS ||
+                cursor.row < 0 || cursor.row >= VIDEO_ROWS;
+  if (hidden) {
+    if (shown->cursorVisible != 0) out->append("\x1b[?25l");
+    shown->cursorVisible = 0;
+    return;
+  }
+  moveCursor(shown, cursor.column, cursor.row, out);
+  int8_t shape = (cursor.startLine == 0 && cursor.endLine == 7) ? 2 : 0;
+  if (shown->cursorShape != shape) {
+    out->append(shape == 2 ? "\x1b[2 q" : "\x1b[0 q");
+    shown->cursorShape = shape;
+  }
+  if (shown->cursorVisible != 1) out->append("\x1b[?25h");
+  shown->cursorVisible = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The terminal session
+
+DisplayState terminalShown;
+DisplayOptions terminalOptions;
+uint64_t terminalOutputBytes = 0;
+
+static int inputFd = -1;
+static int outputFd = -1;
+static termios savedModes;           // the terminal's modes before the program took it
+static termios rawModes;             // the modes while the program holds it
+static int savedFileFlags = -1;      // the input descriptor's status flags before the program took it
+static int runningFileFlags = -1;    // its flags while the program held it (the input side may set some)
+static volatile sig_atomic_t sessionStarted = 0;  // between terminalDisplayStart and terminalDisplayStop
+static volatile sig_atomic_t sessionActive = 0;   // the program holds the terminal now
+static volatile sig_atomic_t kittyPushed = 0;     // kitty keyboard flags pushed on the alternate screen
+static volatile sig_atomic_t shellSuspended = 0;  // given back for the shell
+static volatile sig_atomic_t signalStopped = 0;   // given back on SIGTSTP, taken again on SIGCONT
+static volatile sig_atomic_t continuePending = 0;
+static volatile sig_atomic_t resizePending = 0;
+static bool sizeLargeEnough = true;
+static int selfPipe[2] = {-1, -1};
+
+static const char enterScreenText[] = "\x1b[?1049h";
+static const char pushKittyText[] = "\x1b[>27u";  // disambiguate, event types, all keys as escapes, text
+static const char hideCursorText[] = "\x1b[?25l";
+static const char leaveKittyText[] = "\x1b[<u\x1b[?25h\x1b[0 q\x1b[0m\x1b[?1049l";
+static const char leavePlainText[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?1049l";
+static const char tooSmallText[] =
+    "\x1b[0m\x1b[H\x1b[2J\x1b[?25l"
+    "ZEP-71R needs a terminal of at least 80 columns and 25 rows. Please enlarge this window.";
+
+// Write everything, waiting when the descriptor is non-blocking and full. With onlyWhileActive,
+// stop as soon as the session is given back (a signal handler did it between two writes), so the
+// rest of a frame never lands on the main screen. Uses only async-signal-safe calls.
+static int writeBytes(const char* data, size_t length, bool onlyWhileActive) {
+  if (outputFd < 0) return -1;
+  while (length > 0) {
+    if (onlyWhileActive && !sessionActive) return -1;
+    ssize_t n = write(outputFd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<size_t>(n);
+      terminalOutputBytes += static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p = {outputFd, POLLOUT, 0};
+      int ready = poll(&p, 1, 1000);
+      if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+    }
+    return -1;
+  }
+  return 0;
+}
+
+int terminalWriteAll(const char* data, size_t length) { return writeBytes(data, length, true); }
+
+static void pokeSelfPipe() {
+  if (selfPipe[1] < 0) return;
+  char byte = 1;
+  ssize_t ignored = write(selfPipe[1], &byte, 1);
+  (void)ignored;
+}
+
+// Give the terminal back as it was found: kitty flags popped while still on the alternate screen,
+// cursor shown in its own shape, colours reset, main screen, the original modes and flags.
+// Async-signal-safe; does nothing when the terminal is not held.
+static void leaveTerminal() {
+  if (!sessionActive) return;
+  sessionActive = 0;
+  if (kittyPushed) {
+    writeBytes(leaveKittyText, sizeof leaveKittyText - 1, false);
+  } else {
+    writeBytes(leavePlainText, sizeof leavePlainText - 1, false);
+  }
+  kittyPushed = 0;
+  runningFileFlags = fcntl(inputFd, F_GETFL);
+  if (savedFileFlags >= 0) fcntl(inputFd, F_SETFL, savedFileFlags);
+  tcflush(inputFd, TCIFLUSH);  // type-ahead in the program's key encoding is no use to the shell
+  tcsetattr(inputFd, TCSANOW, &savedModes);
+}
+
+// Raw mode: bytes as they come, no echo, no signals from keys, no output post-processing.
+static int enterRawMode(bool saveModes) {
+  if (saveModes) {
+    if (tcgetattr(inputFd, &savedModes) != 0) return -1;
+    savedFileFlags = fcntl(inputFd, F_GETFL);
+  }
+  rawModes = savedModes;
+  cfmakeraw(&rawModes);
+  rawModes.c_cc[VMIN] = 1;
+  rawModes.c_cc[VTIME] = 0;
+  if (tcsetattr(inputFd, TCSANOW, &rawModes) != 0) return -1;
+  return 0;
+}
+
+// A terminal smaller than the page gets a plain request to enlarge it instead of the page.
+static void checkWindowSize() {
+  winsize size{};
+  bool large = true;
+  if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    large = size.ws_col >= VIDEO_COLUMNS && size.ws_row >= VIDEO_ROWS;
+  }
+  sizeLargeEnough = large;
+  invalidateDisplay(&terminalShown);
+  if (!large) writeBytes(tooSmallText, sizeof tooSmallText - 1, false);
+}
+
+// The alternate screen, the kitty flags (when the terminal has them), no cursor, and a full
+// repaint to come.
+static void enterScreen() {
+  if (runningFileFlags >= 0) fcntl(inputFd, F_SETFL, runningFileFlags);
+  sessionActive = 1;
+  std::string text = enterScreenText;
+  if (kittyKeyboardActive) text += pushKittyText;
+  text += hideCursorText;
+  kittyPushed = kittyKeyboardActive ? 1 : 0;
+  writeBytes(text.data(), text.size(), false);
+  checkWindowSize();
+}
+
+static void takeTerminalAgain() {
+  if (enterRawMode(true) != 0) return;
+  enterScreen();
+}
+
+static bool inForeground() {
+  pid_t group = tcgetpgrp(inputFd);
+  return group < 0 || group == getpgrp();
+}
+
+static void onFatalSignal(int sig) {
+  int savedErrno = errno;
+  // Ctrl+C typed in the shell reaches the whole foreground group; it is the shell's, not ours.
+  if (sig == SIGINT && shellSuspended) {
+    errno = savedErrno;
+    return;
+  }
+  terminalDisplayStop();
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(sig);
+  errno = savedErrno;
+}
+
+static void onStopSignal(int) {
+  int savedErrno = errno;
+  if (sessionActive) {
+    leaveTerminal();
+    signalStopped = 1;
+  }
+  raise(SIGSTOP);
+  errno = savedErrno;
+}
+
+static void onContinueSignal(int) {
+  int savedErrno = errno;
+  continuePending = 1;
+  pokeSelfPipe();
+  errno = savedErrno;
+}
+
+static void onResizeSignal(int) {
+  int savedErrno = errno;
+  resizePending = 1;
+  pokeSelfPipe();
+  errno = savedErrno;
+}
+
+static void installSignalHandlers() {
+  static const int handled[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  for (int sig : handled) sigaddset(&action.sa_mask, sig);  // one handler at a time
+  action.sa_flags = SA_RESTART;
+  for (int sig : handled) {
+    if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT) action.sa_handler = onFatalSignal;
+    if (sig == SIGTSTP) action.sa_handler = onStopSignal;
+    if (sig == SIGCONT) action.sa_handler = onContinueSignal;
+    if (sig == SIGWINCH) action.sa_handler = onResizeSignal;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+int terminalDisplayStart(int inFd, int outFd) {
+  if (sessionStarted) return 0;
+  if (!isatty(inFd) || !isatty(outFd)) return -1;
+  inputFd = inFd;
+  outputFd = outFd;
+  const char* colourTerm = std::getenv("COLORTERM");
+  terminalOptions.truecolor =
+      colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
+  if (selfPipe[0] < 0 && pipe2(selfPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    selfPipe[0] = -1;
+    selfPipe[1] = -1;
+  }
+  installSignalHandlers();
+  if (enterRawMode(true) != 0) return -1;
+  sessionStarted = 1;
+  sessionActive = 1;  // from here on a fatal signal restores the modes
+  detectKittyKeyboard(inFd, outFd, 300);
+  enterScreen();
+  return 0;
+}
+
+void terminalDisplayStop() {
+  leaveTerminal();
+  sessionStarted = 0;
+  signalStopped = 0;
+}
+
+void terminalSuspend() {
+  if (!sessionStarted || shellSuspended) return;
+  shellSuspended = 1;
+  leaveTerminal();
+}
+
+void terminalResume() {
+  if (!sessionStarted || !shellSuspended) return;
+  shellSuspended = 0;
+  if (!sessionActive && !signalStopped) takeTerminalAgain();
+}
+
+int terminalSignalFd() { return selfPipe[0]; }
+
+bool terminalSignalsPending() { return continuePending || resizePending; }
+
+bool terminalServiceSignals() {
+  if (selfPipe[0] >= 0) {
+    char drain[64];
+    while (read(selfPipe[0], drain, sizeof drain) > 0) {
+    }
+  }
+  bool repaint = false;
+  if (continuePending) {
+    continuePending = 0;
+    if (sessionStarted && !shellSuspended) {
+      if (signalStopped) {
+        // Continued in the background: wait for the SIGCONT that brings the program to the front.
+        if (inForeground()) {
+          signalStopped = 0;
+          takeTerminalAgain();
+          repaint = true;
+        }
+      } else if (sessionActive) {
+        // Stopped and continued behind our back: the shell may have reset the modes or drawn.
+        tcsetattr(inputFd, TCSANOW, &rawModes);
+        invalidateDisplay(&terminalShown);
+        repaint = true;
+      }
+    }
+  }
+  if (resizePending) {
+    resizePending = 0;
+    if (sessionActive) {
+      checkWindowSize();
+      repaint = true;
+    }
+  }
+  return repaint && terminalDisplayReady();
+}
+
+bool terminalDisplayReady() { return sessionActive && sizeLargeEnough; }
+
+bool terminalSessionActive() { return sessionActive; }

@@ -1,0 +1,34 @@
+#include "screen/clock.h"
+
+#include <cstdio>
+
+#include "platform/pc_clock.h"
+#include "screen/screen_buffers.h"
+#include "screen/text_screen.h"
+
+static int16_t lastSecond = -1;
+
+static void formatAt(const DosDateTime& t, char* out) {
+  std::snprintf(out, 24, "[ %02d/%02d/%4d %02d%c%02d ]", t.month, t.day, t.year, t.hour, (t.second & 1) ? ':' : ' ',
+                t.minute);
+}
+
+void formatClock(char* out) {
+  DosDateTime now;
+  getDosDateTime(&now);
+  formatAt(now, out);
+}
+
+void drawClock(int16_t mode) {
+  DosDateTime now;
+  getDosDateTime(&now);
+  if (mode == CLOCK_TICK) {
+    if (now.second == lastSecond) return;
+    lastSecond = now.second;
+  }
+  char text[24];
+  formatAt(now, text);
+  if (mode != CLOCK_BUFFERS_ONLY) putTextDirect(30, 23, text);
+  for (int16_t n = 0; n < 100; ++n)
+    if (bufferOwned(n)) putText(n, 30, 23, text);
+}

@@ -1,0 +1,11 @@
+// The status-line clock: the date and time stamp on row 23 of the main screen, kept current in
+// every open screen buffer so that restoring a picture never brings back an old time.
+#pragma once
+#include <cstdint>
+
+constexpr int16_t CLOCK_REFRESH = 0;      // write it now
+constexpr int16_t CLOCK_TICK = 1;         // write it only when the second has changed
+constexpr int16_t CLOCK_BUFFERS_ONLY = 2; // write it into the open buffers, not to the screen
+
+void drawClock(int16_t mode);
+void formatClock(char* out);  // "[ MM/DD/YYYY HH:MM ]", the colon blank in even seconds; out >= 24 bytes

@@ -1,0 +1,228 @@
+#include "screen/dialogs.h"
+
+#include "core/radio_image.h"
+#include "screen/keyboard.h"
+#include "screen/screen_buffers.h"
+#include "screen/text_screen.h"
+
+int16_t dialogEndKey = KEY_ESC;
+
+static const int16_t BOX_BUFFER = 5;
+static const char* const CHOICE_HINTS = "<-,->,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main";
+static const char* const CHOICE_SHIFT_HINTS = "Space,F2:Move";
+
+// A message line centred in `width` cells and written from `column`.
+static void putCentred(int16_t buffer, int16_t column, int16_t row, int16_t width, uint8_t attribute, const char* text) {
+  char line[48];
+  centerText(text, line, width);
+  putTextAttr(buffer, column, row, attribute, line);
+}
+
+static bool hasText(const char* text) { return text != nullptr && text[0] != '\0'; }
+
+void showNotice(const char* line1, const char* line2) {
+  saveScreen(BOX_BUFFER);
+  const int16_t t = hasText(line2) ? 1 : 0;
+  const uint8_t frame = roleAttr[WINDOWS];
+  drawBox(BOX_BUFFER, 20, 8, 40, static_cast<int16_t>(12 + t), frame);
+  drawShadow(BOX_BUFFER, 20, 8, 40, static_cast<int16_t>(5 + t));
+  const uint8_t blinking = static_cast<uint8_t>(frame + 0x80);
+  putCentred(BOX_BUFFER, 21, 10, 38, blinking, line1);
+  if (t) putCentred(BOX_BUFFER, 21, 11, 38, blinking, line2);
+  showKeyHints(BOX_BUFFER, "", "");
+  restoreScreen(BOX_BUFFER);
+}
+
+void showWarning(const char* line1, const char* line2) {
+  beep(1);
+  saveScreen(BOX_BUFFER);
+  const uint8_t a = roleAttr[WINDOWS];
+  drawBox(BOX_BUFFER, 20, 8, 40, 13, a);
+  drawShadow(BOX_BUFFER, 20, 8, 40, 6);
+  putCentred(BOX_BUFFER, 21, 10, 38, a, line1);
+  putCentred(BOX_BUFFER, 21, 11, 38, a, hasText(line2) ? line2 : "");
+  showKeyHints(BOX_BUFFER, "", "");
+  restoreScreen(BOX_BUFFER);
+  waitAnyKey();
+}
+
+void showError(const char* message, int16_t kind) {
+  beep(2);
+  saveScreen(BOX_BUFFER);
+  const uint8_t a = errorAttr;
+  drawBox(BOX_BUFFER, 20, 8, 40, 13, a);
+  putCentred(BOX_BUFFER, 21, 9, 38, a, "Error !!");
+  if (kind == 4) putCentred(BOX_BUFFER, 21, 10, 38, a, "There is no COM2 port.");
+  putCentred(BOX_BUFFER, 21, 11, 38, a, message);
+  if (kind != 0) putCentred(BOX_BUFFER, 21, 12, 38, a, "Press any key.");
+  drawShadow(BOX_BUFFER, 20, 8, 40, 6);
+  showKeyHints(BOX_BUFFER, "", "");
+  restoreScreen(BOX_BUFFER);
+}
+
+void errorFileNotFound() { showError("File not found. Press any key.", 0); }
+void errorInputDriveName() { showError("Input Drive Name. Press any key.", 0); }
+void errorDiskFull() { showError("Disk Full. Press any key.", 0); }
+void errorDiskAccess(int16_t code) {
+  showError(code == 1 ? "Write Protect. Press any key." : "Disk not inserted. Press any key.", 0);
+}
+void errorHelpFileNotFound() { showError("Help file not found. Press any key.", 0); }
+void errorInvalidData() { showError("Invalid Data. Press any key.", 0); }
+void errorNoCom2() { showError("COM1 port now selected.", 4); }
+
+void errorFirstInputFrequency(int16_t which, int16_t channel) {
+  bool rx = which == 1 || isRecordEmpty(channel, 0) != 0;
+  showError(rx ? "First input Rx frequency data." : "First input Tx frequency data.", 1);
+}
+
+void errorDriveOrPath(const char* path) {
+  beep(2);
+  saveScreen(BOX_BUFFER);
+  const uint8_t a = errorAttr;
+  putFrameLineAttr(BOX_BUFFER, 20, 8, a, 40, FRAME_TOP);
+  putFrameLineAttr(BOX_BUFFER, 20, 9, a, 40, FRAME_SIDE);
+  putTextAttr(BOX_BUFFER, 20, 10, a, "\xBA               Error !!               \xBA");
+  putFrameLineAttr(BOX_BUFFER, 20, 11, a, 40, FRAME_SIDE);
+  putTextAttr(BOX_BUFFER, 20, 12, a, "\xBA        Drive or Path not found.      \xBA");
+  putTextAttr(BOX_BUFFER, 20, 13, a, "\xBA            Press any key.            \xBA");
+  putTextAttr(BOX_BUFFER, 20, 14, a, "\xBA   [                              ]   \xBA");
+  putFrameLineAttr(BOX_BUFFER, 20, 15, a, 40, FRAME_BOTTOM);
+  char shown[31];
+  int i = 0;
+  for (; path && path[i] != '\0' && i < 30; ++i) shown[i] = path[i];
+  shown[i] = '\0';
+  putText(BOX_BUFFER, 26, 14, shown);
+  drawShadow(BOX_BUFFER, 20, 8, 40, 8);
+  showKeyHints(BOX_BUFFER, "", "");
+  restoreScreen(BOX_BUFFER);
+}
+
+void errorModelMismatch() { showWarning("Model Name Mismatch.", "First Execute Read From Radio."); }
+
+static void drawChoice(int16_t buffer, uint8_t a, const char* line1, const char* line2, int16_t choice) {
+  const int16_t t = hasText(line2) ? 1 : 0;
+  putFrameLineAttr(buffer, 23, static_cast<int16_t>(8 - t), a, 36, FRAME_TOP);
+  putFrameLineAttr(buffer, 23, static_cast<int16_t>(13 + t), a, 36, FRAME_BOTTOM);
+  for (int16_t r = static_cast<int16_t>(9 - t); r <= 11 + t; ++r) putFrameLineAttr(buffer, 23, r, a, 36, FRAME_SIDE);
+  const int16_t buttons = static_cast<int16_t>(12 + t);
+  putTextAttr(buffer, 23, buttons, a, "\xBA       [ Ok ]    [ Cancel ]       \xBA");
+  putHotLetter(buffer, 33, buttons, a, 'O');
+  putHotLetter(buffer, 43, buttons, a, 'C');
+  drawShadow(buffer, 23, static_cast<int16_t>(8 - t), 36, static_cast<int16_t>(6 + 2 * t));
+  putCentred(buffer, 24, static_cast<int16_t>(10 - t), 34, a, line1);
+  if (t) putCentred(buffer, 24, 11, 34, a, line2);
+  if (choice == 1)
+    setAttrRun(buffer, 33, buttons, roleAttr[FEATURE_HIGHLIGHT], 2);
+  else
+    setAttrRun(buffer, 43, buttons, roleAttr[FEATURE_HIGHLIGHT], 6);
+  showKeyHints(buffer, CHOICE_HINTS, CHOICE_SHIFT_HINTS);
+}
+
+static bool isSwitchKey() {
+  return lastKey == KEY_LEFT || lastKey == KEY_RIGHT || lastKey == KEY_F2 || lastKey == KEY_SHIFT_F2;
+}
+
+int16_t askChoice(int16_t n, uint8_t attribute, const char* line1, const char* line2, int16_t defaultChoice) {
+  saveScreen(n);
+  if (helpTopic == 4 || helpTopic == 8 || helpTopic == 10) defaultChoice = 1;
+  int16_t choice = defaultChoice == 1 ? 1 : 0;
+  const int16_t top = static_cast<int16_t>(n + 1);
+  for (;;) {
+    saveScreen(top);
+    drawChoice(top, attribute, line1, line2, choice);
+    restoreScreen(top);
+    getKey();
+    dialogEndKey = lastKey;
+    if (lastKey == KEY_ENTER) break;
+    if (lastKey == KEY_O) {
+      choice = 1;
+      break;
+    }
+    if (lastKey == KEY_C) {
+      choice = 0;
+      break;
+    }
+    if (isSwitchKey()) {
+      choice = 1 - choice;
+    } else if (lastKey == KEY_ESC) {
+      discardScreen(n);
+      lastKey = KEY_ESC;
+      return 0;
+    } else if (lastKey == KEY_ALT) {
+      restoreScreen(n);
+      lastKey = KEY_ESC;
+      return 0;
+    }
+  }
+  saveScreen(top);
+  drawChoice(top, attribute, line1, line2, choice);
+  restoreScreen(top);
+  if (choice == 1)
+    restoreScreen(n);
+  else
+    discardScreen(n);
+  lastChar = 0;
+  return choice;
+}
+
+static void drawRetry(int16_t buffer, uint8_t attribute, const char* line1, const char* line2, int16_t choice) {
+  const bool errorStyle = attribute == ERROR_STYLE;
+  const uint8_t a = errorStyle ? errorAttr : attribute;
+  const int16_t t = hasText(line2) ? 1 : 0;
+  putFrameLineAttr(buffer, 20, static_cast<int16_t>(8 - t), a, 42, FRAME_TOP);
+  for (int16_t r = static_cast<int16_t>(9 - t); r <= 12 + t; ++r) putFrameLineAttr(buffer, 20, r, a, 42, FRAME_SIDE);
+  putFrameLineAttr(buffer, 20, static_cast<int16_t>(13 + t), a, 42, FRAME_BOTTOM);
+  const int16_t buttons = static_cast<int16_t>(11 + t);
+  putTextAttr(buffer, 20, buttons, a, "\xBA        [ Retry ]     [ Cancel ]        \xBA");
+  putHotLetter(buffer, 31, buttons, a, 'R');
+  putHotLetter(buffer, 45, buttons, a, 'C');
+  drawShadow(buffer, 20, static_cast<int16_t>(8 - t), 42, static_cast<int16_t>(6 + 2 * t));
+  if (errorStyle) {
+    putCentred(buffer, 21, 8, 40, a, line1);
+    putCentred(buffer, 21, 10, 40, a, hasText(line2) ? line2 : "");
+  } else {
+    putCentred(buffer, 21, static_cast<int16_t>(10 - t), 40, a, line1);
+    if (t) putCentred(buffer, 21, 11, 40, a, line2);
+  }
+  if (choice == 1)
+    setAttrRun(buffer, 31, buttons, roleAttr[FEATURE_HIGHLIGHT], 5);
+  else
+    setAttrRun(buffer, 45, buttons, roleAttr[FEATURE_HIGHLIGHT], 6);
+  showKeyHints(buffer, CHOICE_HINTS, CHOICE_SHIFT_HINTS);
+}
+
+int16_t askRetry(int16_t n, uint8_t attribute, const char* line1, const char* line2, int16_t defaultChoice) {
+  saveScreen(n);
+  int16_t choice = defaultChoice == 1 ? 1 : 0;
+  const int16_t top = static_cast<int16_t>(n + 1);
+  for (;;) {
+    saveScreen(top);
+    drawRetry(top, attribute, line1, line2, choice);
+    restoreScreen(top);
+    getKey();
+    dialogEndKey = lastKey;
+    if (lastKey == KEY_ENTER) break;
+    if (lastKey == KEY_R) {
+      choice = 1;
+      break;
+    }
+    if (lastKey == KEY_C || lastKey == KEY_ALT) {
+      choice = 0;
+      break;
+    }
+    if (isSwitchKey()) {
+      choice = 1 - choice;
+    } else if (lastKey == KEY_ESC) {
+      discardScreen(n);
+      return 0;
+    }
+  }
+  saveScreen(top);
+  drawRetry(top, attribute, line1, line2, choice);
+  restoreScreen(top);
+  if (choice == 1)
+    restoreScreen(n);
+  else
+    discardScreen(n);
+  return choice;
+}

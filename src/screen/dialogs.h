@@ -1,0 +1,24 @@
+// The framed message boxes and the two-button dialogs, centred on the screen with a shadow.
+#pragma once
+#include <cstdint>
+
+void showNotice(const char* line1, const char* line2);   // blinking notice; does not wait
+void showWarning(const char* line1, const char* line2);  // one beep; waits for any key
+void showError(const char* message, int16_t kind);       // two beeps; kind 4 adds the COM2 line, non-zero "Press any key."
+int16_t askChoice(int16_t n, uint8_t attribute, const char* line1, const char* line2, int16_t defaultChoice);  // 1 Ok, 0 Cancel or abandoned
+int16_t askRetry(int16_t n, uint8_t attribute, const char* line1, const char* line2, int16_t defaultChoice);   // 1 Retry, 0 Cancel or abandoned
+
+extern int16_t dialogEndKey;  // the key that ended the last askChoice or askRetry, before it rewrote lastKey
+
+constexpr uint8_t ERROR_STYLE = 100;  // attribute argument of askRetry that selects the error style
+
+void errorFileNotFound();
+void errorInputDriveName();
+void errorDiskFull();
+void errorDiskAccess(int16_t code);   // 1: write protect; any other code: disk not inserted
+void errorHelpFileNotFound();
+void errorInvalidData();
+void errorNoCom2();
+void errorFirstInputFrequency(int16_t which, int16_t channel);  // which 1: Rx; otherwise by the channel's Rx
+void errorDriveOrPath(const char* path);  // the "Drive or Path not found." box with the path; does not wait
+void errorModelMismatch();

@@ -1,0 +1,132 @@
+#include <cctype>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "screen/clock.h"
+#include "screen/keyboard.h"
+#include "screen/screen_buffers.h"
+
+int16_t lastKey = KEY_ESC;
+uint8_t lastChar = 0;
+uint8_t modifierState = 0;
+uint8_t altCombination = 0;
+int16_t helpTopic = 1000;
+int16_t screenMode = 10;
+uint8_t spaceEndsField = 0;
+
+int16_t noKeyWaiting() { return biosKeyWaiting() ? 0 : 1; }
+
+// The key code of a BIOS (scan code, character) pair, before the digit and hot-key steps.
+static int16_t keyCodeOf(uint8_t scan, uint8_t ch) {
+  switch (scan) {
+    case 0x01: return KEY_ESC;
+    case 0x0F: return ch == 9 ? KEY_TAB : KEY_BACKTAB;
+    case 0x1C: return KEY_ENTER;
+    case 0x15: return KEY_Y;
+    case 0x31: return KEY_N;
+    case 0x23: return KEY_H;
+    case 0x26: return KEY_L;
+    case 0x13: return KEY_R;
+    case 0x1E: return KEY_A;
+    case 0x30: return KEY_B;
+    case 0x2E: return KEY_C;
+    case 0x20: return KEY_D;
+    case 0x18: return KEY_O;
+    case 0x34: return KEY_DOT;
+    case 0x39: return modifierState == 3 ? KEY_SHIFT_F2 : KEY_F2;
+    case 0x47: return KEY_HOME;
+    case 0x48: return ch ? KEY_LETTER : KEY_UP;
+    case 0x49: return KEY_PGUP;
+    case 0x4B: return ch ? KEY_LETTER : KEY_LEFT;
+    case 0x4D: return ch ? KEY_LETTER : KEY_RIGHT;
+    case 0x4F: return KEY_END;
+    case 0x50: return ch ? KEY_LETTER : KEY_DOWN;
+    case 0x51: return KEY_PGDN;
+    case 0x52: return ch ? KEY_LETTER : KEY_INS;
+    case 0x53: return ch ? KEY_DOT : KEY_DEL;
+    default: break;
+  }
+  if (scan >= 0x3B && scan <= 0x44) return static_cast<int16_t>(scan - 0x3B + KEY_F1);
+  if (scan >= 0x54 && scan <= 0x5D) return static_cast<int16_t>(KEY_SHIFT_F1 - (scan - 0x54));
+  if (scan >= 0x5E && scan <= 0x67) return static_cast<int16_t>(KEY_CTRL_F1 - (scan - 0x5E));
+  if (scan >= 0x68 && scan <= 0x71) return static_cast<int16_t>(KEY_ALT_F1 - (scan - 0x68));
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return KEY_LETTER;
+  return KEY_NONE;
+}
+
+void getKey() {
+  lastChar = 0;
+  drawClock(CLOCK_REFRESH);
+  for (;;) {
+    drawClock(CLOCK_TICK);
+    uint8_t flags = biosShiftFlags();
+    if (flags & SHIFT_ALT) {
+      if (modifierState == 0) {
+        modifierState = 1;
+        altCombination = 1;
+      }
+    } else if (flags & SHIFT_CTRL) {
+      if (modifierState == 0) {
+        saveScreen(9);  // keeps the picture while Ctrl is held
+        modifierState = 2;
+      }
+    } else if (flags & (SHIFT_LEFT | SHIFT_RIGHT)) {
+      if (modifierState == 0) {
+        modifierState = 3;
+        lastKey = KEY_SHIFT;
+        return;
+      }
+    } else {
+      switch (modifierState) {
+        case 1:
+          lastKey = altCombination == 2 ? KEY_NONE : KEY_ALT;
+          modifierState = 0;
+          altCombination = 0;
+          return;
+        case 2:
+          restoreScreen(9);
+          modifierState = 0;
+          lastKey = KEY_CTRL;
+          return;
+        case 3:
+          lastKey = KEY_SHIFT;
+          modifierState = 0;
+          return;
+        default:
+          modifierState = 0;
+          break;
+      }
+    }
+    if (noKeyWaiting()) continue;  // the check itself waits briefly when nothing is pending
+    if (modifierState == 2) {      // keys are not read while Ctrl is held
+      platformIdle();
+      continue;
+    }
+    break;
+  }
+  uint16_t key = biosReadKey();
+  uint8_t scan = static_cast<uint8_t>(key >> 8);
+  lastChar = static_cast<uint8_t>(key & 0xFF);
+  lastKey = keyCodeOf(scan, lastChar);
+  if (altCombination == 1) altCombination = 2;
+  if (lastChar >= 'a' && lastChar <= 'z') lastChar = static_cast<uint8_t>(lastChar - 'a' + 'A');
+  if (lastChar >= '0' && lastChar <= '9') lastKey = KEY_DIGIT;
+  handleHotKeys();
+}
+
+void waitAnyKey() {
+  uint8_t start = biosShiftFlags();
+  bool changed = false;
+  for (;;) {
+    uint8_t flags = biosShiftFlags();
+    if (flags != start)
+      changed = true;
+    else if (changed)
+      return;  // a modifier was pressed and released
+    if (noKeyWaiting()) continue;
+    biosReadKey();
+    lastChar = 0;
+    if (changed) modifierState = 10;
+    return;
+  }
+}

@@ -1,0 +1,51 @@
+#include "program_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/program.h"
+#include "platform/drive_map.h"
+#include "platform/equipment.h"
+
+TestDrives makeTestDrives() {
+  char pattern[] = "/tmp/zep71r-test-XXXXXX";
+  char* made = mkdtemp(pattern);
+  TestDrives d;
+  d.root = made ? made : "/tmp";
+  d.a = d.root + "/a";
+  d.c = d.root + "/c";
+  std::filesystem::create_directories(d.a + "/ZEP71R/DATA");
+  std::filesystem::create_directories(d.c);
+  setDriveDirectory('A', d.a);
+  setDriveDirectory('C', d.c);
+  if (chdir(d.root.c_str()) != 0) std::abort();
+  static std::string toRemove;
+  toRemove = d.root;
+  std::atexit([] { std::filesystem::remove_all(toRemove); });
+  return d;
+}
+
+void startHeadlessProgram() {
+  installHeadlessConsole();
+  makeTestDrives();
+  setEquipment(false, 1, 1);
+  initialiseProgram();
+  wireEntryPoints();
+}
+
+void startHeadlessProgramWithScreen() {
+  startHeadlessProgram();
+  buildMainScreen();
+}
+
+std::string readFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}

@@ -1,0 +1,230 @@
+#include "platform/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/terminal_backend.h"
+#include "platform/terminal_input.h"
+
+// ---------------------------------------------------------------------------------------------
+// The renderer, byte for byte
+
+static const CursorState HIDDEN_CURSOR = {15, 0, 0, 0};
+
+struct RenderFixture : ::testing::Test {
+  uint8_t page[VIDEO_PAGE_BYTES];
+  DisplayState shown;
+  DisplayOptions ansi{false};
+  DisplayOptions truecolor{true};
+
+  void SetUp() override {
+    fill(' ', 0x07);
+    invalidateDisplay(&shown);
+  }
+  void fill(uint8_t ch, uint8_t attr) {
+    for (int i = 0; i < VIDEO_PAGE_BYTES / 2; ++i) {
+      page[2 * i] = ch;
+      page[2 * i + 1] = attr;
+    }
+  }
+  void put(int column, int row, const char* text, uint8_t attr) {
+    for (int i = 0; text[i]; ++i) {
+      page[2 * (column + i + 80 * row)] = static_cast<uint8_t>(text[i]);
+      page[2 * (column + i + 80 * row) + 1] = attr;
+    }
+  }
+  void setAttrs(int column, int row, int count, uint8_t attr) {
+    for (int i = 0; i < count; ++i) page[2 * (column + i + 80 * row) + 1] = attr;
+  }
+  std::string render(const CursorState& cursor = HIDDEN_CURSOR, bool blinkSelected = true, bool phaseOn = true,
+                     const DisplayOptions* opt = nullptr) {
+    std::string out;
+    renderPage(page, cursor, blinkSelected, phaseOn, opt ? *opt : ansi, &shown, &out);
+    return out;
+  }
+};
+
+TEST_F(RenderFixture, FirstDrawResetsClearsAndDrawsEveryCell) {
+  std::string expected = "\x1b[0m\x1b[H\x1b[2J\x1b[37;40m";
+  for (int row = 0; row < 25; ++row) {
+    expected += std::string(80, ' ');
+    if (row < 24) expected += "\r\n";
+  }
+  expected += "\x1b[?25l";
+  EXPECT_EQ(render(), expected);
+  EXPECT_TRUE(shown.valid);
+  EXPECT_EQ(render(), "");  // nothing changed, nothing sent
+}
+
+TEST_F(RenderFixture, OnlyChangedCellsAreSentWithTheShortestMoves) {
+  render();
+  put(10, 5, "A", 0x07);
+  EXPECT_EQ(render(), "\x1b[6;11HA");
+  put(10, 5, "B", 0x07);
+  put(15, 5, "C", 0x07);
+  put(16, 5, "D", 0x07);
+  EXPECT_EQ(render(), "\x1b[6;11HB\x1b[4CCD");  // after B the cursor is at column 11
+  put(79, 7, "E", 0x07);
+  put(0, 8, "F", 0x07);
+  put(3, 8, "G", 0x07);
+  EXPECT_EQ(render(), "\x1b[8;80HE\r\nF\x1b[2CG");
+  put(0, 0, "H", 0x07);
+  EXPECT_EQ(render(), "\x1b[HH");
+}
+
+TEST_F(RenderFixture, ColoursAreSelectedOnlyWhenTheyChange) {
+  render();
+  put(0, 1, "abcd", 0x1E);
+  put(4, 1, "e", 0x4E);
+  put(6, 1, "f", 0x4E);
+  put(7, 1, "g", 0x47);
+  EXPECT_EQ(render(), "\x1b[2;1H\x1b[93;44mabcd\x1b[41me\x1b[Cf\x1b[37mg");
+  put(0, 2, "h", 0x47);  // the colours last selected carry over to the next render
+  EXPECT_EQ(render(), "\x1b[3;1Hh");
+}
+
+TEST_F(RenderFixture, ColourTableSwapsRedAndBlueAndHasTheVgaPalette) {
+  struct Case {
+    int pc;
+    int ansiFg, ansiBg;
+    const char* rgb;
+  };
+  const Case cases[] = {
+      {0, 30, 40, "0;0;0"},       {1, 34, 44, "0;0;170"},       {2, 32, 42, "0;170;0"},
+      {3, 36, 46, "0;170;170"},   {4, 31, 41, "170;0;0"},       {5, 35, 45, "170;0;170"},
+      {6, 33, 43, "170;85;0"},    {7, 37, 47, "170;170;170"},   {8, 90, 100, "85;85;85"},
+      {9, 94, 104, "85;85;255"},  {10, 92, 102, "85;255;85"},   {11, 96, 106, "85;255;255"},
+      {12, 91, 101, "255;85;85"}, {13, 95, 105, "255;85;255"},  {14, 93, 103, "255;255;85"},
+      {15, 97, 107, "255;255;255"},
+  };
+  const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
+  for (const Case& c : cases) {
+    // Foreground c on background c; bit 7 is the bright background bit while blink is not selected.
+    fill('x', static_cast<uint8_t>(c.pc | ((c.pc & 7) << 4) | ((c.pc & 8) << 4)));
+    invalidateDisplay(&shown);
+    std::string out = render(HIDDEN_CURSOR, false);
+    std::string sgr = "\x1b[" + std::to_string(c.ansiFg) + ";" + std::to_string(c.ansiBg) + "m";
+    EXPECT_EQ(out.substr(0, clear.size() + sgr.size()), clear + sgr) << "PC colour " << c.pc;
+    invalidateDisplay(&shown);
+    out = render(HIDDEN_CURSOR, false, true, &truecolor);
+    sgr = std::string("\x1b[38;2;") + c.rgb + ";48;2;" + c.rgb + "m";
+    EXPECT_EQ(out.substr(0, clear.size() + sgr.size()), clear + sgr) << "PC colour " << c.pc;
+  }
+}
+
+TEST_F(RenderFixture, CodePageCharactersAndNulAsBlank) {
+  fill(0, 0x07);
+  std::string withNul = render();
+  fill(' ', 0x07);
+  invalidateDisplay(&shown);
+  EXPECT_EQ(render(), withNul);
+  page[2 * 81] = 0;  // a blank becoming NUL looks the same: nothing to send
+  EXPECT_EQ(render(), "");
+  page[0] = 0xC9;
+  page[2] = 0xCD;
+  page[4] = 0x01;
+  EXPECT_EQ(render(), "\x1b[H\xE2\x95\x94\xE2\x95\x90\xE2\x98\xBA");
+}
+
+TEST_F(RenderFixture, BlinkIsDrawnByTheDisplay) {
+  put(2, 0, "X", 0x9E);  // yellow on blue, blinking
+  EXPECT_TRUE(pageHasBlinkingCells(page, true));
+  EXPECT_FALSE(pageHasBlinkingCells(page, false));
+  render(HIDDEN_CURSOR, true, true);
+  // Off: the character in its background colour (the last colours selected were the page's 37;40).
+  EXPECT_EQ(render(HIDDEN_CURSOR, true, false), "\x1b[1;3H\x1b[34;44mX");
+  EXPECT_EQ(render(HIDDEN_CURSOR, true, false), "");
+  EXPECT_EQ(render(HIDDEN_CURSOR, true, true), "\x1b[1;3H\x1b[93mX");
+  // Without blink the bit selects a bright background, the same in both phases.
+  EXPECT_EQ(render(HIDDEN_CURSOR, false, true), "\x1b[1;3H\x1b[104mX");
+  EXPECT_EQ(render(HIDDEN_CURSOR, false, false), "");
+  fill(' ', 0x07);
+  EXPECT_FALSE(pageHasBlinkingCells(page, true));
+
+  // The terminal's own blink attribute is never used.
+  fill('b', 0xF5);
+  for (bool truecolorMode : {false, true}) {
+    for (bool phase : {true, false}) {
+      invalidateDisplay(&shown);
+      std::string out = render(HIDDEN_CURSOR, true, phase, truecolorMode ? &truecolor : &ansi);
+      EXPECT_EQ(out.find("[5m"), std::string::npos);
+      EXPECT_EQ(out.find(";5m"), std::string::npos);
+      EXPECT_EQ(out.find("[5;"), std::string::npos);
+      EXPECT_EQ(out.find(";5;"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(RenderFixture, CursorShapePositionAndVisibility) {
+  render();
+  struct Step {
+    CursorState cursor;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {{0, 7, 5, 3}, "\x1b[4;6H\x1b[2 q\x1b[?25h"},  // block cursor
+      {{0, 7, 5, 3}, ""},
+      {{6, 7, 5, 3}, "\x1b[0 q"},   // any other shape: the one found at start-up
+      {{6, 7, 9, 3}, "\x1b[4C"},    // moved along the row
+      {{15, 0, 9, 3}, "\x1b[?25l"},  // start after end: hidden
+      {{15, 0, 20, 9}, ""},          // a hidden cursor is not moved
+      {{6, 7, 9, 3}, "\x1b[?25h"},
+      {{0, 7, 90, 3}, "\x1b[?25l"},  // off the page: hidden
+  };
+  for (const Step& s : steps) EXPECT_EQ(render(s.cursor), s.expected) << s.cursor.column << "," << s.cursor.row;
+  // Drawing cells moves the terminal's cursor, so it is put back afterwards.
+  render({0, 7, 5, 3});
+  put(40, 10, "Z", 0x07);
+  EXPECT_EQ(render({0, 7, 5, 3}), "\x1b[11;41HZ\x1b[4;6H");
+}
+
+TEST_F(RenderFixture, InvalidationRedrawsEverything) {
+  put(3, 3, "menu", 0x3F);
+  std::string first = render({0, 7, 1, 1});
+  put(3, 4, "more", 0x5F);
+  render({0, 7, 1, 1});
+  put(3, 4, "    ", 0x07);
+  render({0, 7, 1, 1});
+  invalidateDisplay(&shown);
+  EXPECT_EQ(render({0, 7, 1, 1}), first);  // SGR reset, clear, every cell, cursor again
+}
+
+TEST_F(RenderFixture, MovingAHighlightCostsWellUnder200Bytes) {
+  // A pull-down menu whose selection bar moves down one item, and a field cursor moving from one
+  // channel table cell to the next with the hardware cursor following.
+  for (const DisplayOptions* opt : {&ansi, &truecolor}) {
+    fill(' ', 0x1F);
+    for (int row = 2; row < 10; ++row) put(20, row, "Item of the menu", 0x3F);
+    setAttrs(20, 3, 16, 0x5F);
+    invalidateDisplay(&shown);
+    render(HIDDEN_CURSOR, true, true, opt);
+    setAttrs(20, 3, 16, 0x3F);
+    setAttrs(20, 4, 16, 0x5F);
+    std::string out = render(HIDDEN_CURSOR, true, true, opt);
+    EXPECT_GT(out.size(), 32u);  // 32 cells did change
+    EXPECT_LT(out.size(), 200u) << (opt->truecolor ? "truecolor" : "ansi");
+
+    put(5, 6, "145.12500", 0x6F);
+    render({0, 7, 5, 6}, true, true, opt);
+    setAttrs(5, 6, 9, 0x1F);
+    put(17, 6, "145.12500", 0x6F);
+    out = render({0, 7, 17, 6}, true, true, opt);
+    EXPECT_LT(out.size(), 200u) << (opt->truecolor ? "truecolor" : "ansi");
+  }
+}

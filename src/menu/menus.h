@@ -34,6 +34,31 @@ extern MenuCommand menuCommands[MENU_COMMAND_COUNT];
 extern const char* const MENU_BAR_TEXT;  // "  File  Model  Edit  Program  Setup ... F1=Help"
 extern int16_t menuIndex;                // 0 File .. 5 Help, the menu used last
 
+// The item each menu had selected when it was last left (the Model menu has a single item).
+extern int16_t fileMenuItem;          // 0 New .. 7 eXit
+extern int16_t editMenuItem;          // 0 Key assignment .. 2 Test frequency
+extern int16_t programMenuItem;       // 0 Read from radio .. programMenuItemCount - 1
+extern int16_t setupMenuItem;         // 0 Communication port .. 2 Help path
+extern int16_t helpMenuItem;          // 0 General help .. 2 About
+extern int16_t programMenuItemCount;  // 5 with the service items, else 3; set when the menu opens
+
 void registerMenuCommands();       // fill menuCommands (start-up)
 void drawMenuBar(int16_t buffer);  // the menu bar text on row 0 in BORDER_INFO (into an open buffer)
 void runMenus();                   // the menu mode of the main loop
+
+// The menu handlers: each returns when its menu is to close, with the reason in lastKey.
+void fileMenu();
+void modelMenu();
+void editMenu();
+void programMenu();
+void setupMenu();
+void helpMenu();
+
+// The menu pictures: buffer := main screen picture (buffer 0) with the menu and the selected item
+// drawn over it, then shown (the buffer is released).
+void drawFileMenu(int16_t buffer, int16_t item);
+void drawModelMenu(int16_t buffer, int16_t item);
+void drawEditMenu(int16_t buffer, int16_t item);
+void drawProgramMenu(int16_t buffer, int16_t item);
+void drawSetupMenu(int16_t buffer, int16_t item);
+void drawHelpMenu(int16_t buffer, int16_t item);

@@ -293,11 +293,6 @@ static void takeTerminalAgain() {
   enterScreen();
 }
 
-static bool inForeground() {
-  pid_t group = tcgetpgrp(inputFd);
-  return group < 0 || group == getpgrp();
-}
-
 static void onFatalSignal(int sig) {
   int savedErrno = errno;
   // Ctrl+C typed in the shell reaches the whole foreground group; it is the shell's, not ours.
@@ -413,12 +408,11 @@ bool terminalServiceSignals() {
     continuePending = 0;
     if (sessionStarted && !shellSuspended) {
       if (signalStopped) {
-        // Continued in the background: wait for the SIGCONT that brings the program to the front.
-        if (inForeground()) {
-          signalStopped = 0;
-          takeTerminalAgain();
-          repaint = true;
-        }
+        // Continued in the background, the kernel stops the program again (SIGTTOU) as soon as
+        // it sets the terminal's modes, until the shell brings it to the front.
+        signalStopped = 0;
+        takeTerminalAgain();
+        repaint = true;
       } else if (sessionActive) {
         // Stopped and continued behind our back: the shell may have reset the modes or drawn.
         tcsetattr(inputFd, TCSANOW, &rawModes);

@@ -19,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "platform/pc_clock.h"
 #include "platform/terminal_backend.h"
 #include "platform/terminal_input.h"
+#include "platform/video.h"
 
 // ---------------------------------------------------------------------------------------------
 // The renderer, byte for byte
@@ -95,8 +97,8 @@ TEST_F(RenderFixture, ColoursAreSelectedOnlyWhenTheyChange) {
   put(6, 1, "f", 0x4E);
   put(7, 1, "g", 0x47);
   EXPECT_EQ(render(), "\x1b[2;1H\x1b[93;44mabcd\x1b[41me\x1b[Cf\x1b[37mg");
-  put(0, 2, "h", 0x47);  // the colours last selected carry over to the next render
-  EXPECT_EQ(render(), "\x1b[3;1Hh");
+  put(5, 2, "h", 0x47);  // the colours last selected carry over to the next render
+  EXPECT_EQ(render(), "\x1b[3;6Hh");
 }
 
 TEST_F(RenderFixture, ColourTableSwapsRedAndBlueAndHasTheVgaPalette) {
@@ -227,4 +229,298 @@ TEST_F(RenderFixture, MovingAHighlightCostsWellUnder200Bytes) {
     out = render({0, 7, 17, 6}, true, true, opt);
     EXPECT_LT(out.size(), 200u) << (opt->truecolor ? "truecolor" : "ansi");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The terminal session, on a pseudo-terminal
+
+static const char LEAVE_PLAIN[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?1049l";
+static const char LEAVE_KITTY[] = "\x1b[<u\x1b[?25h\x1b[0 q\x1b[0m\x1b[?1049l";
+
+// A pseudo-terminal whose master side records everything the program sends and answers the
+// start-up queries as a terminal would (with a kitty flags reply when asked to).
+struct FakeTerminal {
+  int master = -1;
+  int slave = -1;
+  bool answersKitty = false;
+  termios original{};
+  std::atomic<bool> stopping{false};
+  std::mutex lock;
+  std::string received;
+  std::thread reader;
+
+  void open(int columns, int rows, bool kitty) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    ASSERT_EQ(tcgetattr(slave, &original), 0);
+    answersKitty = kitty;
+    reader = std::thread([this] { run(); });
+  }
+  void run() {
+    size_t answered = 0;
+    while (!stopping) {
+      pollfd p = {master, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      std::string answer;
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        received.append(buffer, static_cast<size_t>(n));
+        size_t at;
+        while ((at = received.find("\x1b[c", answered)) != std::string::npos) {
+          answered = at + 3;
+          answer += answersKitty ? "\x1b[?0u\x1b[?62;22c" : "\x1b[?62;22c";
+        }
+      }
+      if (!answer.empty() && write(master, answer.data(), answer.size()) < 0) break;
+    }
+  }
+  std::string text() {
+    std::lock_guard<std::mutex> guard(lock);
+    return received;
+  }
+  // Waits (generously) until the program has sent needle at or after byte from.
+  bool waitFor(const std::string& needle, size_t from = 0) {
+    for (int i = 0; i < 500; ++i) {
+      if (text().find(needle, from) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &size);
+    raise(SIGWINCH);  // the pty is not our controlling terminal, so the kernel does not send it
+  }
+  bool modesAsFound() {
+    termios now{};
+    tcgetattr(slave, &now);
+    return now.c_iflag == original.c_iflag && now.c_oflag == original.c_oflag &&
+           now.c_cflag == original.c_cflag && now.c_lflag == original.c_lflag &&
+           std::memcmp(now.c_cc, original.c_cc, sizeof now.c_cc) == 0;
+  }
+  bool rawMode() {
+    termios now{};
+    tcgetattr(slave, &now);
+    return (now.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (now.c_oflag & OPOST) == 0;
+  }
+  ~FakeTerminal() {
+    stopping = true;
+    if (reader.joinable()) reader.join();
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+};
+
+static size_t countOf(const std::string& text, const std::string& needle) {
+  size_t count = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+  return count;
+}
+
+TEST(TerminalSession, RefusesWhatIsNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EQ(terminalDisplayStart(fds[0], fds[1]), -1);
+  EXPECT_FALSE(terminalSessionActive());
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(TerminalSession, TakesTheTerminalAndGivesItBackExactly) {
+  FakeTerminal t;
+  t.open(80, 25, false);
+  ASSERT_EQ(terminalDisplayStart(t.slave, t.slave), 0);
+  EXPECT_TRUE(t.rawMode());
+  EXPECT_TRUE(t.waitFor("\x1b[?1049h\x1b[?25l"));
+  EXPECT_FALSE(kittyKeyboardActive);
+  EXPECT_TRUE(terminalDisplayReady());
+  EXPECT_FALSE(terminalShown.valid);  // the first present redraws everything
+
+  size_t mark = t.text().size();
+  terminalDisplayStop();
+  EXPECT_TRUE(t.waitFor(LEAVE_PLAIN, mark));
+  EXPECT_TRUE(t.modesAsFound());
+  EXPECT_FALSE(terminalDisplayReady());
+  uint64_t written = terminalOutputBytes;
+  terminalDisplayStop();  // a second stop does nothing
+  EXPECT_EQ(terminalOutputBytes, written);
+}
+
+TEST(TerminalSession, KittyFlagsArePushedOnTheAlternateScreenAndPoppedBeforeLeavingIt) {
+  FakeTerminal t;
+  t.open(80, 25, true);
+  ASSERT_EQ(terminalDisplayStart(t.slave, t.slave), 0);
+  EXPECT_TRUE(kittyKeyboardActive);
+  EXPECT_TRUE(t.waitFor("\x1b[?1049h\x1b[>27u\x1b[?25l"));
+  size_t mark = t.text().size();
+  terminalDisplayStop();
+  EXPECT_TRUE(t.waitFor(LEAVE_KITTY, mark));
+  EXPECT_TRUE(t.modesAsFound());
+}
+
+TEST(TerminalSession, SuspendForTheShellLeavesAsOnExitAndResumeComesBackAsOnStart) {
+  FakeTerminal t;
+  t.open(80, 25, true);
+  ASSERT_EQ(terminalDisplayStart(t.slave, t.slave), 0);
+  terminalShown.valid = true;
+  size_t mark = t.text().size();
+  terminalSuspend();
+  EXPECT_TRUE(t.waitFor(LEAVE_KITTY, mark));
+  EXPECT_TRUE(t.modesAsFound());
+  EXPECT_FALSE(terminalSessionActive());
+  mark = t.text().size();
+  terminalResume();
+  EXPECT_TRUE(t.waitFor("\x1b[?1049h\x1b[>27u\x1b[?25l", mark));
+  EXPECT_EQ(countOf(t.text(), "\x1b[>27u"), 2u);  // pushed once per stay on the alternate screen
+  EXPECT_TRUE(t.rawMode());
+  EXPECT_TRUE(terminalDisplayReady());
+  EXPECT_FALSE(terminalShown.valid);
+  terminalDisplayStop();
+  EXPECT_TRUE(t.modesAsFound());
+}
+
+TEST(TerminalSession, ATooSmallWindowGetsARequestUntilItIsLargeEnough) {
+  FakeTerminal t;
+  t.open(60, 20, false);
+  ASSERT_EQ(terminalDisplayStart(t.slave, t.slave), 0);
+  const std::string request =
+      "ZEP-71R needs a terminal of at least 80 columns and 25 rows. Please enlarge this window.";
+  EXPECT_TRUE(t.waitFor(request));
+  EXPECT_FALSE(terminalDisplayReady());
+
+  t.resize(100, 30);
+  EXPECT_TRUE(terminalSignalsPending());
+  EXPECT_TRUE(terminalServiceSignals());  // large enough: the page must come back
+  EXPECT_TRUE(terminalDisplayReady());
+  EXPECT_FALSE(terminalShown.valid);
+
+  size_t mark = t.text().size();
+  t.resize(80, 24);
+  EXPECT_FALSE(terminalServiceSignals());
+  EXPECT_FALSE(terminalDisplayReady());
+  EXPECT_TRUE(t.waitFor(request, mark));
+  terminalDisplayStop();
+}
+
+TEST(TerminalSession, FatalSignalsRestoreTheTerminalAndEndTheProgramAsTheySay) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    FakeTerminal t;
+    t.open(80, 25, true);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (terminalDisplayStart(t.slave, t.slave) != 0) _exit(2);
+      raise(sig);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << strsignal(sig);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), sig);
+    }
+    EXPECT_TRUE(t.waitFor(LEAVE_KITTY)) << strsignal(sig);
+    EXPECT_TRUE(t.modesAsFound()) << strsignal(sig);
+  }
+}
+
+TEST(TerminalSession, StopSignalGivesTheTerminalBackAndContinueTakesItAgain) {
+  FakeTerminal t;
+  t.open(80, 25, false);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (terminalDisplayStart(t.slave, t.slave) != 0) _exit(2);
+    raise(SIGTSTP);  // the process stops here until SIGCONT
+    for (int i = 0; i < 500; ++i) {
+      pollfd p = {terminalSignalFd(), POLLIN, 0};
+      poll(&p, 1, 10);
+      if (terminalSignalsPending() && terminalServiceSignals()) {
+        terminalDisplayStop();
+        _exit(terminalShown.valid ? 5 : 0);
+      }
+    }
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(t.waitFor(LEAVE_PLAIN));
+  EXPECT_TRUE(t.modesAsFound());
+  size_t mark = t.text().size();
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string after = t.text().substr(mark);
+  size_t enter = after.find("\x1b[?1049h\x1b[?25l");
+  EXPECT_NE(enter, std::string::npos);
+  EXPECT_NE(after.find(LEAVE_PLAIN, enter), std::string::npos);
+  EXPECT_TRUE(t.modesAsFound());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The console backend
+
+static void putPage(int column, int row, const char* text, uint8_t attr) {
+  for (int i = 0; text[i]; ++i) {
+    videoPage[2 * (column + i + 80 * row)] = static_cast<uint8_t>(text[i]);
+    videoPage[2 * (column + i + 80 * row) + 1] = attr;
+  }
+}
+
+TEST(TerminalBackend, PresentsRingsAndCountsEveryByte) {
+  FakeTerminal t;
+  t.open(80, 25, false);
+  ASSERT_EQ(installTerminalBackend(t.slave, t.slave), 0);
+  videoCursor = {15, 0, 0, 0};
+  putPage(0, 0, "HELLO", 0x1F);
+  consoleOps.present();
+  EXPECT_TRUE(t.waitFor("HELLO"));
+
+  size_t mark = t.text().size();
+  uint64_t before = terminalBytesWritten();
+  putPage(0, 1, "WORLD", 0x1F);
+  consoleOps.present();
+  consoleOps.bell();
+  EXPECT_TRUE(t.waitFor("WORLD\a", mark));
+  EXPECT_EQ(terminalBytesWritten() - before, t.text().size() - mark);
+
+  // Too small: nothing is drawn until the window is large enough again, then all of it.
+  t.resize(70, 25);
+  consoleOps.pumpInput();
+  before = terminalBytesWritten();
+  putPage(0, 2, "HIDDEN", 0x1F);
+  consoleOps.present();
+  EXPECT_EQ(terminalBytesWritten(), before);
+  mark = t.text().size();
+  t.resize(80, 25);
+  consoleOps.pumpInput();
+  EXPECT_TRUE(t.waitFor("\x1b[2J", mark));
+  EXPECT_TRUE(t.waitFor("HIDDEN", mark));
+  terminalBackendShutdown();
+  EXPECT_TRUE(t.modesAsFound());
+}
+
+TEST(TerminalBackend, WaitingRepaintsBlinkingCellsAtTheirToggle) {
+  FakeTerminal t;
+  t.open(80, 25, false);
+  ASSERT_EQ(installTerminalBackend(t.slave, t.slave), 0);
+  videoCursor = {15, 0, 0, 0};
+  videoBlinkSelected = true;
+  putPage(10, 12, "Now Data Reading.", 0xFE);  // yellow on grey, blinking
+  consoleOps.present();
+  ASSERT_TRUE(t.waitFor("Now Data Reading."));
+  size_t mark = t.text().size();
+  // However the phase stood, a wait that spans a toggle draws the text in the other phase.
+  consoleOps.waitInput(clockMillis() + 600);
+  EXPECT_TRUE(t.waitFor("Now Data Reading.", mark));
+  terminalBackendShutdown();
 }

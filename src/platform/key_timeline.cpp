@@ -1,0 +1,163 @@
+// The BIOS keyboard on top of the ordered input timeline.
+//
+// The decoder appends events in the order the terminal reported them. A PC keeps two things apart:
+// the key buffer (scan code and character words, read one at a time) and the shift flags (the
+// modifier keys held now). Here both are fed from the one timeline:
+//  - asking whether a key is waiting moves the key presses at the head of the timeline into the
+//    key buffer;
+//  - reading the shift flags does the same and then applies at most one modifier change, so a press
+//    and a release that arrived together are still seen one poll apart;
+//  - a modifier change that came after a key press waits until that key has been read or one tick
+//    has passed since it entered the buffer, so the key is read with the modifiers it was typed
+//    with and nothing can wait forever on a release behind a key nobody reads.
+// A caller that reads keys without ever looking at the flags must not be held up by the modifier
+// changes in front of a key: after two such calls in a row the changes before the next key are
+// applied at once. Modifier changes with no key behind them stay for the next flags poll.
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/pc_clock.h"
+
+static constexpr int TIMELINE_SIZE = 1024;    // events not yet taken into the buffer or the flags
+static constexpr int KEY_BUFFER_WORDS = 32;   // the BIOS type-ahead buffer
+static constexpr uint64_t TICK_MILLIS = 55;   // one timer tick (1000 / 18.2065 ms), rounded up
+
+static InputEvent timeline[TIMELINE_SIZE];
+static int timelineHead = 0;
+static int timelineCount = 0;
+
+static uint16_t keyBuffer[KEY_BUFFER_WORDS];
+static int keyHead = 0;
+static int keyCount = 0;
+static uint64_t lastKeyBufferedAt = 0;  // clock time at which the newest buffered key entered the buffer
+
+static uint8_t shiftState = 0;       // the SHIFT_* bits held now
+static int unreadReports = 0;        // answers "a key is waiting" given since a key was last read
+static bool flagsPolled = false;     // biosShiftFlags ran since the last biosKeyWaiting
+
+static InputEvent& timelineAt(int index) { return timeline[(timelineHead + index) % TIMELINE_SIZE]; }
+
+static void dropTimelineHead() {
+  timelineHead = (timelineHead + 1) % TIMELINE_SIZE;
+  --timelineCount;
+}
+
+void pushInputEvent(const InputEvent& event) {
+  if (timelineCount < TIMELINE_SIZE) {
+    timelineAt(timelineCount) = event;
+    ++timelineCount;
+    return;
+  }
+  // Full: keys are dropped like a PC's, but a modifier change must not be lost or the modifier
+  // would stay held. It takes the place of the newest key; a release that meets its own press
+  // at the tail cancels it.
+  if (event.type == EVENT_KEY) return;
+  InputEvent& tail = timelineAt(timelineCount - 1);
+  if (tail.type == EVENT_KEY) {
+    tail = event;
+  } else if (event.type == EVENT_MOD_UP && tail.type == EVENT_MOD_DOWN && tail.modifier == event.modifier) {
+    --timelineCount;
+  }
+}
+
+void clearInputTimeline() {
+  timelineHead = timelineCount = 0;
+  keyHead = keyCount = 0;
+  lastKeyBufferedAt = 0;
+  shiftState = 0;
+  unreadReports = 0;
+  flagsPolled = false;
+}
+
+int pendingInputEvents() { return timelineCount; }
+
+// Move the key presses at the head of the timeline into the key buffer; a full buffer drops them.
+static void moveKeysToBuffer() {
+  while (timelineCount > 0 && timelineAt(0).type == EVENT_KEY) {
+    const InputEvent& key = timelineAt(0);
+    if (keyCount < KEY_BUFFER_WORDS) {
+      keyBuffer[(keyHead + keyCount) % KEY_BUFFER_WORDS] = static_cast<uint16_t>(key.scan << 8 | key.ch);
+      ++keyCount;
+      lastKeyBufferedAt = clockMillis();
+    }
+    dropTimelineHead();
+  }
+}
+
+// Every key still in the buffer came before the change at the head of the timeline; the change
+// waits while the newest of them is unread and younger than one tick.
+static bool headChangeBlocked() { return keyCount > 0 && clockMillis() - lastKeyBufferedAt < TICK_MILLIS; }
+
+// Apply the modifier change at the head of the timeline, when there is one and it may go.
+static bool applyHeadChange() {
+  if (timelineCount == 0 || timelineAt(0).type == EVENT_KEY || headChangeBlocked()) return false;
+  const InputEvent& change = timelineAt(0);
+  if (change.type == EVENT_MOD_DOWN) {
+    shiftState |= change.modifier;
+  } else {
+    shiftState &= static_cast<uint8_t>(~change.modifier);
+  }
+  dropTimelineHead();
+  return true;
+}
+
+static bool timelineHoldsKey() {
+  for (int i = 0; i < timelineCount; ++i)
+    if (timelineAt(i).type == EVENT_KEY) return true;
+  return false;
+}
+
+// Bring keys into the buffer. For a caller that does not look at the flags, the modifier changes
+// in front of the next key are applied so that the key gets through.
+static void settleKeys(bool watchingFlags) {
+  moveKeysToBuffer();
+  if (watchingFlags) return;
+  while (keyCount == 0 && timelineHoldsKey() && applyHeadChange()) moveKeysToBuffer();
+}
+
+bool biosKeyWaiting() {
+  bool watchingFlags = flagsPolled;
+  flagsPolled = false;
+  consoleOps.pumpInput();
+  settleKeys(watchingFlags);
+  // Wait once when nothing can come of the next call either: no key, and nothing in the timeline
+  // that this caller will see; or a key this caller has been told about twice and leaves unread
+  // (the key reader holds keys back while Ctrl is down), so that its loop does not spin while a
+  // change waits for its tick.
+  bool nothingForCaller = keyCount == 0 && (timelineCount == 0 || (!watchingFlags && !timelineHoldsKey()));
+  bool keyIgnored = keyCount > 0 && unreadReports >= 2;
+  if (nothingForCaller || keyIgnored) {
+    if (keyIgnored && timelineCount > 0 && timelineAt(0).type != EVENT_KEY && headChangeBlocked())
+      requestWakeAt(lastKeyBufferedAt + TICK_MILLIS);
+    platformIdle();
+    consoleOps.pumpInput();
+    settleKeys(watchingFlags);
+  }
+  if (keyCount == 0) return false;
+  if (unreadReports < 2) ++unreadReports;
+  return true;
+}
+
+uint16_t biosReadKey() {
+  while (!biosKeyWaiting()) {
+  }
+  uint16_t word = keyBuffer[keyHead];
+  keyHead = (keyHead + 1) % KEY_BUFFER_WORDS;
+  --keyCount;
+  unreadReports = 0;
+  return word;
+}
+
+uint8_t biosShiftFlags() {
+  consoleOps.pumpInput();
+  moveKeysToBuffer();
+  if (applyHeadChange()) unreadReports = 0;  // the caller's view changed: it may read keys again
+  flagsPolled = true;
+  return shiftState;
+}
+
+void biosFlushKeyboard() {
+  consoleOps.pumpInput();
+  moveKeysToBuffer();
+  keyHead = keyCount = 0;
+  unreadReports = 0;
+}

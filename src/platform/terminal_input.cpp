@@ -1,0 +1,157 @@
+// The terminal's input side. Bytes are read without blocking whenever the program polls the
+// keyboard and are decoded at once, in the order they came, into the key timeline. On the Linux
+// console the modifier keys send nothing, so their state is read with TIOCLINUX every ~30 ms and
+// each change becomes a modifier event: presses before the bytes read with them, releases after.
+#include "platform/terminal_input.h"
+
+#include <linux/kd.h>
+#include <linux/keyboard.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/console.h"
+#include "platform/input_decoder.h"
+#include "platform/pc_clock.h"
+
+bool kittyKeyboardActive = false;
+
+static constexpr uint64_t CONSOLE_SHIFT_POLL_MILLIS = 30;
+static constexpr int READ_CHUNK = 512;
+static constexpr int READS_PER_PUMP = 64;  // a flood of bytes cannot hold the program in one pump
+
+static InputDecoder decoder;
+static bool decoderReady = false;
+static int inputFd = -1;
+static bool onLinuxConsole = false;
+static uint64_t lastShiftPoll = 0;
+
+static void prepareDecoder() {
+  if (decoderReady) return;
+  initInputDecoder(&decoder, nullptr);
+  decoderReady = true;
+}
+
+// Real elapsed time for the start-up query, which talks to a real terminal even when the program's
+// clock is virtual.
+static uint64_t hostMillis() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+static bool writeAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, text, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool detectKittyKeyboard(int inFd, int outFd, int timeoutMillis) {
+  prepareDecoder();
+  decoder.sawKittyFlagsReply = false;
+  decoder.sawDeviceAttributes = false;
+  kittyKeyboardActive = false;
+  static const char query[] = "\x1b[?u\x1b[c";
+  if (!writeAll(outFd, query, sizeof query - 1)) return false;
+  // Every terminal answers the device attributes query; a kitty terminal answers the flags query
+  // first. Key strokes typed meanwhile are decoded as usual.
+  uint64_t end = hostMillis() + static_cast<uint64_t>(timeoutMillis > 0 ? timeoutMillis : 0);
+  while (!decoder.sawDeviceAttributes) {
+    uint64_t now = hostMillis();
+    if (now >= end) break;
+    pollfd p{inFd, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(end - now));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(p.revents & POLLIN)) break;
+    uint8_t bytes[READ_CHUNK];
+    ssize_t n = read(inFd, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    decodeInputBytes(&decoder, bytes, static_cast<size_t>(n), clockMillis());
+  }
+  kittyKeyboardActive = decoder.sawKittyFlagsReply;
+  return kittyKeyboardActive;
+}
+
+bool isLinuxConsole(int fd) {
+  char type = 0;
+  return ioctl(fd, KDGKBTYPE, &type) == 0 && (type == KB_101 || type == KB_84);
+}
+
+void terminalInputStart(int inFd, bool linuxConsole) {
+  prepareDecoder();
+  inputFd = inFd;
+  onLinuxConsole = linuxConsole;
+  decoder.linuxConsole = linuxConsole;
+  lastShiftPoll = 0;
+}
+
+// The console's shift state as SHIFT_* bits; both Shift keys count as the left one unless the
+// keymap tells them apart.
+static uint8_t readConsoleShift() {
+  char state = 6;  // TIOCLINUX subcode 6: get the shift state
+  if (ioctl(inputFd, TIOCLINUX, &state) != 0) return decoder.heldModifiers;
+  unsigned bits = static_cast<unsigned char>(state);
+  uint8_t flags = 0;
+  if (bits & (1u << KG_SHIFT | 1u << KG_SHIFTL)) flags |= SHIFT_LEFT;
+  if (bits & (1u << KG_SHIFTR)) flags |= SHIFT_RIGHT;
+  if (bits & (1u << KG_CTRL | 1u << KG_CTRLL | 1u << KG_CTRLR)) flags |= SHIFT_CTRL;
+  if (bits & (1u << KG_ALT | 1u << KG_ALTGR)) flags |= SHIFT_ALT;
+  return flags;
+}
+
+// Read what has arrived, at most READS_PER_PUMP chunks. False when the terminal is gone.
+static bool readWaitingBytes() {
+  for (int i = 0; i < READS_PER_PUMP; ++i) {
+    pollfd p{inputFd, POLLIN, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return true;
+    if (!(p.revents & POLLIN)) return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    uint8_t bytes[READ_CHUNK];
+    ssize_t n = read(inputFd, bytes, sizeof bytes);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    if (n == 0) return false;  // readable but empty: hung up
+    decodeInputBytes(&decoder, bytes, static_cast<size_t>(n), clockMillis());
+    if (n < READ_CHUNK) return true;
+  }
+  return true;
+}
+
+void terminalInputPump() {
+  if (inputFd < 0) return;
+  uint8_t consoleShift = 0;
+  if (onLinuxConsole) {
+    consoleShift = readConsoleShift();
+    lastShiftPoll = clockMillis();
+    decoderSetModifiers(&decoder, decoder.heldModifiers | consoleShift);  // presses first
+  }
+  if (!readWaitingBytes()) inputFd = -1;  // nothing more will come; the display handles the hang-up
+  if (onLinuxConsole) decoderSetModifiers(&decoder, consoleShift);  // releases after the keys
+  decodeInputTimeout(&decoder, clockMillis());
+  uint64_t deadline = terminalInputDeadline();
+  if (deadline != 0) requestWakeAt(deadline);
+}
+
+uint64_t terminalInputDeadline() {
+  if (!decoderReady) return 0;
+  uint64_t deadline = inputDecoderDeadline(&decoder);
+  if (onLinuxConsole && inputFd >= 0) {
+    uint64_t poll = lastShiftPoll + CONSOLE_SHIFT_POLL_MILLIS;
+    if (deadline == 0 || poll < deadline) deadline = poll;
+  }
+  return deadline;
+}

@@ -1,0 +1,237 @@
+// zep71r-radiosim: the emulated radio served on a pseudo-terminal. It prints the device path to give
+// the program as its serial port (--com1 PATH) and serves until SIGTERM or SIGINT, saving the memory.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sim/demo_radio.h"
+#include "sim/emulated_radio.h"
+#include "sim/sim_server.h"
+
+static volatile sig_atomic_t stopRequested = 0;
+
+static void onStop(int) { stopRequested = 1; }
+
+static const char USAGE[] =
+    "Usage: zep71r-radiosim [options]\n"
+    "Serves an emulated radio on a new pseudo-terminal and prints its device path (one line).\n"
+    "Pass that path to the program: zep71r --com1 PATH. Ends on SIGTERM or SIGINT (Ctrl+C).\n"
+    "\n"
+    "Memory:\n"
+    "  --memory FILE          load the memory from FILE: a raw 1,024-byte image or a data file\n"
+    "                         (1,074 bytes, \"ZEP71R\" header); a missing FILE is created. Changes are\n"
+    "                         saved back to it when the line has been quiet for 500 ms and at exit\n"
+    "  --save FILE            save to FILE instead (raw, or a data file when FILE ends in .DAT)\n"
+    "  --format raw|dat       the form of the saved file\n"
+    "  --model-preset NAME    set the model block to a model: RV-4410, RV-4470, RV-4410(A), RV-4460Z,\n"
+    "                         RV-8810, RV-8870, RV-8810(A), RV-8860Z (default memory: a sample RV-4470)\n"
+    "  --erased               start from erased memory (0xFF) holding only the model block\n"
+    "  --dump                 print the memory in hex at exit\n"
+    "\n"
+    "Faults:\n"
+    "  --silent               never answer\n"
+    "  --needs-program        answer the identification only after \"PROGRAM\"\n"
+    "  --stop-after N         go silent after N answered frames\n"
+    "  --wrong-echo           answer block reads with a wrong address byte\n"
+    "  --model ID             report the 5-character model ID (e.g. P1504); band and suffixes from memory\n"
+    "  --identification HEX16 report these 8 bytes (16 hex digits) as the identification\n"
+    "  --generic              report the generic ID \"P2607\" (the memory keeps its own model block)\n"
+    "  --flood                send a continuous stream of junk bytes instead of replies\n"
+    "\n"
+    "Timing:\n"
+    "  --paced                replies at the 9600-baud wire rate (default)\n"
+    "  --unpaced              replies at once\n"
+    "  --help                 this text\n";
+
+// A model of the model table: reported identification with the first band it offers.
+struct ModelPreset {
+  const char* name;  // model name
+  const char* id;    // reported model ID (the stored code backwards)
+  uint8_t band;      // band byte: variant nibble and band code
+};
+
+static const ModelPreset PRESETS[] = {
+    {"RV-4410", "P1504", 0x20},    {"RV-4470", "P1508", 0xF0},    {"RV-4410(A)", "P1504", 0xF0},
+    {"RV-4460Z", "P1505", 0xF0},   {"RV-8810", "P2504", 0x24},    {"RV-8870", "P2508", 0xF4},
+    {"RV-8810(A)", "P2504", 0xF4}, {"RV-8860Z", "P2505", 0xF4},
+};
+
+static int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+static bool parseHex16(const char* text, uint8_t out[SIM_MODEL_BLOCK_SIZE]) {
+  if (std::strlen(text) != 16) return false;
+  for (int i = 0; i < SIM_MODEL_BLOCK_SIZE; ++i) {
+    int high = hexDigit(text[2 * i]), low = hexDigit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    out[i] = (uint8_t)(high * 16 + low);
+  }
+  return true;
+}
+
+static void dumpMemory(const EmulatedRadio* radio) {
+  for (int row = 0; row < SIM_MEMORY_SIZE; row += 16) {
+    std::printf("%03X:", row);
+    for (int i = 0; i < 16; ++i) std::printf(" %02X", radio->memory[row + i]);
+    std::printf("\n");
+  }
+}
+
+static int usageError(const char* message, const char* argument) {
+  std::fprintf(stderr, "zep71r-radiosim: %s%s\nTry --help.\n", message, argument ? argument : "");
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  const char* memoryPath = nullptr;
+  const char* savePath = nullptr;
+  int saveFormat = -1;
+  const ModelPreset* preset = nullptr;
+  bool erased = false, dump = false;
+  bool silent = false, needsProgram = false, wrongEcho = false, generic = false, flood = false;
+  bool paced = true;
+  long stopAfter = -1;
+  const char* modelId = nullptr;
+  bool haveIdentification = false;
+  uint8_t identification[SIM_MODEL_BLOCK_SIZE];
+
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (!std::strcmp(a, "--help")) {
+      std::fputs(USAGE, stdout);
+      return 0;
+    } else if (!std::strcmp(a, "--memory") && hasValue) {
+      memoryPath = argv[++i];
+    } else if (!std::strcmp(a, "--save") && hasValue) {
+      savePath = argv[++i];
+    } else if (!std::strcmp(a, "--format") && hasValue) {
+      const char* f = argv[++i];
+      if (!std::strcmp(f, "raw")) saveFormat = SIM_FILE_RAW;
+      else if (!std::strcmp(f, "dat")) saveFormat = SIM_FILE_DATA;
+      else return usageError("unknown format: ", f);
+    } else if (!std::strcmp(a, "--model-preset") && hasValue) {
+      const char* name = argv[++i];
+      for (const ModelPreset& p : PRESETS) {
+        if (!strcasecmp(p.name, name)) preset = &p;
+      }
+      if (!preset) return usageError("unknown model: ", name);
+    } else if (!std::strcmp(a, "--erased")) {
+      erased = true;
+    } else if (!std::strcmp(a, "--dump")) {
+      dump = true;
+    } else if (!std::strcmp(a, "--silent")) {
+      silent = true;
+    } else if (!std::strcmp(a, "--needs-program")) {
+      needsProgram = true;
+    } else if (!std::strcmp(a, "--stop-after") && hasValue) {
+      char* end;
+      stopAfter = std::strtol(argv[++i], &end, 10);
+      if (*end || stopAfter < 0) return usageError("bad frame count: ", argv[i]);
+    } else if (!std::strcmp(a, "--wrong-echo")) {
+      wrongEcho = true;
+    } else if (!std::strcmp(a, "--model") && hasValue) {
+      modelId = argv[++i];
+      if (std::strlen(modelId) != 5) return usageError("a model ID has 5 characters: ", modelId);
+    } else if (!std::strcmp(a, "--identification") && hasValue) {
+      if (!parseHex16(argv[++i], identification)) return usageError("expected 16 hex digits: ", argv[i]);
+      haveIdentification = true;
+    } else if (!std::strcmp(a, "--generic")) {
+      generic = true;
+    } else if (!std::strcmp(a, "--flood")) {
+      flood = true;
+    } else if (!std::strcmp(a, "--paced")) {
+      paced = true;
+    } else if (!std::strcmp(a, "--unpaced")) {
+      paced = false;
+    } else {
+      return usageError("unknown option or missing value: ", a);
+    }
+  }
+
+  static EmulatedRadio radio;
+  uint8_t memory[SIM_MEMORY_SIZE];
+  if (erased) {
+    std::memset(memory, 0xFF, sizeof memory);
+  } else {
+    simBuildDemoMemory(memory);
+  }
+  simInitRadioWithMemory(&radio, memory);
+  if (erased && !preset) preset = &PRESETS[1];
+
+  int loadedFormat = -1;
+  if (memoryPath) {
+    int result = simLoadMemory(&radio, memoryPath, &loadedFormat);
+    if (result == 2) return usageError("neither a memory image nor a data file: ", memoryPath);
+    if (result == 1 && access(memoryPath, F_OK) == 0) return usageError("cannot read ", memoryPath);
+  }
+  if (preset) {
+    uint8_t id[SIM_MODEL_BLOCK_SIZE] = {0, 0, 0, 0, 0, preset->band, 0, 0};
+    std::memcpy(id, preset->id, 5);
+    simSetModelBlock(&radio, id);
+  }
+
+  radio.paced = paced;
+  radio.silent = silent;
+  radio.needsProgram = needsProgram;
+  radio.stopAfterFrames = (int32_t)stopAfter;
+  radio.wrongEcho = wrongEcho;
+  radio.flood = flood;
+  if (modelId) simSetReportedModel(&radio, modelId);
+  if (generic) simSetReportedModel(&radio, "P2607");
+  if (haveIdentification) simSetReportedIdentification(&radio, identification);
+
+  if (!savePath) savePath = memoryPath;
+  bool loadedFromSaveFile = savePath && memoryPath && loadedFormat >= 0 && !std::strcmp(savePath, memoryPath);
+  if (saveFormat < 0) saveFormat = loadedFromSaveFile ? loadedFormat : savePath ? simFormatForPath(savePath) : 0;
+  // The save file holds the radio's memory from the start: a missing file is created at once, another
+  // file or a preset's model block is written before the first frame.
+  if (savePath && (!loadedFromSaveFile || preset) && simSaveMemory(&radio, savePath, saveFormat) != 0) {
+    std::fprintf(stderr, "zep71r-radiosim: could not save the memory to %s\n", savePath);
+    return 1;
+  }
+
+  int masterFd;
+  std::string slavePath;
+  if (simOpenPty(&masterFd, &slavePath) != 0) {
+    std::perror("zep71r-radiosim: no pseudo-terminal");
+    return 1;
+  }
+
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = onStop;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
+
+  std::printf("%s\n", slavePath.c_str());
+  std::fflush(stdout);
+
+  SimServeOptions options;
+  simDefaultServeOptions(&options);
+  options.savePath = savePath;
+  options.saveFormat = saveFormat;
+  options.holdSlave = 1;
+  options.stopFlag = &stopRequested;
+  int result = simServe(&radio, masterFd, &options);
+  close(masterFd);
+
+  int status = result == SIM_SERVE_ERROR ? 1 : 0;
+  if (savePath && radio.memoryChanged) {
+    std::fprintf(stderr, "zep71r-radiosim: could not save the memory to %s\n", savePath);
+    status = 1;
+  }
+  if (dump) dumpMemory(&radio);
+  return status;
+}

@@ -14,7 +14,9 @@
 
 static volatile sig_atomic_t stopRequested = 0;
 
-static void onStop(int) { stopRequested = 1; }
+static void onStop(int) {
+  stopRequested = 1;
+}
 
 static const char USAGE[] =
     "Usage: zep71r-radiosim [options]\n"
@@ -55,8 +57,8 @@ struct ModelPreset {
 };
 
 static const ModelPreset PRESETS[] = {
-    {"RV-4410", "P1504", 0x20},    {"RV-4470", "P1508", 0xF0},    {"RV-4410(A)", "P1504", 0xF0},
-    {"RV-4460Z", "P1505", 0xF0},   {"RV-8810", "P2504", 0x24},    {"RV-8870", "P2508", 0xF4},
+    {"RV-4410", "P1504", 0x20},    {"RV-4470", "P1508", 0xF0},  {"RV-4410(A)", "P1504", 0xF0},
+    {"RV-4460Z", "P1505", 0xF0},   {"RV-8810", "P2504", 0x24},  {"RV-8870", "P2508", 0xF4},
     {"RV-8810(A)", "P2504", 0xF4}, {"RV-8860Z", "P2505", 0xF4},
 };
 
@@ -115,9 +117,12 @@ int main(int argc, char** argv) {
       savePath = argv[++i];
     } else if (!std::strcmp(a, "--format") && hasValue) {
       const char* f = argv[++i];
-      if (!std::strcmp(f, "raw")) saveFormat = SIM_FILE_RAW;
-      else if (!std::strcmp(f, "dat")) saveFormat = SIM_FILE_DATA;
-      else return usageError("unknown format: ", f);
+      if (!std::strcmp(f, "raw"))
+        saveFormat = SIM_FILE_RAW;
+      else if (!std::strcmp(f, "dat"))
+        saveFormat = SIM_FILE_DATA;
+      else
+        return usageError("unknown format: ", f);
     } else if (!std::strcmp(a, "--model-preset") && hasValue) {
       const char* name = argv[++i];
       for (const ModelPreset& p : PRESETS) {
@@ -191,7 +196,8 @@ int main(int argc, char** argv) {
 
   if (!savePath) savePath = memoryPath;
   bool loadedFromSaveFile = savePath && memoryPath && loadedFormat >= 0 && !std::strcmp(savePath, memoryPath);
-  if (saveFormat < 0) saveFormat = loadedFromSaveFile ? loadedFormat : savePath ? simFormatForPath(savePath) : 0;
+  if (saveFormat < 0)
+    saveFormat = loadedFromSaveFile ? loadedFormat : savePath ? simFormatForPath(savePath) : 0;
   // The save file holds the radio's memory from the start: a missing file is created at once, another
   // file or a preset's model block is written before the first frame.
   if (savePath && (!loadedFromSaveFile || preset) && simSaveMemory(&radio, savePath, saveFormat) != 0) {

@@ -3,12 +3,27 @@
 #pragma once
 #include <cstdint>
 
+constexpr int16_t TABLE_FIRST_ROW = 7;         // screen row of channel 1
+constexpr int16_t CHANNEL_NUMBER_COLUMN = 10;  // column of the "%2d" channel number
+constexpr int16_t ROW_TEXT_COLUMN = 15;        // column where the row text starts (the Rx cell)
+constexpr int16_t TABLE_BUFFER = 10;           // screen buffer of the table redraws
+constexpr int16_t ERROR_BACK_BUFFER = 13;      // screen buffer that keeps the table under an error box
+
 extern int16_t currentRow;           // channel under the cursor (0..15)
 extern int16_t windowRow;            // screen row of the cursor relative to the first table row
 extern int16_t currentColumn;        // 0 Rx, 1 Tx, 2 Dec, 3 Enc, 4 Bsy, 5 Shft
 extern uint8_t tableResetRequested;  // the data were replaced: home the cursor
 
 void drawChannelScreen(int16_t buffer);   // frame, headings, channel numbers, plain hints (open buffer)
-void drawHeaderLine(int16_t buffer);      // rows 0 and 2 and the key hints (open buffer)
+void drawHeaderLine(int16_t buffer);      // rows 0 and 2 and the key hints of the cell (open buffer)
 void drawAllChannelRows(int16_t buffer);  // the 16 rows from channel 1 (open buffer)
-void channelTableLoop();                  // run the screen until Alt or exit
+void drawChannelRows(int16_t buffer, int16_t first);  // the 16 rows from record `first`: save, draw, show
+void drawCurrentRow(int16_t buffer);  // the row of currentRow at screen row windowRow + 7: save, draw, show
+void channelTableLoop();              // run the screen until Alt or exit
+
+void moveCursor();                // move the cursor by lastKey, keeping the number highlight
+void toggleBusyCell();            // the Bsy cell: Space/F2 switch busy channel lockout
+void toggleShiftCell();           // the Shft cell: Space/F2 switch beat shift
+void insertChannel(int16_t row);  // open an empty channel at row; beeps when the table is full
+void deleteChannel(int16_t row);  // remove the channel at row; the rest move up
+void copyChannelDialog();         // the "Data Copy" box: copy the current channel to others

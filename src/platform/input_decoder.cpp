@@ -16,6 +16,8 @@
 
 #include <cstring>
 
+#include "platform/cp437.h"
+
 namespace {
 
 enum DecoderState : uint8_t { ST_GROUND = 0, ST_ESCAPE, ST_CSI, ST_CSI_LINUX, ST_SS3, ST_UTF8, ST_SWALLOW };
@@ -113,20 +115,6 @@ const char shiftedKeys[] = "~!@#$%^&*()_+{}|:\"<>?";
 const uint8_t keypadScan[11] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x53};
 const SpecialKey keypadNavigation[11] = {SK_INS, SK_END,   SK_DOWN, SK_PGDN, SK_LEFT, SK_CENTER,
                                          SK_RIGHT, SK_HOME, SK_UP,   SK_PGUP, SK_DEL};
-
-// Unicode code points of code page 437 characters 80h to FFh.
-const uint16_t cp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
 
 // Kitty key codes of the keys the decoder knows beyond ASCII.
 constexpr uint32_t KITTY_MENU = 57363;
@@ -324,11 +312,19 @@ void sendAscii(InputDecoder* d, uint8_t typed, uint8_t mods) {
   sendKey(d, word, mods);
 }
 
+// The code page 437 character typed for a character outside ASCII (the PC's graphic characters
+// below 20h included, such as the section sign); 0 when code page 437 has none.
+uint8_t typedCp437(uint32_t codePoint) {
+  if (codePoint < 0xA0) return 0;
+  int byte = unicodeToCp437(codePoint);
+  return byte > 0 ? static_cast<uint8_t>(byte) : 0;
+}
+
 // A character outside ASCII: no PC key of its own, scan code 0.
 void sendCodePoint(InputDecoder* d, uint32_t codePoint, uint8_t mods) {
   if (mods & (MOD_ALT | MOD_CTRL)) return;
-  uint8_t ch = unicodeToCp437(codePoint);
-  if (ch >= 0x80) sendKey(d, ch, mods);
+  uint8_t ch = typedCp437(codePoint);
+  if (ch != 0) sendKey(d, ch, mods);
 }
 
 // A keypad digit or '.' (index 10).
@@ -409,7 +405,7 @@ void kittyKey(InputDecoder* d, const SequenceParams& p) {
       if ((bits & KITTY_CAPS_LOCK) && isLetter(base)) typed ^= 0x20;
     }
     if (typed < 0x20 || typed == 0x7F) return;
-    uint8_t ch = typed < 0x80 ? static_cast<uint8_t>(typed) : unicodeToCp437(typed);
+    uint8_t ch = typed < 0x80 ? static_cast<uint8_t>(typed) : typedCp437(typed);
     if (ch == 0) return;
     // Letters by the letter typed; other keys by the key's own position.
     uint8_t scan = isLetter(ch) ? scanOf(ch) : scanOf(base);
@@ -730,12 +726,4 @@ void decoderSetModifiers(InputDecoder* decoder, uint8_t modifiers) {
     if ((modifiers & bit) && !(decoder->heldModifiers & bit)) pressModifier(decoder, bit);
   for (uint8_t bit : bits)
     if (!(modifiers & bit) && (decoder->heldModifiers & bit)) releaseModifier(decoder, bit);
-}
-
-uint8_t unicodeToCp437(uint32_t codePoint) {
-  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<uint8_t>(codePoint);
-  if (codePoint < 0xA0) return 0;
-  for (int i = 0; i < 128; ++i)
-    if (cp437High[i] == codePoint) return static_cast<uint8_t>(0x80 + i);
-  return 0;
 }

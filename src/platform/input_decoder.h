@@ -38,4 +38,3 @@ void decodeInputBytes(InputDecoder* decoder, const uint8_t* bytes, size_t count,
 void decodeInputTimeout(InputDecoder* decoder, uint64_t nowMillis);  // decide a pending lone Esc whose time has come
 uint64_t inputDecoderDeadline(const InputDecoder* decoder);  // time at which decodeInputTimeout must run; 0 none
 void decoderSetModifiers(InputDecoder* decoder, uint8_t modifiers);  // a polled shift state: press or release each change
-uint8_t unicodeToCp437(uint32_t codePoint);  // the code page 437 character for a code point; 0 when it has none

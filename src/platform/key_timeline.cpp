@@ -10,9 +10,8 @@
 //  - a modifier change that came after a key press waits until that key has been read or one tick
 //    has passed since it entered the buffer, so the key is read with the modifiers it was typed
 //    with and nothing can wait forever on a release behind a key nobody reads.
-// A caller that reads keys without ever looking at the flags must not be held up by the modifier
-// changes in front of a key: after two such calls in a row the changes before the next key are
-// applied at once. Modifier changes with no key behind them stay for the next flags poll.
+// A caller that asks for keys twice in a row without reading the flags in between does not look
+// at them: for it the modifier changes in front of the next key are applied at once.
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/pc_clock.h"
@@ -100,18 +99,13 @@ static bool applyHeadChange() {
   return true;
 }
 
-static bool timelineHoldsKey() {
-  for (int i = 0; i < timelineCount; ++i)
-    if (timelineAt(i).type == EVENT_KEY) return true;
-  return false;
-}
-
-// Bring keys into the buffer. For a caller that does not look at the flags, the modifier changes
-// in front of the next key are applied so that the key gets through.
+// Bring keys into the buffer. A caller that does not look at the flags would never take the
+// modifier changes in front of a key, so for it they are applied at once (a PC, too, shows only
+// the modifiers held at the moment its flags are read).
 static void settleKeys(bool watchingFlags) {
   moveKeysToBuffer();
   if (watchingFlags) return;
-  while (keyCount == 0 && timelineHoldsKey() && applyHeadChange()) moveKeysToBuffer();
+  while (keyCount == 0 && applyHeadChange()) moveKeysToBuffer();
 }
 
 bool biosKeyWaiting() {
@@ -119,16 +113,14 @@ bool biosKeyWaiting() {
   flagsPolled = false;
   consoleOps.pumpInput();
   settleKeys(watchingFlags);
-  // Wait once when nothing can come of the next call either: no key, and nothing in the timeline
-  // that this caller will see; or a key this caller has been told about twice and leaves unread
-  // (the key reader holds keys back while Ctrl is down), so that its loop does not spin while a
-  // change waits for its tick.
-  bool nothingForCaller = keyCount == 0 && (timelineCount == 0 || (!watchingFlags && !timelineHoldsKey()));
+  // Wait once for input when there is nothing at all, and also when the caller has been told
+  // twice about a key it leaves unread (the key reader holds keys back while Ctrl is down): its
+  // loop must not spin while a release behind that key waits for its tick.
   bool keyIgnored = keyCount > 0 && unreadReports >= 2;
-  if (nothingForCaller || keyIgnored) {
+  if ((keyCount == 0 && timelineCount == 0) || keyIgnored) {
     if (keyIgnored && timelineCount > 0 && timelineAt(0).type != EVENT_KEY && headChangeBlocked())
       requestWakeAt(lastKeyBufferedAt + TICK_MILLIS);
-    platformIdle();
+    platformIdleForKeys();
     consoleOps.pumpInput();
     settleKeys(watchingFlags);
   }
@@ -138,7 +130,7 @@ bool biosKeyWaiting() {
 }
 
 uint16_t biosReadKey() {
-  while (!biosKeyWaiting()) {
+  while (keyCount == 0 && !biosKeyWaiting()) {
   }
   uint16_t word = keyBuffer[keyHead];
   keyHead = (keyHead + 1) % KEY_BUFFER_WORDS;

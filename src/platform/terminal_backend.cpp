@@ -1,6 +1,7 @@
 #include "platform/terminal_backend.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <string>
 
@@ -11,20 +12,23 @@
 #include "platform/video.h"
 
 static int inputFd = -1;
-static std::string frame;          // the bytes of one present, kept to reuse its memory
-static bool shownPhaseOn = true;   // the blink phase the terminal shows
-static bool inputHungUp = false;   // the terminal reported a hang-up on the last wait
-static bool watchHungUp = false;   // the extra descriptor reported a hang-up on the last wait
+static std::string frame;         // the bytes of one present, kept to reuse its memory
+static bool shownPhaseOn = true;  // the blink phase the terminal shows
+static bool inputHungUp = false;  // the terminal reported a hang-up on the last wait
+static bool watchHungUp = false;  // the extra descriptor reported a hang-up on the last wait
 
 static constexpr int LONGEST_WAIT_MS = 1000;
 
-static bool blinkPhaseAt(uint64_t millis) { return (millis / BLINK_HALF_PERIOD_MS) % 2 == 0; }
+static bool blinkPhaseAt(uint64_t millis) {
+  return (millis / BLINK_HALF_PERIOD_MS) % 2 == 0;
+}
 
 static void presentPage() {
   if (!terminalDisplayReady()) return;
   shownPhaseOn = blinkPhaseAt(clockMillis());
   frame.clear();
-  renderPage(videoPage, videoCursor, videoBlinkSelected, shownPhaseOn, terminalOptions, &terminalShown, &frame);
+  renderPage(videoPage, videoCursor, videoBlinkSelected, shownPhaseOn, terminalOptions, &terminalShown,
+             &frame);
   if (frame.empty()) return;
   // Whatever did not arrive is unknown: the next present redraws everything.
   if (terminalWriteAll(frame.data(), frame.size()) != 0) invalidateDisplay(&terminalShown);
@@ -98,6 +102,8 @@ static void waitInput(uint64_t untilMillis) {
     return ready > 0 && slot >= 0 && (fds[slot].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
            (fds[slot].revents & POLLIN) == 0;
   };
+  // A terminal that hung up can send no key any more: the program ends as a hang-up signal says.
+  if (hungUp(inputSlot) && (fds[inputSlot].revents & (POLLHUP | POLLERR))) raise(SIGHUP);
   inputHungUp = hungUp(inputSlot);
   watchHungUp = hungUp(watchSlot);
 
@@ -116,7 +122,9 @@ static void bell() {
   if (terminalSessionActive()) terminalWriteAll("\a", 1);
 }
 
-static void suspend() { terminalSuspend(); }
+static void suspend() {
+  terminalSuspend();
+}
 
 static void resume() {
   terminalResume();
@@ -131,6 +139,10 @@ int installTerminalBackend(int inFd, int outFd) {
   return 0;
 }
 
-void terminalBackendShutdown() { terminalDisplayStop(); }
+void terminalBackendShutdown() {
+  terminalDisplayStop();
+}
 
-uint64_t terminalBytesWritten() { return terminalOutputBytes; }
+uint64_t terminalBytesWritten() {
+  return terminalOutputBytes;
+}

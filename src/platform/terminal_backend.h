@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
-int installTerminalBackend(int inFd, int outFd);  // take the terminal and fill consoleOps; 0, or -1 not a terminal
-void terminalBackendShutdown();                   // give the terminal back at the program's exit
-uint64_t terminalBytesWritten();                  // every byte sent to the terminal so far (benchmarks)
+int installTerminalBackend(int inFd,
+                           int outFd);  // take the terminal and fill consoleOps; 0, or -1 not a terminal
+void terminalBackendShutdown();         // give the terminal back at the program's exit
+uint64_t terminalBytesWritten();        // every byte sent to the terminal so far (benchmarks)

@@ -109,7 +109,8 @@ static void moveCursor(DisplayState* shown, int column, int row, std::string* ou
   shown->cursorRow = static_cast<int16_t>(row);
 }
 
-static void drawCell(DisplayState* shown, int index, const DisplayCell& look, bool truecolor, std::string* out) {
+static void drawCell(DisplayState* shown, int index, const DisplayCell& look, bool truecolor,
+                     std::string* out) {
   moveCursor(shown, index % VIDEO_COLUMNS, index / VIDEO_COLUMNS, out);
   selectColours(shown, look, truecolor, out);
   appendUtf8(*out, cp437ToUnicode[look.ch]);
@@ -119,7 +120,9 @@ static void drawCell(DisplayState* shown, int index, const DisplayCell& look, bo
   ++shown->cursorColumn;
 }
 
-void invalidateDisplay(DisplayState* shown) { shown->valid = false; }
+void invalidateDisplay(DisplayState* shown) {
+  shown->valid = false;
+}
 
 bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected) {
   if (!blinkSelected) return false;
@@ -174,10 +177,10 @@ uint64_t terminalOutputBytes = 0;
 
 static int inputFd = -1;
 static int outputFd = -1;
-static termios savedModes;           // the terminal's modes before the program took it
-static termios rawModes;             // the modes while the program holds it
-static int savedFileFlags = -1;      // the input descriptor's status flags before the program took it
-static int runningFileFlags = -1;    // its flags while the program held it (the input side may set some)
+static termios savedModes;         // the terminal's modes before the program took it
+static termios rawModes;           // the modes while the program holds it
+static int savedFileFlags = -1;    // the input descriptor's status flags before the program took it
+static int runningFileFlags = -1;  // its flags while the program held it (the input side may set some)
 static volatile sig_atomic_t sessionStarted = 0;  // between terminalDisplayStart and terminalDisplayStop
 static volatile sig_atomic_t sessionActive = 0;   // the program holds the terminal now
 static volatile sig_atomic_t kittyPushed = 0;     // kitty keyboard flags pushed on the alternate screen
@@ -222,7 +225,9 @@ static int writeBytes(const char* data, size_t length, bool onlyWhileActive) {
   return 0;
 }
 
-int terminalWriteAll(const char* data, size_t length) { return writeBytes(data, length, true); }
+int terminalWriteAll(const char* data, size_t length) {
+  return writeBytes(data, length, true);
+}
 
 static void pokeSelfPipe() {
   if (selfPipe[1] < 0) return;
@@ -360,8 +365,8 @@ int terminalDisplayStart(int inFd, int outFd) {
   inputFd = inFd;
   outputFd = outFd;
   const char* colourTerm = std::getenv("COLORTERM");
-  terminalOptions.truecolor =
-      colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
+  terminalOptions.truecolor = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
+                                                        std::strcmp(colourTerm, "24bit") == 0);
   if (selfPipe[0] < 0 && pipe2(selfPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     selfPipe[0] = -1;
     selfPipe[1] = -1;
@@ -393,9 +398,13 @@ void terminalResume() {
   if (!sessionActive && !signalStopped) takeTerminalAgain();
 }
 
-int terminalSignalFd() { return selfPipe[0]; }
+int terminalSignalFd() {
+  return selfPipe[0];
+}
 
-bool terminalSignalsPending() { return continuePending || resizePending; }
+bool terminalSignalsPending() {
+  return continuePending || resizePending;
+}
 
 bool terminalServiceSignals() {
   if (selfPipe[0] >= 0) {
@@ -431,6 +440,10 @@ bool terminalServiceSignals() {
   return repaint && terminalDisplayReady();
 }
 
-bool terminalDisplayReady() { return sessionActive && sizeLargeEnough; }
+bool terminalDisplayReady() {
+  return sessionActive && sizeLargeEnough;
+}
 
-bool terminalSessionActive() { return sessionActive; }
+bool terminalSessionActive() {
+  return sessionActive;
+}

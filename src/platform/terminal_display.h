@@ -11,7 +11,7 @@
 #include "platform/video.h"
 
 constexpr int DISPLAY_CELLS = VIDEO_COLUMNS * VIDEO_ROWS;  // the 2,000 cells the terminal shows
-constexpr int BLINK_HALF_PERIOD_MS = 250;                 // blinking cells change phase this often (2 Hz)
+constexpr int BLINK_HALF_PERIOD_MS = 250;                  // blinking cells change phase this often (2 Hz)
 
 struct DisplayOptions {
   bool truecolor;  // 24-bit VGA palette; otherwise the 16 ANSI colours
@@ -26,12 +26,13 @@ struct DisplayCell {
 
 // What the terminal shows now, as far as this program has drawn it.
 struct DisplayState {
-  bool valid;                       // false: unknown; the next render clears and redraws everything
+  bool valid;                        // false: unknown; the next render clears and redraws everything
   DisplayCell cells[DISPLAY_CELLS];  // the cells as drawn, row by row
-  int8_t sgrFg, sgrBg;              // the colours last selected with SGR; -1 the terminal's default
-  int16_t cursorColumn, cursorRow;  // where the terminal's cursor is; column 80 = just past the row's end; -1 unknown
-  int8_t cursorVisible;             // 1 shown, 0 hidden, -1 unknown
-  int8_t cursorShape;               // DECSCUSR parameter sent: 2 block, 0 the shape found at start-up; -1 unknown
+  int8_t sgrFg, sgrBg;               // the colours last selected with SGR; -1 the terminal's default
+  int16_t cursorColumn,
+      cursorRow;         // where the terminal's cursor is; column 80 = just past the row's end; -1 unknown
+  int8_t cursorVisible;  // 1 shown, 0 hidden, -1 unknown
+  int8_t cursorShape;    // DECSCUSR parameter sent: 2 block, 0 the shape found at start-up; -1 unknown
 };
 
 void invalidateDisplay(DisplayState* shown);  // forget what the terminal shows: the next render redraws all
@@ -41,17 +42,18 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
                 const DisplayOptions& opt, DisplayState* shown, std::string* out);
 
 // The terminal session.
-extern DisplayState terminalShown;     // what the session's terminal shows
+extern DisplayState terminalShown;      // what the session's terminal shows
 extern DisplayOptions terminalOptions;  // the session's colour mode (truecolor when COLORTERM says so)
 
 int terminalDisplayStart(int inFd, int outFd);  // take the terminal over; 0, or -1 when it is not a terminal
-void terminalDisplayStop();                      // give the terminal back for good; idempotent, signal-safe
-void terminalSuspend();                          // give the terminal back for the shell, as on exit
-void terminalResume();                           // take it again as on start; the next render redraws all
-int terminalSignalFd();                          // read end of the self-pipe that signals write to; -1 none
-bool terminalSignalsPending();                   // a SIGCONT or SIGWINCH waits for terminalServiceSignals
-bool terminalServiceSignals();                   // act on SIGCONT and SIGWINCH; true when the page must be repainted
-bool terminalDisplayReady();                     // taken over, not suspended and at least 80x25: the page may be drawn
-bool terminalSessionActive();                    // taken over and not suspended (too small or not)
-int terminalWriteAll(const char* data, size_t length);  // write to the terminal, all of it; 0, or -1 on failure
-extern uint64_t terminalOutputBytes;             // every byte written to the terminal so far
+void terminalDisplayStop();                     // give the terminal back for good; idempotent, signal-safe
+void terminalSuspend();                         // give the terminal back for the shell, as on exit
+void terminalResume();                          // take it again as on start; the next render redraws all
+int terminalSignalFd();                         // read end of the self-pipe that signals write to; -1 none
+bool terminalSignalsPending();                  // a SIGCONT or SIGWINCH waits for terminalServiceSignals
+bool terminalServiceSignals();  // act on SIGCONT and SIGWINCH; true when the page must be repainted
+bool terminalDisplayReady();    // taken over, not suspended and at least 80x25: the page may be drawn
+bool terminalSessionActive();   // taken over and not suspended (too small or not)
+int terminalWriteAll(const char* data,
+                     size_t length);  // write to the terminal, all of it; 0, or -1 on failure
+extern uint64_t terminalOutputBytes;  // every byte written to the terminal so far

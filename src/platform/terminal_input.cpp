@@ -110,25 +110,21 @@ static uint8_t readConsoleShift() {
   return flags;
 }
 
-// Read what has arrived, at most READS_PER_PUMP chunks. False when the terminal is gone.
-static bool readWaitingBytes() {
+// Read what has arrived, at most READS_PER_PUMP chunks. A hang-up ends the reading; the display
+// deals with it.
+static void readWaitingBytes() {
   for (int i = 0; i < READS_PER_PUMP; ++i) {
     pollfd p{inputFd, POLLIN, 0};
     int ready = poll(&p, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return true;
-    if (!(p.revents & POLLIN)) return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    if (ready <= 0 || !(p.revents & POLLIN)) return;
     uint8_t bytes[READ_CHUNK];
     ssize_t n = read(inputFd, bytes, sizeof bytes);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno == EAGAIN || errno == EWOULDBLOCK;
-    }
-    if (n == 0) return false;  // readable but empty: hung up
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
     decodeInputBytes(&decoder, bytes, static_cast<size_t>(n), clockMillis());
-    if (n < READ_CHUNK) return true;
+    if (n < READ_CHUNK) return;
   }
-  return true;
 }
 
 void terminalInputPump() {
@@ -139,7 +135,7 @@ void terminalInputPump() {
     lastShiftPoll = clockMillis();
     decoderSetModifiers(&decoder, decoder.heldModifiers | consoleShift);  // presses first
   }
-  if (!readWaitingBytes()) inputFd = -1;  // nothing more will come; the display handles the hang-up
+  readWaitingBytes();
   if (onLinuxConsole) decoderSetModifiers(&decoder, consoleShift);  // releases after the keys
   decodeInputTimeout(&decoder, clockMillis());
   uint64_t deadline = terminalInputDeadline();
@@ -149,7 +145,7 @@ void terminalInputPump() {
 uint64_t terminalInputDeadline() {
   if (!decoderReady) return 0;
   uint64_t deadline = inputDecoderDeadline(&decoder);
-  if (onLinuxConsole && inputFd >= 0) {
+  if (onLinuxConsole) {
     uint64_t poll = lastShiftPoll + CONSOLE_SHIFT_POLL_MILLIS;
     if (deadline == 0 || poll < deadline) deadline = poll;
   }

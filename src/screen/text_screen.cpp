@@ -90,7 +90,7 @@ const char* putTextAttr(int16_t buffer, int16_t column, int16_t row, uint8_t att
 
 // Lays text into exactly `width` cells starting at `cells` (characters only): TABs jump to the
 // stops 9, 17, 25, ...; the rest of the field becomes NUL; the rest of an over-long line is
-// skipped (up to position 100). Returns the start of the next line.
+// skipped (up to position 100). Returns the start of the next line (at the text's NUL when none).
 static const char* layTextWidth(uint8_t* cells, int16_t width, const char* text) {
   int16_t i = 0;
   const char* p = text;
@@ -103,7 +103,7 @@ static const char* layTextWidth(uint8_t* cells, int16_t width, const char* text)
       ++p;
     } else if (c == '\0' || c == '\n') {
       while (i < width) cells[2 * i++] = 0;
-      return p;  // the text is not advanced past the end of the line
+      return c == '\0' ? p : p + 1;  // the next line starts after the newline
     } else {
       cells[2 * i++] = static_cast<uint8_t>(c);
       ++p;

@@ -34,10 +34,10 @@ struct DemoChannel {
 };
 
 static const DemoChannel DEMO_CHANNELS[] = {
-    {15162500, 15162500, TONE_88_5, TONE_88_5, 0xFA},                   // lockout on, beat shift off
-    {15457000, 15457000, SIGNAL_CODE_OFF, SIGNAL_CODE_OFF, 0xFB},       // lockout off
-    {14652000, 14652000, CODE_D023N, CODE_D023N, 0xFA},                 // DSG both ways
-    {15948000, 15448000, SIGNAL_CODE_OFF, TONE_100_0, 0xFB},            // split pair, encode only
+    {15162500, 15162500, TONE_88_5, TONE_88_5, 0xFA},              // lockout on, beat shift off
+    {15457000, 15457000, SIGNAL_CODE_OFF, SIGNAL_CODE_OFF, 0xFB},  // lockout off
+    {14652000, 14652000, CODE_D023N, CODE_D023N, 0xFA},            // DSG both ways
+    {15948000, 15448000, SIGNAL_CODE_OFF, TONE_100_0, 0xFB},       // split pair, encode only
 };
 
 // The VHF 1 test frequencies 1..8 (receive, transmit), all on the 5 kHz raster.
@@ -48,7 +48,8 @@ static const uint32_t DEMO_TEST_FREQUENCIES[][2] = {
 
 // Aligned tuning values at their offsets in the tuning block.
 static const uint8_t DEMO_TUNING[][2] = {
-    {0x00, 92}, {0x01, 6}, {0x02, 37}, {0x03, 48}, {0x04, 102}, {0x05, 71}, {0x07, 143}, {0x08, 58}, {0x09, 69},
+    {0x00, 92}, {0x01, 6},   {0x02, 37}, {0x03, 48}, {0x04, 102},
+    {0x05, 71}, {0x07, 143}, {0x08, 58}, {0x09, 69},
 };
 
 // Eight packed BCD digits of units of 10 Hz, least significant byte first; 0 = no frequency.
@@ -103,7 +104,9 @@ void simBuildDemoMemory(uint8_t memory[SIM_MEMORY_SIZE]) {
   for (const auto& value : DEMO_TUNING) memory[TUNING_BLOCK_OFFSET + value[0]] = value[1];
 }
 
-static void onDemoStop(int) { demoStopRequested = 1; }
+static void onDemoStop(int) {
+  demoStopRequested = 1;
+}
 
 // Keep only stdin, stdout and stderr (now /dev/null) and the master, moved to descriptor 3.
 static int detachDescriptors(int masterFd) {
@@ -127,8 +130,8 @@ static int detachDescriptors(int masterFd) {
 }
 
 // The child: serve until told to stop or until the parent is gone. Never returns.
-[[noreturn]] static void runDemoChild(EmulatedRadio* radio, int masterFd, pid_t parent, const std::string& path,
-                                      int format) {
+[[noreturn]] static void runDemoChild(EmulatedRadio* radio, int masterFd, pid_t parent,
+                                      const std::string& path, int format) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = onDemoStop;

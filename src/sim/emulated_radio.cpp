@@ -15,10 +15,10 @@ const char SIM_PROGRAM_KEYWORD[] = "PROGRAM";
 const char SIM_MAINTENANCE_KEYWORD[] = "TESTING";
 const char SIM_CLEAR_KEYWORD[] = "E2P";
 
-static const int KEYWORD_LENGTH = 7;     // "PROGRAM" and the maintenance keyword
-static const int CLEAR_LENGTH = 3;       // "E2P"
-static const int READ_LENGTH = 4;        // 'R' hi lo 0x08
-static const int WRITE_LENGTH = 12;      // 'W' hi lo 0x08 + 8 data bytes
+static const int KEYWORD_LENGTH = 7;       // "PROGRAM" and the maintenance keyword
+static const int CLEAR_LENGTH = 3;         // "E2P"
+static const int READ_LENGTH = 4;          // 'R' hi lo 0x08
+static const int WRITE_LENGTH = 12;        // 'W' hi lo 0x08 + 8 data bytes
 static const uint8_t KEY_TRANSMIT = 0x11;  // the PTT key of the test mode
 static const uint8_t KEY_RESET = 0x13;     // first key of the PC's key reset sequence
 static const uint8_t KEY_PRESS = 0x01;     // key action: press
@@ -32,7 +32,7 @@ struct TuningSlot {
 };
 
 static const TuningSlot TUNING_SLOTS[] = {
-    {'f', 0x3F7, -1}, {'P', 0x3F3, -1}, {'B', 0x3F0, -1},    {'M', 0x3F1, -1},
+    {'f', 0x3F7, -1}, {'P', 0x3F3, -1},    {'B', 0x3F0, -1},    {'M', 0x3F1, -1},
     {'m', 0x3F2, -1}, {'Q', 0x3F4, 0x3F8}, {'D', 0x3F5, 0x3F9},
 };
 
@@ -84,7 +84,9 @@ void simInitRadio(EmulatedRadio* radio, const uint8_t identification[SIM_MODEL_B
   simSetModelBlock(radio, identification);
 }
 
-void simPowerCycle(EmulatedRadio* radio) { clearSession(radio); }
+void simPowerCycle(EmulatedRadio* radio) {
+  clearSession(radio);
+}
 
 void simSetModelBlock(EmulatedRadio* radio, const uint8_t identification[SIM_MODEL_BLOCK_SIZE]) {
   for (int i = 0; i < SIM_MODEL_BLOCK_SIZE; ++i) {
@@ -279,21 +281,33 @@ static int frameLengthFor(const EmulatedRadio* radio, uint8_t b) {
   if (maintenance) {
     if (findTuningSlot(b)) return 2;
     switch (b) {
-      case 'C': return 2;
-      case 'S': return 3;
-      case 'K': return 3;
-      case 'n': return 1;
-      default: break;
+      case 'C':
+        return 2;
+      case 'S':
+        return 3;
+      case 'K':
+        return 3;
+      case 'n':
+        return 1;
+      default:
+        break;
     }
   }
   switch (b) {
-    case SIM_IDENTIFY: return 1;
-    case 'P': return KEYWORD_LENGTH;
-    case 'T': return KEYWORD_LENGTH;
-    case 'E': return CLEAR_LENGTH;
-    case 'R': return READ_LENGTH;
-    case 'W': return WRITE_LENGTH;
-    default: return 0;
+    case SIM_IDENTIFY:
+      return 1;
+    case 'P':
+      return KEYWORD_LENGTH;
+    case 'T':
+      return KEYWORD_LENGTH;
+    case 'E':
+      return CLEAR_LENGTH;
+    case 'R':
+      return READ_LENGTH;
+    case 'W':
+      return WRITE_LENGTH;
+    default:
+      return 0;
   }
 }
 
@@ -302,21 +316,33 @@ static SimFrameKind frameKindFor(const EmulatedRadio* radio) {
   if (radio->mode == SIM_MODE_MAINTENANCE) {
     if (findTuningSlot(first)) return SIM_FRAME_TUNING;
     switch (first) {
-      case 'C': return SIM_FRAME_CHANNEL;
-      case 'S': return SIM_FRAME_SIGNALLING;
-      case 'K': return SIM_FRAME_KEY;
-      case 'n': return SIM_FRAME_NARROW;
-      default: break;
+      case 'C':
+        return SIM_FRAME_CHANNEL;
+      case 'S':
+        return SIM_FRAME_SIGNALLING;
+      case 'K':
+        return SIM_FRAME_KEY;
+      case 'n':
+        return SIM_FRAME_NARROW;
+      default:
+        break;
     }
   }
   switch (first) {
-    case SIM_IDENTIFY: return SIM_FRAME_IDENTIFY;
-    case 'P': return SIM_FRAME_PROGRAM;
-    case 'T': return SIM_FRAME_MAINTENANCE;
-    case 'E': return SIM_FRAME_ERASE;
-    case 'R': return SIM_FRAME_READ;
-    case 'W': return SIM_FRAME_WRITE;
-    default: return SIM_FRAME_NONE;
+    case SIM_IDENTIFY:
+      return SIM_FRAME_IDENTIFY;
+    case 'P':
+      return SIM_FRAME_PROGRAM;
+    case 'T':
+      return SIM_FRAME_MAINTENANCE;
+    case 'E':
+      return SIM_FRAME_ERASE;
+    case 'R':
+      return SIM_FRAME_READ;
+    case 'W':
+      return SIM_FRAME_WRITE;
+    default:
+      return SIM_FRAME_NONE;
   }
 }
 
@@ -364,7 +390,8 @@ void simFeed(EmulatedRadio* radio, uint8_t byte, int64_t nowMicros) {
     uint8_t awaited = radio->awaiting;
     radio->awaiting = SIM_AWAIT_NONE;
     if (byte == SIM_ACK) {
-      completeFrame(radio, awaited == SIM_AWAIT_IDENTIFY ? SIM_FRAME_IDENTIFY_ACK : SIM_FRAME_READ_ACK, nowMicros);
+      completeFrame(radio, awaited == SIM_AWAIT_IDENTIFY ? SIM_FRAME_IDENTIFY_ACK : SIM_FRAME_READ_ACK,
+                    nowMicros);
       return;
     }
   }

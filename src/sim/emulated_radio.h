@@ -12,15 +12,15 @@
 #pragma once
 #include <cstdint>
 
-constexpr int SIM_MEMORY_SIZE = 1024;          // bytes of the radio's memory
-constexpr int SIM_MODEL_BLOCK = 0x3D0;         // the identification, stored in reverse byte order
-constexpr int SIM_MODEL_BLOCK_SIZE = 8;        // bytes of the identification
-constexpr int SIM_TUNING_BLOCK = 0x3F0;        // the radio's tuning values
-constexpr int SIM_BLOCK_LENGTH = 8;            // data bytes of a block read or write
-constexpr uint8_t SIM_ACK = 0x06;              // the acknowledgement byte
-constexpr uint8_t SIM_IDENTIFY = 0x02;         // the identification request
-constexpr int SIM_OUT_CAPACITY = 256;          // reply bytes the radio can hold before they are sent
-constexpr int64_t SIM_BYTE_MICROS = 1146;      // one byte on the wire: 11 bits at 9600 baud
+constexpr int SIM_MEMORY_SIZE = 1024;              // bytes of the radio's memory
+constexpr int SIM_MODEL_BLOCK = 0x3D0;             // the identification, stored in reverse byte order
+constexpr int SIM_MODEL_BLOCK_SIZE = 8;            // bytes of the identification
+constexpr int SIM_TUNING_BLOCK = 0x3F0;            // the radio's tuning values
+constexpr int SIM_BLOCK_LENGTH = 8;                // data bytes of a block read or write
+constexpr uint8_t SIM_ACK = 0x06;                  // the acknowledgement byte
+constexpr uint8_t SIM_IDENTIFY = 0x02;             // the identification request
+constexpr int SIM_OUT_CAPACITY = 256;              // reply bytes the radio can hold before they are sent
+constexpr int64_t SIM_BYTE_MICROS = 1146;          // one byte on the wire: 11 bits at 9600 baud
 constexpr int64_t SIM_MAINTENANCE_DELAY = 700000;  // default time before the maintenance keyword's ACK
 constexpr int64_t SIM_ERASE_DELAY = 500000;        // default time the erase takes before its ACK
 constexpr int64_t SIM_FRAME_GAP = 500000;          // default silence after which a partial frame is dropped
@@ -39,21 +39,21 @@ enum SimMode : uint8_t {
 
 // The kinds of frame the radio recognises, for the counters.
 enum SimFrameKind : uint8_t {
-  SIM_FRAME_NONE = 0,         // nothing yet
-  SIM_FRAME_IDENTIFY = 1,     // 0x02
-  SIM_FRAME_IDENTIFY_ACK = 2, // the PC's ACK after the identification
-  SIM_FRAME_PROGRAM = 3,      // "PROGRAM"
-  SIM_FRAME_MAINTENANCE = 4,  // the maintenance keyword
-  SIM_FRAME_READ = 5,         // 'R' hi lo 0x08
-  SIM_FRAME_READ_ACK = 6,     // the PC's ACK after a read reply
-  SIM_FRAME_WRITE = 7,        // 'W' hi lo 0x08 + 8 bytes
-  SIM_FRAME_ERASE = 8,        // "E2P"
-  SIM_FRAME_CHANNEL = 9,      // 'C' n
-  SIM_FRAME_SIGNALLING = 10,  // 'S' b1 b2
-  SIM_FRAME_KEY = 11,         // 'K' key action
-  SIM_FRAME_NARROW = 12,      // 'n'
-  SIM_FRAME_TUNING = 13,      // a tuning letter and its value
-  SIM_FRAME_KIND_COUNT = 14,  // number of kinds
+  SIM_FRAME_NONE = 0,          // nothing yet
+  SIM_FRAME_IDENTIFY = 1,      // 0x02
+  SIM_FRAME_IDENTIFY_ACK = 2,  // the PC's ACK after the identification
+  SIM_FRAME_PROGRAM = 3,       // "PROGRAM"
+  SIM_FRAME_MAINTENANCE = 4,   // the maintenance keyword
+  SIM_FRAME_READ = 5,          // 'R' hi lo 0x08
+  SIM_FRAME_READ_ACK = 6,      // the PC's ACK after a read reply
+  SIM_FRAME_WRITE = 7,         // 'W' hi lo 0x08 + 8 bytes
+  SIM_FRAME_ERASE = 8,         // "E2P"
+  SIM_FRAME_CHANNEL = 9,       // 'C' n
+  SIM_FRAME_SIGNALLING = 10,   // 'S' b1 b2
+  SIM_FRAME_KEY = 11,          // 'K' key action
+  SIM_FRAME_NARROW = 12,       // 'n'
+  SIM_FRAME_TUNING = 13,       // a tuning letter and its value
+  SIM_FRAME_KIND_COUNT = 14,   // number of kinds
 };
 
 // Where the identification the radio reports comes from.
@@ -76,13 +76,13 @@ struct EmulatedRadio {
   uint8_t mode;                     // SimMode
   uint8_t programReceived;          // 1 once "PROGRAM" came in (survives the maintenance mode)
   uint8_t identified;               // 1 once an identification was confirmed with the PC's ACK
-  uint8_t memoryChanged;            // 1 when a write, erase or tuning value changed the memory (a saver clears it)
+  uint8_t memoryChanged;  // 1 when a write, erase or tuning value changed the memory (a saver clears it)
 
   // Parser.
-  uint8_t frame[12];         // the frame in progress
-  uint8_t frameLength;       // its bytes so far; 0 = between frames
-  uint8_t awaiting;          // SimAwait
-  int64_t lastByteMicros;    // arrival time of the last byte from the PC
+  uint8_t frame[12];       // the frame in progress
+  uint8_t frameLength;     // its bytes so far; 0 = between frames
+  uint8_t awaiting;        // SimAwait
+  int64_t lastByteMicros;  // arrival time of the last byte from the PC
 
   // Replies not yet sent, oldest first, each with the time it has left the radio.
   uint8_t outBytes[SIM_OUT_CAPACITY];  // ring of reply bytes
@@ -92,39 +92,39 @@ struct EmulatedRadio {
   int64_t lastDueMicros;               // due time of the last byte queued
 
   // Timing.
-  uint8_t paced;                  // 1: replies leave at the wire rate, 0: at once
-  int64_t maintenanceDelayMicros; // time before the maintenance keyword's ACK
-  int64_t eraseDelayMicros;       // time the erase takes before its ACK
-  int64_t frameGapMicros;         // silence that drops a partial frame; 0 = never
+  uint8_t paced;                   // 1: replies leave at the wire rate, 0: at once
+  int64_t maintenanceDelayMicros;  // time before the maintenance keyword's ACK
+  int64_t eraseDelayMicros;        // time the erase takes before its ACK
+  int64_t frameGapMicros;          // silence that drops a partial frame; 0 = never
 
   // Fault switches.
-  uint8_t silent;            // 1: hears frames (counted) but never answers or acts on them
-  uint8_t needsProgram;      // 1: no answer to the identification until "PROGRAM" came in
-  int32_t stopAfterFrames;   // >= 0: silent once this many frames were answered; -1 = off
-  uint8_t wrongEcho;         // 1: the read reply header carries a wrong low address byte
-  uint8_t identitySource;    // SimIdentitySource
+  uint8_t silent;                            // 1: hears frames (counted) but never answers or acts on them
+  uint8_t needsProgram;                      // 1: no answer to the identification until "PROGRAM" came in
+  int32_t stopAfterFrames;                   // >= 0: silent once this many frames were answered; -1 = off
+  uint8_t wrongEcho;                         // 1: the read reply header carries a wrong low address byte
+  uint8_t identitySource;                    // SimIdentitySource
   uint8_t reportedId[SIM_MODEL_BLOCK_SIZE];  // the identification reported under SIM_ID_MODEL / SIM_ID_FULL
-  uint8_t flood;             // 1: from the first byte heard, a stream of junk instead of replies
-  int64_t floodNextMicros;   // due time of the next junk byte; -1 before the flood started
-  uint32_t floodSeed;        // state of the junk generator
+  uint8_t flood;            // 1: from the first byte heard, a stream of junk instead of replies
+  int64_t floodNextMicros;  // due time of the next junk byte; -1 before the flood started
+  uint32_t floodSeed;       // state of the junk generator
 
   // Test-mode state, as the PC's commands left it.
-  uint8_t testChannel;        // last 'C' value
-  uint8_t toneBytes[2];       // last 'S' values
-  uint8_t transmitting;       // 1 while key 0x11 is held
-  uint8_t narrowSelected;     // 1 after 'n', until the next key reset (key 0x13 pressed)
-  uint8_t lastKeyCode;        // key code of the last 'K'
-  uint8_t lastKeyAction;      // action of the last 'K': 1 press, 2 release
-  uint8_t lastTuningLetter;   // letter of the last tuning value
-  uint8_t lastTuningValue;    // the value sent with it
+  uint8_t testChannel;       // last 'C' value
+  uint8_t toneBytes[2];      // last 'S' values
+  uint8_t transmitting;      // 1 while key 0x11 is held
+  uint8_t narrowSelected;    // 1 after 'n', until the next key reset (key 0x13 pressed)
+  uint8_t lastKeyCode;       // key code of the last 'K'
+  uint8_t lastKeyAction;     // action of the last 'K': 1 press, 2 release
+  uint8_t lastTuningLetter;  // letter of the last tuning value
+  uint8_t lastTuningValue;   // the value sent with it
 
   // Counters a test can read.
-  uint32_t bytesReceived;                       // every byte from the PC
-  uint32_t bytesSent;                           // every byte handed out by simPoll
-  uint32_t framesAnswered;                      // frames answered (a confirming ACK belongs to its frame)
-  uint32_t framesDropped;                       // partial, unknown, refused or broken frames
-  uint32_t frameCounts[SIM_FRAME_KIND_COUNT];   // complete frames heard, by kind
-  uint8_t lastFrameKind;                        // SimFrameKind of the last complete frame heard
+  uint32_t bytesReceived;                      // every byte from the PC
+  uint32_t bytesSent;                          // every byte handed out by simPoll
+  uint32_t framesAnswered;                     // frames answered (a confirming ACK belongs to its frame)
+  uint32_t framesDropped;                      // partial, unknown, refused or broken frames
+  uint32_t frameCounts[SIM_FRAME_KIND_COUNT];  // complete frames heard, by kind
+  uint8_t lastFrameKind;                       // SimFrameKind of the last complete frame heard
 };
 
 // A radio with erased memory (0xFF) whose model block holds identification (8 bytes, as the radio

@@ -20,6 +20,7 @@ static const int PENDING_CAPACITY = 4096;          // reply bytes waiting for ro
 static const int64_t STOP_CHECK_MICROS = 250000;   // longest sleep while a stop flag is watched
 static const int64_t OPEN_WAIT_MICROS = 20000;     // re-check interval while no one has opened the line
 static const int64_t DEFAULT_QUIET_MICROS = 500000;
+static const int64_t FLOOD_BATCH_MICROS = 10000;  // interval between writes of a flood's junk
 
 int64_t simMonotonicMicros() {
   timespec ts;
@@ -195,7 +196,9 @@ static int receiveBytes(EmulatedRadio* radio, int masterFd, ServeState* state) {
   }
 }
 
-static int64_t earlier(int64_t a, int64_t b) { return (a < 0 || (b >= 0 && b < a)) ? b : a; }
+static int64_t earlier(int64_t a, int64_t b) {
+  return (a < 0 || (b >= 0 && b < a)) ? b : a;
+}
 
 int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options) {
   SimServeOptions defaults;
@@ -229,7 +232,8 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
       result = SIM_SERVE_ERROR;
       break;
     }
-    bool savePending = options->savePath && radio->memoryChanged && state.lastSaveTry != state.lastReceiveMicros;
+    bool savePending =
+        options->savePath && radio->memoryChanged && state.lastSaveTry != state.lastReceiveMicros;
     int64_t saveAt = state.lastReceiveMicros + options->saveQuietMicros;
     if (savePending && now >= saveAt) {
       saveIfChanged(radio, options, &state);
@@ -238,6 +242,9 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
 
     int64_t deadline = -1;
     if (state.pendingLength < PENDING_CAPACITY) deadline = simNextDueMicros(radio);
+    // Junk goes out in batches: waking for every byte of a flood would only cost CPU.
+    if (radio->flood && deadline >= 0 && deadline < now + FLOOD_BATCH_MICROS)
+      deadline = now + FLOOD_BATCH_MICROS;
     if (savePending) deadline = earlier(deadline, saveAt);
     if (options->stopFlag) deadline = earlier(deadline, now + STOP_CHECK_MICROS);
     if (waitingForOpen) deadline = earlier(deadline, now + OPEN_WAIT_MICROS);

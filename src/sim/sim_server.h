@@ -16,9 +16,9 @@ enum SimFileFormat : int {
   SIM_FILE_DATA = 1,  // a data file of the program: 50-byte header with the signature, then the memory
 };
 
-constexpr int SIM_DATA_HEADER_SIZE = 50;    // bytes of a data file's header
-constexpr int SIM_DATA_FILE_SIZE = 1074;    // header and memory
-extern const char SIM_DATA_SIGNATURE[];     // "ZEP71R", the first six bytes of a data file
+constexpr int SIM_DATA_HEADER_SIZE = 50;  // bytes of a data file's header
+constexpr int SIM_DATA_FILE_SIZE = 1074;  // header and memory
+extern const char SIM_DATA_SIGNATURE[];   // "ZEP71R", the first six bytes of a data file
 
 // Results of simServe.
 enum SimServeResult : int {

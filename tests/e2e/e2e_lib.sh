@@ -24,7 +24,7 @@ fail() {
 e2e_start() {
   command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
   tmux -L "$E2E_SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
-    "cd '$E2E_DIR' && export HOME='$E2E_DIR' XDG_DATA_HOME='$E2E_DIR/data' TERM=xterm-256color; $1; echo \"EXITED \$?\"; stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | tr '\n' ' '; echo; sleep 600"
+    "cd '$E2E_DIR' && export HOME='$E2E_DIR' XDG_DATA_HOME='$E2E_DIR/data' TERM=xterm-256color; $1; echo \"EXITED \$?\"; stty -a | tr ' ' '\n' | grep -E '^-?(echo|icanon)\$' | sort | tr '\n' ' '; echo; sleep 600"
   tmux -L "$E2E_SOCKET" set-option -t e2e -g status off >/dev/null
 }
 
@@ -36,8 +36,9 @@ e2e_wait() {
   while ! e2e_screen | grep -qF -- "$text"; do
     sleep 0.2
     waited=$((waited + 1))
-    [ $waited -gt $((E2E_TIMEOUT * 5)) ] && fail "timed out waiting for: $text"
+    if [ $waited -gt $((E2E_TIMEOUT * 5)) ]; then fail "timed out waiting for: $text"; fi
   done
+  return 0
 }
 
 e2e_keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }

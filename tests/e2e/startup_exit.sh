@@ -18,7 +18,7 @@ e2e_keys F3
 e2e_wait "Return to Dos !"
 e2e_keys Enter
 e2e_wait "EXITED 0"
-e2e_wait "echo icanon"
+e2e_wait "echo icanon"  # sorted; "-echo" or "-icanon" would mean raw mode was left on
 [ "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
 bytes=$(head -c 10 "$E2E_DIR/ZEP71R.BK" | od -An -tx1 | tr -d ' \n')
 [ "$bytes" = "1f6f5f2f3f4e7f7f0e01" ] || fail "ZEP71R.BK starts with $bytes"

@@ -83,10 +83,12 @@ TEST_F(FieldEditor, PathFieldOverwritesFromTheFirstCharacter) {
   typeLine("B");
   Edit e = runEdit(FIELD_PATH, 28, "A:\\ZEP71R\\DATA");
   EXPECT_EQ(e.text, "B:\\ZEP71R\\DATA");
-  pressAlt();  // Alt is ignored in a path field
+  type("c");
+  pressAlt();  // while a path is edited Alt is ignored
   press(K_ESC);
   Edit g = runEdit(FIELD_PATH, 28, "A:\\X");
   EXPECT_EQ(g.key, KEY_ESC);
+  EXPECT_EQ(g.text, "C:\\X");
 }
 
 TEST_F(FieldEditor, CtrlF10PutsBackTheTextBeforeEditing) {

@@ -27,10 +27,8 @@ TEST(KeyReader, ModifierKeysGiveTheirOwnCodes) {
   EXPECT_EQ(readKeys(1), Keys({KEY_ALT}));
   pressWithAlt(charKey('f'));  // a key while Alt is down, then the release
   EXPECT_EQ(readKeys(2), Keys({KEY_NONE, KEY_NONE}));
-  pressWithAlt(functionKey(7));
   pressWithAlt(altFunctionKey(7));
   EXPECT_EQ(readKeys(2), Keys({KEY_ALT_F7, KEY_NONE}));
-  pressWithShift(functionKey(3));
   pressWithShift(shiftFunctionKey(3));
   EXPECT_EQ(readKeys(3), Keys({KEY_SHIFT, KEY_SHIFT_F3, KEY_SHIFT}));
   pressWithShift(K_SPACE);

@@ -53,7 +53,7 @@ TEST_F(Settings, WithoutAFileTheDefaultsStayAndAreWrittenAtExit) {
   EXPECT_EQ(bytes.substr(0, 10), scheme);
   EXPECT_EQ(bytes[10], 1);
   EXPECT_EQ(bytes[11], 0);
-  EXPECT_EQ(bytes.substr(12, 15), "A:\\ZEP71R\\DATA\0");
+  EXPECT_EQ(bytes.substr(12, 15), std::string("A:\\ZEP71R\\DATA\0", 15));
   EXPECT_EQ(bytes.substr(68), std::string(12, '\0'));
 }
 

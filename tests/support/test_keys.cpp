@@ -57,13 +57,10 @@ void pressModifier(uint8_t modifier) {
 void holdModifier(uint8_t modifier) { scriptEvents({modEvent(EVENT_MOD_DOWN, modifier)}); }
 void releaseModifier(uint8_t modifier) { scriptEvents({modEvent(EVENT_MOD_UP, modifier)}); }
 
+// Characters arrive as a legacy terminal sends them: an upper-case letter is its character
+// alone, without Shift events of its own.
 void type(const std::string& text) {
-  for (char c : text) {
-    if (std::isupper(static_cast<unsigned char>(c)))
-      pressWithShift(charKey(c));
-    else
-      press(charKey(c));
-  }
+  for (char c : text) press(charKey(c));
 }
 
 void typeLine(const std::string& text) {

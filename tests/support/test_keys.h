@@ -28,5 +28,5 @@ void pressAlt();                            // a lone Alt press and release
 void pressModifier(uint8_t modifier);       // modifier down and up as one item
 void holdModifier(uint8_t modifier);        // modifier down only
 void releaseModifier(uint8_t modifier);     // modifier up only
-void type(const std::string& text);         // each character as its own key
+void type(const std::string& text);         // each character as its own key (no Shift events)
 void typeLine(const std::string& text);     // the text, then Enter

@@ -1,4 +1,7 @@
 // The emulated radio driven byte for byte as the PC drives it, by a small sender of the test's own.
+#include "sim/emulated_radio.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,18 +13,18 @@
 
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sim/demo_radio.h"
-#include "sim/emulated_radio.h"
 #include "sim/sim_server.h"
 
 using Bytes = std::vector<uint8_t>;
 
-static Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+static Bytes bytesOf(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
 
 static Bytes concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -226,7 +229,7 @@ TEST_F(EmulatedRadioTest, TestCommandsOutsideMaintenanceModeGetNoAnswer) {
 TEST_F(EmulatedRadioTest, MaintenanceKeywordAckNeedsThePcsLongTimeout) {
   radio.maintenanceDelayMicros = SIM_MAINTENANCE_DELAY;
   pc.send(bytesOf("TESTING"));
-  const int64_t tick = 54925;  // one timer tick
+  const int64_t tick = 54925;                          // one timer tick
   EXPECT_TRUE(pc.takeDue(pc.now + 9 * tick).empty());  // later than the normal time-out
   EXPECT_EQ(pc.takeDue(pc.now + 22 * tick), ACK);      // within the long one
 }
@@ -400,7 +403,7 @@ class SimMemoryFileTest : public EmulatedRadioTest {
   }
   void writeFile(const std::string& path, const Bytes& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
   int entries() {
@@ -455,8 +458,9 @@ TEST_F(SimMemoryFileTest, FilesOfNeitherFormAreRefusedAndTheMemoryKept) {
     const char* name;
     Bytes contents;
   };
-  for (const Case& c : {Case{"1,000 bytes", Bytes(1000, 0x33)}, Case{"1,074 bytes, no signature", unsigned1074},
-                        Case{"short data file", shortDataFile}, Case{"empty", Bytes()}}) {
+  for (const Case& c :
+       {Case{"1,000 bytes", Bytes(1000, 0x33)}, Case{"1,074 bytes, no signature", unsigned1074},
+        Case{"short data file", shortDataFile}, Case{"empty", Bytes()}}) {
     SCOPED_TRACE(c.name);
     std::string path = dir + "/bad";
     writeFile(path, c.contents);
@@ -584,7 +588,8 @@ TEST_F(SimMemoryFileTest, DemoRadioIsAnRv4470WithSampleChannelsAndKeepsItsMemory
             (Bytes{'W', 0x00, 0x38, 0x08, 0x23, 0x80, 0x23, 0x80, 0xFA, 0x00, 0x00, 0xFF}));
   EXPECT_EQ(ptyExchange(fd, ACK, 1), ACK);
   // Channel numbers, then squelch, monitor key and time-out timer.
-  EXPECT_EQ(ptyExchange(fd, {'R', 0x02, 0x80, 0x08}, 12), (Bytes{'W', 0x02, 0x80, 0x08, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(ptyExchange(fd, {'R', 0x02, 0x80, 0x08}, 12),
+            (Bytes{'W', 0x02, 0x80, 0x08, 1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(ptyExchange(fd, ACK, 1), ACK);
   Bytes options = ptyExchange(fd, {'R', 0x03, 0xC0, 0x08}, 12);
   ASSERT_EQ(options.size(), 12u);
@@ -625,8 +630,12 @@ TEST_F(SimMemoryFileTest, DemoRadioEndsWithItsParent) {
   pid_t parent = fork();
   ASSERT_GE(parent, 0);
   if (parent == 0) {
+    // The demo radio is up and serving before its parent ends.
     std::string device;
     pid_t demo = startDemoRadio(memoryPath, &device) == 0 ? demoRadioPid : -1;
+    int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
+    uint8_t identify = SIM_IDENTIFY;
+    if (fd < 0 || write(fd, &identify, 1) != 1 || readBytes(fd, 8).size() != 8) demo = -1;
     ssize_t written = write(pidPipe[1], &demo, sizeof demo);
     _exit(written == sizeof demo ? 0 : 1);
   }

@@ -1,6 +1,7 @@
 #include "platform/terminal_display.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -15,8 +16,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "platform/console.h"
 #include "platform/pc_clock.h"
@@ -54,8 +53,8 @@ struct RenderFixture : ::testing::Test {
   void setAttrs(int column, int row, int count, uint8_t attr) {
     for (int i = 0; i < count; ++i) page[2 * (column + i + 80 * row) + 1] = attr;
   }
-  std::string render(const CursorState& cursor = HIDDEN_CURSOR, bool blinkSelected = true, bool phaseOn = true,
-                     const DisplayOptions* opt = nullptr) {
+  std::string render(const CursorState& cursor = HIDDEN_CURSOR, bool blinkSelected = true,
+                     bool phaseOn = true, const DisplayOptions* opt = nullptr) {
     std::string out;
     renderPage(page, cursor, blinkSelected, phaseOn, opt ? *opt : ansi, &shown, &out);
     return out;
@@ -108,11 +107,11 @@ TEST_F(RenderFixture, ColourTableSwapsRedAndBlueAndHasTheVgaPalette) {
     const char* rgb;
   };
   const Case cases[] = {
-      {0, 30, 40, "0;0;0"},       {1, 34, 44, "0;0;170"},       {2, 32, 42, "0;170;0"},
-      {3, 36, 46, "0;170;170"},   {4, 31, 41, "170;0;0"},       {5, 35, 45, "170;0;170"},
-      {6, 33, 43, "170;85;0"},    {7, 37, 47, "170;170;170"},   {8, 90, 100, "85;85;85"},
-      {9, 94, 104, "85;85;255"},  {10, 92, 102, "85;255;85"},   {11, 96, 106, "85;255;255"},
-      {12, 91, 101, "255;85;85"}, {13, 95, 105, "255;85;255"},  {14, 93, 103, "255;255;85"},
+      {0, 30, 40, "0;0;0"},         {1, 34, 44, "0;0;170"},      {2, 32, 42, "0;170;0"},
+      {3, 36, 46, "0;170;170"},     {4, 31, 41, "170;0;0"},      {5, 35, 45, "170;0;170"},
+      {6, 33, 43, "170;85;0"},      {7, 37, 47, "170;170;170"},  {8, 90, 100, "85;85;85"},
+      {9, 94, 104, "85;85;255"},    {10, 92, 102, "85;255;85"},  {11, 96, 106, "85;255;255"},
+      {12, 91, 101, "255;85;85"},   {13, 95, 105, "255;85;255"}, {14, 93, 103, "255;255;85"},
       {15, 97, 107, "255;255;255"},
   };
   const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
@@ -182,14 +181,15 @@ TEST_F(RenderFixture, CursorShapePositionAndVisibility) {
   const Step steps[] = {
       {{0, 7, 5, 3}, "\x1b[4;6H\x1b[2 q\x1b[?25h"},  // block cursor
       {{0, 7, 5, 3}, ""},
-      {{6, 7, 5, 3}, "\x1b[0 q"},   // any other shape: the one found at start-up
-      {{6, 7, 9, 3}, "\x1b[4C"},    // moved along the row
+      {{6, 7, 5, 3}, "\x1b[0 q"},    // any other shape: the one found at start-up
+      {{6, 7, 9, 3}, "\x1b[4C"},     // moved along the row
       {{15, 0, 9, 3}, "\x1b[?25l"},  // start after end: hidden
       {{15, 0, 20, 9}, ""},          // a hidden cursor is not moved
       {{6, 7, 9, 3}, "\x1b[?25h"},
       {{0, 7, 90, 3}, "\x1b[?25l"},  // off the page: hidden
   };
-  for (const Step& s : steps) EXPECT_EQ(render(s.cursor), s.expected) << s.cursor.column << "," << s.cursor.row;
+  for (const Step& s : steps)
+    EXPECT_EQ(render(s.cursor), s.expected) << s.cursor.column << "," << s.cursor.row;
   // Drawing cells moves the terminal's cursor, so it is put back afterwards.
   render({0, 7, 5, 3});
   put(40, 10, "Z", 0x07);
@@ -459,10 +459,8 @@ TEST(TerminalSession, StopSignalGivesTheTerminalBackAndContinueTakesItAgain) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::string after = t.text().substr(mark);
-  size_t enter = after.find("\x1b[?1049h\x1b[?25l");
-  EXPECT_NE(enter, std::string::npos);
-  EXPECT_NE(after.find(LEAVE_PLAIN, enter), std::string::npos);
+  ASSERT_TRUE(t.waitFor("\x1b[?1049h\x1b[?25l", mark));
+  EXPECT_TRUE(t.waitFor(LEAVE_PLAIN, t.text().find("\x1b[?1049h\x1b[?25l", mark)));
   EXPECT_TRUE(t.modesAsFound());
 }
 
@@ -482,8 +480,9 @@ TEST(TerminalBackend, PresentsRingsAndCountsEveryByte) {
   ASSERT_EQ(installTerminalBackend(t.slave, t.slave), 0);
   videoCursor = {15, 0, 0, 0};
   putPage(0, 0, "HELLO", 0x1F);
+  putPage(77, 24, "END", 0x1F);
   consoleOps.present();
-  EXPECT_TRUE(t.waitFor("HELLO"));
+  EXPECT_TRUE(t.waitFor("END\x1b[?25l"));  // the end of the first, full frame
 
   size_t mark = t.text().size();
   uint64_t before = terminalBytesWritten();

@@ -1,0 +1,131 @@
+#include "editors/frequency_cell.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/frequency.h"
+#include "core/radio_image.h"
+#include "editors/channel_table.h"
+#include "screen/dialogs.h"
+#include "screen/keyboard.h"
+#include "screen/screen_buffers.h"
+#include "screen/text_screen.h"
+
+static const int16_t FREQUENCY_FIELD_LENGTH = 9;
+static const char* const EMPTY_FREQUENCY = "         ";
+
+void clampFrequencyText(char* text) {
+  if (clampFrequencyTextQuiet(text)) beep(1);
+}
+
+static bool holdsSpace(const char* text) {
+  for (int16_t i = 0; i < FREQUENCY_FIELD_LENGTH && text[i] != '\0'; ++i) {
+    if (text[i] == ' ') return true;
+  }
+  return false;
+}
+
+// An error box over the table until a key is pressed, then the table as it was.
+static void reportOverTable(int16_t firstInputWhich, bool invalidData) {
+  saveScreen(ERROR_BACK_BUFFER);
+  if (invalidData)
+    errorInvalidData();
+  else
+    errorFirstInputFrequency(firstInputWhich, currentRow);
+  waitAnyKey();
+  restoreScreen(ERROR_BACK_BUFFER);
+}
+
+// The stored value of the cell (nine spaces when empty) in the table's colour.
+static void redrawCell(int16_t column, int16_t row, int16_t side) {
+  char text[16];
+  formatFrequency(currentRow, side, text);
+  saveScreen(TABLE_BUFFER);
+  putTextAttr(TABLE_BUFFER, column, row, roleAttr[DISPLAY_BACK], text);
+  restoreScreen(TABLE_BUFFER);
+}
+
+// Rx cell: an emptied text erases the channel; a frequency on an empty channel creates it with
+// the same transmit frequency and the program's Wide/Narrow setting.
+static void enterReceiveFrequency(char* text) {
+  const int16_t r = currentRow;
+  uint8_t* record = editRecord(r);
+  if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
+    std::memset(record, 0xFF, CHANNEL_RECORD_SIZE);
+    editImage.bytes[DECODE_TABLE_REF_OFFSET + r] = 0xFF;
+    editImage.bytes[ENCODE_TABLE_REF_OFFSET + r] = 0xFF;
+    ++currentColumn;
+    return;
+  }
+  if (holdsSpace(text)) {
+    reportOverTable(1, true);
+    return;
+  }
+  clampFrequencyText(text);
+  if (isRecordEmpty(r, 0) != 0) {
+    encodeFrequency(r, 0, text);
+    encodeFrequency(r, 1, text);
+    uint8_t& flags = record[REC_CHANNEL_FLAGS];
+    flags = static_cast<uint8_t>(narrowMode == 1 ? (flags | FLAG_NARROW) : (flags & ~FLAG_NARROW));
+  } else {
+    encodeFrequency(r, 0, text);
+  }
+  ++currentColumn;
+}
+
+// Tx cell: only on a channel with a receive frequency. An emptied text clears the transmit side
+// with its encode code; a first transmit frequency starts with the channel's decode code.
+static void enterTransmitFrequency(char* text, int16_t length) {
+  const int16_t r = currentRow;
+  if (isRecordEmpty(r, 0) != 0) {
+    if (length == 0) {
+      currentColumn = 2;
+      return;
+    }
+    reportOverTable(1, false);
+    return;
+  }
+  uint8_t* record = editRecord(r);
+  if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
+    std::memset(record + REC_TX_FREQUENCY, 0xFF, 4);
+    writeSignalCode(r, 1, SIGNAL_CODE_OFF);
+    editImage.bytes[ENCODE_TABLE_REF_OFFSET + r] = 0xFF;
+    ++currentColumn;
+    return;
+  }
+  if (holdsSpace(text)) {
+    reportOverTable(1, true);
+    return;
+  }
+  clampFrequencyText(text);
+  if (isRecordEmpty(r, 1) != 0) {
+    writeSignalCode(r, 1, readSignalCode(r, 0));
+    editImage.bytes[ENCODE_TABLE_REF_OFFSET + r] = editImage.bytes[DECODE_TABLE_REF_OFFSET + r];
+  }
+  encodeFrequency(r, 1, text);
+  ++currentColumn;
+}
+
+void editFrequencyCell() {
+  const int16_t side = currentColumn;
+  const int16_t column = static_cast<int16_t>(10 * side + ROW_TEXT_COLUMN);
+  const int16_t row = static_cast<int16_t>(TABLE_FIRST_ROW + windowRow);
+  char text[16] = {0};
+  formatFrequency(currentRow, side, text);
+  const int16_t n =
+      editField(column, row, roleAttr[DISPLAY_BACK], FREQUENCY_FIELD_LENGTH, FIELD_DECIMAL, text);
+  if (lastKey == KEY_ALT) {
+    redrawCell(column, row, side);
+    return;
+  }
+  if (lastKey != KEY_ENTER) return;  // F2 as the first key and every other key change nothing
+  if (n == -1) {
+    ++currentColumn;
+    return;
+  }
+  if (n == 0) std::strcpy(text, EMPTY_FREQUENCY);
+  if (side == 0)
+    enterReceiveFrequency(text);
+  else
+    enterTransmitFrequency(text, n);
+}

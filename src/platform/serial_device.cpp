@@ -1,0 +1,237 @@
+#include "platform/serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+char serialDeviceError[SERIAL_ERROR_SIZE] = "";
+
+static int deviceFd = -1;
+static termios savedSettings;      // the settings found at open, given back at close
+static char devicePath[200] = "";  // the device in use, for the error texts
+static bool deviceGone = false;    // the device hung up or failed; nothing more is tried on it
+
+static constexpr int DRAIN_LIMIT = 64;  // reads per call at most, so a flood cannot hold the program
+
+void clearSerialDeviceError() { serialDeviceError[0] = '\0'; }
+
+void setSerialDeviceError(const char* path, const char* reason) {
+  std::snprintf(serialDeviceError, sizeof serialDeviceError, "%.150s: %.100s", path, reason);
+}
+
+static void recordErrno(const char* path, int error) { setSerialDeviceError(path, std::strerror(error)); }
+
+static int16_t openResultFor(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR:
+      return SERIAL_NO_DEVICE;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return SERIAL_NOT_PERMITTED;
+    case EBUSY:
+    case EWOULDBLOCK:
+      return SERIAL_BUSY;
+    case ENOTTY:
+    case EINVAL:
+      return SERIAL_NOT_A_TTY;
+    default:
+      return SERIAL_OPEN_FAILED;
+  }
+}
+
+// A pseudo-terminal (and some adapters) have no modem control lines; that is no failure.
+static bool linesRefusalTolerated(int error) { return error == ENOTTY || error == EINVAL; }
+
+// Raw 9600 8N2: cfmakeraw leaves the receiver, the modem-status handling, the stop bits and two
+// of the software flow-control bits alone, so they are set here.
+static void makeRadioLine(termios* t) {
+  cfmakeraw(t);
+  t->c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
+  t->c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
+  t->c_iflag &= ~(IXON | IXOFF | IXANY);
+  t->c_cc[VMIN] = 0;
+  t->c_cc[VTIME] = 0;
+  cfsetispeed(t, B9600);
+  cfsetospeed(t, B9600);
+}
+
+// The settings that matter to the radio, as the device reports them after they were set.
+static bool radioLineTaken(const termios& t) {
+  const tcflag_t cflagMask = CSIZE | CSTOPB | PARENB | CLOCAL | CREAD | CRTSCTS;
+  const tcflag_t cflagWanted = CS8 | CSTOPB | CLOCAL | CREAD;
+  if ((t.c_cflag & cflagMask) != cflagWanted) return false;
+  if (t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK)) return false;
+  if (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) return false;
+  if (t.c_oflag & OPOST) return false;
+  return cfgetispeed(&t) == B9600 && cfgetospeed(&t) == B9600;
+}
+
+static void releaseDevice(bool restoreSettings) {
+  if (deviceFd < 0) return;
+  if (restoreSettings) tcsetattr(deviceFd, TCSANOW, &savedSettings);
+  ioctl(deviceFd, TIOCNXCL);
+  flock(deviceFd, LOCK_UN);
+  ::close(deviceFd);
+  deviceFd = -1;
+}
+
+static void hostClose() {
+  releaseDevice(!deviceGone);
+  deviceGone = false;
+}
+
+static int16_t failOpen(int error, bool restoreSettings) {
+  recordErrno(devicePath, error);
+  releaseDevice(restoreSettings);
+  return openResultFor(error);
+}
+
+static int16_t hostOpen(const char* path) {
+  hostClose();
+  std::snprintf(devicePath, sizeof devicePath, "%s", path ? path : "");
+  if (devicePath[0] == '\0') {
+    setSerialDeviceError("(none)", "no serial device configured");
+    return SERIAL_NO_DEVICE;
+  }
+  int fd;
+  do {
+    fd = ::open(devicePath, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int error = errno;
+    recordErrno(devicePath, error);
+    return openResultFor(error);
+  }
+  deviceFd = fd;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    if (error == EWOULDBLOCK) {
+      setSerialDeviceError(devicePath, "Device or resource busy (another program has it open)");
+      releaseDevice(false);
+      return SERIAL_BUSY;
+    }
+    return failOpen(error, false);
+  }
+  if (tcgetattr(fd, &savedSettings) != 0) {
+    int error = errno;
+    if (error == ENOTTY || error == EINVAL) {
+      setSerialDeviceError(devicePath, "not a serial device (Inappropriate ioctl for device)");
+      releaseDevice(false);
+      return SERIAL_NOT_A_TTY;
+    }
+    return failOpen(error, false);
+  }
+  if (ioctl(fd, TIOCEXCL) != 0 && !linesRefusalTolerated(errno)) return failOpen(errno, false);
+
+  termios wanted = savedSettings;
+  makeRadioLine(&wanted);
+  if (tcsetattr(fd, TCSANOW, &wanted) != 0) return failOpen(errno, true);
+  termios taken;
+  if (tcgetattr(fd, &taken) != 0) return failOpen(errno, true);
+  if (!radioLineTaken(taken)) {
+    setSerialDeviceError(devicePath, "the device refused 9600 baud, 8 data bits, no parity, 2 stop bits");
+    releaseDevice(true);
+    return SERIAL_SETTINGS_FAILED;
+  }
+  tcflush(fd, TCIFLUSH);
+  deviceGone = false;
+  return SERIAL_OPEN_OK;
+}
+
+static int16_t markGone(int error) {
+  if (!deviceGone) {
+    if (error == 0)
+      setSerialDeviceError(devicePath, "the line hung up (device unplugged or closed)");
+    else
+      recordErrno(devicePath, error);
+  }
+  deviceGone = true;
+  return SERIAL_GONE;
+}
+
+static int16_t hostRead(uint8_t* buffer, int16_t max) {
+  if (deviceFd < 0 || deviceGone) return SERIAL_GONE;
+  if (max <= 0) return 0;
+  int16_t total = 0;
+  for (int round = 0; round < DRAIN_LIMIT && total < max; ++round) {
+    pollfd p{deviceFd, POLLIN, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return total > 0 ? total : markGone(errno);
+    }
+    if (ready == 0) break;
+    if (p.revents & POLLNVAL) return total > 0 ? total : markGone(EBADF);
+    // A hang-up may still leave bytes to read; the read itself then tells what happened.
+    ssize_t n = ::read(deviceFd, buffer + total, static_cast<size_t>(max - total));
+    if (n > 0) {
+      total = static_cast<int16_t>(total + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (p.revents & (POLLHUP | POLLERR)) return total > 0 ? total : markGone(0);
+      break;
+    }
+    // End of file on a tty is a hang-up; EIO is what an unplugged adapter or a closed
+    // pseudo-terminal gives.
+    int error = n == 0 ? 0 : errno;
+    return total > 0 ? total : markGone(error);
+  }
+  return total;
+}
+
+static int16_t hostWrite(uint8_t byte) {
+  if (deviceFd < 0 || deviceGone) return SERIAL_GONE;
+  for (;;) {
+    ssize_t n = ::write(deviceFd, &byte, 1);
+    if (n == 1) return 1;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return markGone(n == 0 ? EIO : errno);
+  }
+}
+
+static int16_t hostSetLines(uint8_t raise, uint8_t lower) {
+  if (deviceFd < 0 || deviceGone) return -1;
+  int on = 0, off = 0;
+  if (raise & SERIAL_LINE_DTR) on |= TIOCM_DTR;
+  if (raise & SERIAL_LINE_RTS) on |= TIOCM_RTS;
+  if (lower & SERIAL_LINE_DTR) off |= TIOCM_DTR;
+  if (lower & SERIAL_LINE_RTS) off |= TIOCM_RTS;
+  if (on != 0 && ioctl(deviceFd, TIOCMBIS, &on) != 0) {
+    if (!linesRefusalTolerated(errno)) {
+      recordErrno(devicePath, errno);
+      return -1;
+    }
+  }
+  if (off != 0 && ioctl(deviceFd, TIOCMBIC, &off) != 0) {
+    if (!linesRefusalTolerated(errno)) {
+      recordErrno(devicePath, errno);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+static bool hostIsOpen() { return deviceFd >= 0; }
+static int hostWatchFd() { return deviceGone ? -1 : deviceFd; }
+static uint64_t hostNextInput() { return 0; }
+
+static const SerialDeviceOps HOST_DEVICE = {hostOpen,  hostRead,   hostWrite,    hostSetLines,
+                                            hostClose, hostIsOpen, hostWatchFd, hostNextInput};
+
+SerialDeviceOps serialDeviceOps = HOST_DEVICE;
+
+void useHostSerialDevice() { serialDeviceOps = HOST_DEVICE; }

@@ -1,0 +1,276 @@
+#include "radio/protocol.h"
+
+#include <cstring>
+
+#include "core/program_state.h"
+#include "core/radio_image.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "radio/serial_link.h"
+#include "screen/dialogs.h"
+#include "screen/keyboard.h"
+#include "screen/text_screen.h"
+
+const char PROGRAM_KEYWORD[] = "PROGRAM";
+const char MAINTENANCE_KEYWORD[] = "TESTING";
+const char CLEAR_KEYWORD[] = "E2P";
+const char GENERIC_RADIO_ID[] = "P2607";
+
+uint8_t longTimeout = 0;
+uint8_t replyByte = 0;
+uint8_t readHeader[4];
+IdentificationReply identificationReply;
+
+static constexpr int16_t MODEL_ID_LENGTH = 5;
+static constexpr int16_t WARNING_BUFFER = 80;
+static constexpr uint8_t BAND_RV8810_EXCLUDED_1 = 0xF7;  // bands the RV-8810 code may not carry
+static constexpr uint8_t BAND_RV8810_EXCLUDED_2 = 0xF8;
+
+// Model IDs (the stored codes reversed) a read accepts as they stand.
+static const char* const READABLE_IDS[] = {"P1504", "P1508", "P1505", "P2508", "P2505"};
+static const char RV8810_ID[] = "P2504";
+// Stored codes of a radio with the generic identification that may be read.
+static const char* const GENERIC_STORED_CODES[] = {"5051", "5052"};
+// Model IDs of the edit data that a radio with the generic identification may be written with.
+static const char* const GENERIC_WRITABLE_IDS[] = {"P1505", "P2505"};
+
+int16_t sendBytes(const uint8_t* data, int16_t count, int16_t paced) {
+  resetReceiveRing();
+  for (int16_t i = 0; i < count; ++i) {
+    if (linkOps.send(data[i]) == -1) return 1;
+    if (paced) {
+      waitTick();
+      flushBiosKeyboard();
+    }
+  }
+  return 0;
+}
+
+int16_t receiveBytes(uint8_t* buffer, int16_t count) {
+  tickCount = 0;
+  int16_t stored = 0;
+  while (stored < count) {
+    if (linkOps.available() > 0) {
+      int16_t byte = linkOps.receive();
+      if (byte >= 0) {
+        buffer[stored++] = static_cast<uint8_t>(byte);
+        tickCount = 0;
+        continue;
+      }
+    }
+    if (tickCount > (longTimeout ? RX_LONG_TIMEOUT - 1 : RX_TIMEOUT - 1)) return 1;
+    platformIdle();
+  }
+  return 0;
+}
+
+void flushDosKeyboard() { biosFlushKeyboard(); }
+void flushBiosKeyboard() { biosFlushKeyboard(); }
+
+static int16_t sendOne(uint8_t byte, int16_t paced) { return sendBytes(&byte, 1, paced); }
+
+// One reply byte that must equal expected; the rest of a reply is not read after a mismatch.
+static int16_t expectByte(uint8_t expected, uint8_t* into) {
+  if (receiveBytes(into, 1) != 0) return 1;
+  return *into == expected ? 0 : 1;
+}
+
+static int16_t expectAck() { return expectByte(ACK, &replyByte); }
+
+int16_t identifyRadio(IdentificationReply* reply) {
+  if (sendOne(IDENTIFY_REQUEST, 0) != 0) return 1;
+  if (receiveBytes(reply->bytes, IDENTIFICATION_LENGTH) != 0) return 1;
+  if (sendOne(ACK, 0) != 0) return 1;
+  return expectAck();
+}
+
+int16_t enterProgramMode() {
+  if (sendBytes(reinterpret_cast<const uint8_t*>(PROGRAM_KEYWORD), KEYWORD_LENGTH, 1) != 0) return 1;
+  return expectAck();
+}
+
+int16_t enterMaintenanceMode() {
+  if (sendBytes(reinterpret_cast<const uint8_t*>(MAINTENANCE_KEYWORD), KEYWORD_LENGTH, 0) != 0) return 1;
+  longTimeout = 1;
+  int16_t result = expectAck();
+  longTimeout = 0;
+  return result;
+}
+
+// The request of a block read or write: letter; address high, low; the length byte.
+static int16_t sendBlockRequest(uint8_t letter, uint16_t address, int16_t pacedLetter) {
+  if (sendOne(letter, pacedLetter) != 0) return 1;
+  const uint8_t where[2] = {static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF)};
+  if (sendBytes(where, 2, 0) != 0) return 1;
+  return sendOne(BLOCK_LENGTH, 0);
+}
+
+// The rest of a read: the echoed header, the data, the PC's ACK and the radio's.
+static int16_t receiveReadReply(uint16_t address, uint8_t* destination) {
+  const uint8_t expected[4] = {WRITE_REQUEST, static_cast<uint8_t>(address >> 8),
+                               static_cast<uint8_t>(address & 0xFF), BLOCK_LENGTH};
+  for (int i = 0; i < 4; ++i)
+    if (expectByte(expected[i], &readHeader[i]) != 0) return 1;
+  if (receiveBytes(destination, BLOCK_LENGTH) != 0) return 1;
+  if (sendOne(ACK, 0) != 0) return 1;
+  return expectAck();
+}
+
+int16_t readBlock(uint16_t address, uint8_t* destination) {
+  flushDosKeyboard();
+  if (sendBlockRequest(READ_REQUEST, address, 0) != 0) return 1;
+  return receiveReadReply(address, destination);
+}
+
+int16_t writeBlock(uint16_t address, const uint8_t* source) {
+  flushDosKeyboard();
+  if (sendBlockRequest(WRITE_REQUEST, address, 0) != 0) return 1;
+  if (sendBytes(source, BLOCK_LENGTH, 0) != 0) return 1;
+  return expectAck();
+}
+
+int16_t sendClearCommand() {
+  if (sendBytes(reinterpret_cast<const uint8_t*>(CLEAR_KEYWORD), 3, 0) != 0) return 1;
+  // The erase takes as long as it takes: only a reply byte or a held Alt ends this wait.
+  while (linkOps.available() == 0) {
+    if (biosShiftFlags() & SHIFT_ALT) return 1;
+    platformIdleForKeys();
+  }
+  return expectAck();
+}
+
+int16_t sendChannelSelect(int16_t channel) {
+  if (sendOne(CHANNEL_COMMAND, 0) != 0) return 1;
+  if (sendOne(static_cast<uint8_t>(channel + 1), 0) != 0) return 1;
+  return expectAck();
+}
+
+int16_t sendSignalling(uint8_t tone1, uint8_t tone2) {
+  if (tone1 == 0 && tone2 == 0) tone1 = tone2 = 0xFF;  // no tone
+  if (sendOne(SIGNALLING_COMMAND, 1) != 0) return 1;
+  const uint8_t tones[2] = {tone1, tone2};
+  if (sendBytes(tones, 2, 0) != 0) return 1;
+  return expectAck();
+}
+
+int16_t sendKeyAction(uint8_t key, uint8_t action, int16_t form) {
+  const uint8_t whole[3] = {KEY_COMMAND, key, action};
+  switch (form) {
+    case KEY_FORM_TRANSMIT:
+      if (sendOne(KEY_COMMAND, 0) != 0 || sendOne(key, 0) != 0 || sendOne(action, 1) != 0) return 1;
+      return expectAck();
+    case KEY_FORM_TEST_ENTRY:
+      if (sendBytes(whole, 3, 0) != 0) return 1;
+      return expectAck();
+    case KEY_FORM_RESET: {
+      if (sendOne(KEY_COMMAND, 1) != 0 || sendBytes(whole + 1, 2, 0) != 0) return 1;
+      longTimeout = 1;
+      int16_t result = expectAck();
+      longTimeout = 0;
+      return result;
+    }
+    default:
+      if (sendOne(KEY_COMMAND, 1) != 0 || sendBytes(whole + 1, 2, 0) != 0) return 1;
+      return expectAck();
+  }
+}
+
+int16_t sendNarrowSelect() {
+  if (sendOne(NARROW_COMMAND, 0) != 0) return 1;
+  return expectAck();
+}
+
+int16_t sendTuningValue(uint8_t letter, uint8_t value) {
+  if (sendOne(letter, 0) != 0 || sendOne(value, 0) != 0) return 1;
+  uint8_t level;
+  if (letter == BATTERY_LETTER || letter == SQUELCH_LETTER || letter == SQUELCH_NARROW_LETTER) {
+    uint8_t first = letter == BATTERY_LETTER ? 'b' : 'G';
+    if (expectByte(first, &replyByte) != 0) return 1;
+    if (receiveBytes(&level, 1) != 0) return 1;  // the level the radio measured; not used
+  }
+  return expectAck();
+}
+
+int16_t readCheckBlock() {
+  const uint16_t address = 0x3F8;
+  flushBiosKeyboard();
+  if (sendOne(READ_REQUEST, 1) != 0) return 1;
+  const uint8_t where[2] = {static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF)};
+  if (sendBytes(where, 2, 0) != 0) return 1;
+  waitTick();
+  if (sendOne(BLOCK_LENGTH, 0) != 0) return 1;
+  return receiveReadReply(address, transferImage.bytes + address);
+}
+
+int16_t readStoredModel() {
+  uint8_t scratch[BLOCK_LENGTH];
+  if (readBlock(MODEL_BLOCK_OFFSET, scratch) != 0) return 2;
+  for (const char* code : GENERIC_STORED_CODES)
+    if (std::memcmp(scratch + 3, code, 4) == 0) return 0;
+  return 1;
+}
+
+static bool idIs(const uint8_t* bytes, const char* id) { return std::memcmp(bytes, id, MODEL_ID_LENGTH) == 0; }
+
+static int16_t judgeRead(const uint8_t* reply) {
+  if (idIs(reply, GENERIC_RADIO_ID)) {
+    int16_t stored = readStoredModel();
+    if (stored == 2) return LINK_FAILED;
+    if (stored == 1) {
+      showError("Model type is none.", 1);
+      waitAnyKey();
+      return CHECK_ABANDONED;
+    }
+    return MODEL_OK;
+  }
+  for (const char* id : READABLE_IDS)
+    if (idIs(reply, id)) return MODEL_OK;
+  if (idIs(reply, RV8810_ID))
+    return (reply[5] == BAND_RV8810_EXCLUDED_1 || reply[5] == BAND_RV8810_EXCLUDED_2) ? WRONG_RADIO_TYPE : MODEL_OK;
+  return WRONG_RADIO_TYPE;
+}
+
+static int16_t judgeWrite(const uint8_t* reply, const uint8_t* expected) {
+  bool erased = true;
+  for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
+    if (reply[i] != 0xFF) erased = false;
+  if (erased) return MODEL_OK;
+  bool sameModel = std::memcmp(reply, expected, MODEL_ID_LENGTH) == 0;
+  if (!sameModel && idIs(reply, GENERIC_RADIO_ID)) {
+    for (const char* id : GENERIC_WRITABLE_IDS)
+      if (idIs(expected, id)) sameModel = true;
+  }
+  if (sameModel && reply[5] == expected[5]) return MODEL_OK;
+  beep(2);
+  int16_t overwrite =
+      askChoice(WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!", "Model type is wrong. Overwrite ?", 0);
+  return overwrite == 1 ? MODEL_OK : CHECK_ABANDONED;
+}
+
+static int16_t judgeTest(const uint8_t* reply, const uint8_t* expected) {
+  if (std::memcmp(reply, expected, IDENTIFICATION_LENGTH) == 0) return MODEL_OK;
+  if (idIs(reply, GENERIC_RADIO_ID)) return MODEL_OK;
+  return DATA_MISMATCH;
+}
+
+int16_t checkRadioModel(int16_t kind) {
+  longTimeout = 0;
+  replyByte = 0;
+  uint8_t expected[IDENTIFICATION_LENGTH];
+  for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
+    expected[i] = editImage.bytes[MODEL_BLOCK_OFFSET + MODEL_BLOCK_SIZE - 1 - i];
+  if (openLink() != 0) return LINK_FAILED;
+  if (identifyRadio(&identificationReply) != 0) {
+    if (enterProgramMode() != 0) return LINK_FAILED;
+    if (identifyRadio(&identificationReply) != 0) return LINK_FAILED;
+  }
+  const uint8_t* reply = identificationReply.bytes;
+  switch (kind) {
+    case CHECK_READ:
+      return judgeRead(reply);
+    case CHECK_WRITE:
+      return judgeWrite(reply, expected);
+    default:
+      return judgeTest(reply, expected);
+  }
+}

@@ -1,0 +1,4 @@
+// The radio link's entries in the menu dispatch table.
+#pragma once
+
+void registerRadioCommands();  // fill CMD_READ_RADIO, CMD_WRITE_RADIO, CMD_MEMORY_MAP, CMD_CLEAR_EEPROM

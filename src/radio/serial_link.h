@@ -1,0 +1,61 @@
+// The serial link to the radio: owns the COM port's device for the length of one radio operation.
+// Opening prepares the port, sets the control lines in a fixed pattern and sets up the 4,096-byte
+// receive ring, which is filled from the device whenever the program polls the link. The protocol
+// sees only the four operations of linkOps. Time-outs are counted in timer ticks.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t LINK_BAUD = 9600;          // bits per second
+constexpr uint16_t RING_SIZE = 4096;          // receive ring capacity, a power of two
+constexpr uint8_t LINE_CONTROL_8N2 = 7;       // 8 data bits, no parity, 2 stop bits
+constexpr int16_t TX_READY_TIMEOUT = 18;      // ticks the transmitter may stay busy
+constexpr int16_t BIOS_RX_TIMEOUT = 8;        // biosReceive fails when tickCount exceeds this
+
+// Modem control bits as the UART's modem control register holds them.
+constexpr uint8_t MCR_DTR = 0x01;
+constexpr uint8_t MCR_RTS = 0x02;
+constexpr uint8_t MCR_OUT2 = 0x08;
+constexpr uint8_t MCR_OPEN = MCR_DTR | MCR_OUT2;  // 9: DTR and OUT2 on, RTS off
+
+// The parameters of one opening, filled by openLink.
+struct LinkParams {
+  uint32_t baudRate;    // LINK_BAUD
+  uint16_t ringSize;    // RING_SIZE
+  uint8_t lineControl;  // LINE_CONTROL_8N2
+};
+
+// The receive ring: free-running 16-bit indices, masked on use.
+struct ReceiveRing {
+  uint8_t* buffer;      // ringSize bytes while the link is open, else null
+  uint16_t size;        // capacity
+  uint16_t mask;        // size - 1
+  uint16_t readIndex;   // next byte to take is buffer[readIndex & mask]
+  uint16_t writeIndex;  // next byte is stored at buffer[writeIndex & mask]
+  uint16_t count;       // bytes waiting, 0..size
+};
+
+// The four link operations every user of the link calls; valid before and after an opening.
+struct LinkOps {
+  int16_t (*send)(uint8_t byte);  // sendByte
+  int16_t (*receive)();           // receiveByte
+  int16_t (*available)();         // bytesAvailable
+  void (*close)();                // closeLink
+};
+
+extern LinkParams linkParams;    // the parameters of the current or last opening
+extern ReceiveRing receiveRing;  // the ring of the open link
+extern LinkOps linkOps;          // filled by openPort
+extern uint8_t modemControl;     // the control value last written (MCR_* bits)
+extern uint32_t lastBaudRate;    // the last rate programmed, 0 before the first opening
+
+int16_t openLink();                        // prepare and open the selected port: 0 open, 1 failure
+int16_t preparePort();                     // open the device, lines DTR off / RTS on: 0, -2 or -3 (no device)
+int16_t openPort(const LinkParams* params);  // ring and lines DTR on / RTS off: 0, -1 no memory, -2 no device
+void closeLink();                          // lines DTR on / RTS off, ring freed, device given back
+void setBaudRate(uint32_t rate);           // remember the rate; 0 means the last one
+int16_t sendByte(uint8_t byte);            // 0 sent, -1 the line stayed busy for TX_READY_TIMEOUT ticks
+int16_t receiveByte();                     // the next byte 0..255, or -1 when none is waiting
+int16_t bytesAvailable();                  // bytes waiting, after taking in what has arrived
+void resetReceiveRing();                   // take in what has arrived, then empty the ring
+int16_t biosReceive(uint8_t* buffer, int16_t count);  // count bytes with a gap limit: 0, or 1 time-out
+void writeModemControl(uint8_t value);     // set the DTR and RTS lines as value says

@@ -1,0 +1,149 @@
+#include "radio/transfer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/program_state.h"
+#include "core/radio_image.h"
+#include "editors/channel_table.h"
+#include "platform/serial_device.h"
+#include "radio/protocol.h"
+#include "radio/serial_link.h"
+#include "screen/dialogs.h"
+#include "screen/keyboard.h"
+#include "screen/screen_buffers.h"
+#include "screen/text_screen.h"
+
+static constexpr int16_t BOX_COLUMN = 22;
+static constexpr int16_t BOX_WIDTH = 36;
+static constexpr int16_t BOX_TOP = 9;
+static constexpr int16_t TITLE_COLUMN = 33;
+static constexpr int16_t FIGURE_COLUMN = 29;
+static constexpr int16_t PERCENT_COLUMN = 51;
+static constexpr int16_t FIGURE_ROW = 12;
+static constexpr int16_t BAR_COLUMN = 24;
+static constexpr int16_t BAR_ROW = 13;
+static constexpr int16_t BAR_CELLS = 32;
+static constexpr int16_t REASON_KEEP_BUFFER = 54;  // the picture without the reason line
+static constexpr int16_t REASON_DRAW_BUFFER = 55;
+static constexpr int16_t REASON_WIDTH = 76;        // characters of the reason shown at most
+
+void drawProgressBox(int16_t buffer, int16_t kind) {
+  const uint8_t a = roleAttr[WINDOWS];
+  putFrameLineAttr(buffer, BOX_COLUMN, BOX_TOP, a, BOX_WIDTH, FRAME_TOP);
+  putFrameLineAttr(buffer, BOX_COLUMN, BOX_TOP + 1, a, BOX_WIDTH, FRAME_SIDE);
+  putTextAttr(buffer, TITLE_COLUMN, BOX_TOP + 1, static_cast<uint8_t>(a | 0x80),
+              kind == TRANSFER_READ ? "Now Data Reading." : "Now Data Writing.");
+  putFrameLineAttr(buffer, BOX_COLUMN, BOX_TOP + 2, a, BOX_WIDTH, FRAME_DIVIDER);
+  putTextAttr(buffer, BOX_COLUMN, BOX_TOP + 3, a, "\xBA Block                          % \xBA");
+  putTextAttr(buffer, BOX_COLUMN, BOX_TOP + 4, a,
+              "\xBA \xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
+              "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0 \xBA");
+  putFrameLineAttr(buffer, BOX_COLUMN, BOX_TOP + 5, a, BOX_WIDTH, FRAME_BOTTOM);
+  showKeyHints(buffer, "", "");
+  drawShadow(buffer, BOX_COLUMN, BOX_TOP, BOX_WIDTH, 6);
+}
+
+void updateProgress(int16_t total, int16_t done, int16_t countUnits) {
+  int16_t figure = countUnits ? done : static_cast<int16_t>(done / BLOCK_LENGTH);
+  putTextDirect(FIGURE_COLUMN, FIGURE_ROW, numberText[figure]);
+  int32_t percent = static_cast<int32_t>(done) * 100 / total;
+  putTextDirect(PERCENT_COLUMN, FIGURE_ROW, numberText[percent]);
+  int32_t bar = static_cast<int32_t>(done) * BAR_CELLS / total;
+  char cells[BAR_CELLS + 1];
+  std::memset(cells, 0xDB, static_cast<size_t>(bar));
+  cells[bar] = '\0';
+  putTextDirect(BAR_COLUMN, BAR_ROW, cells);
+}
+
+int16_t readImage() {
+  longTimeout = 0;
+  for (int16_t address = 0; address < IMAGE_SIZE; address = static_cast<int16_t>(address + BLOCK_LENGTH)) {
+    if (readBlock(static_cast<uint16_t>(address), transferImage.bytes + address) != 0) return 1;
+    updateProgress(IMAGE_SIZE, address, 0);
+  }
+  loadEditImage();
+  updateProgress(IMAGE_SIZE, IMAGE_SIZE, 0);
+  showWarning("Done reading the radio data.", "Press any key.");
+  return 0;
+}
+
+int16_t writeImage() {
+  longTimeout = 0;
+  storeEditImage();
+  for (int16_t address = 0; address < RADIO_WRITE_LENGTH; address = static_cast<int16_t>(address + BLOCK_LENGTH)) {
+    if (writeBlock(static_cast<uint16_t>(address), transferImage.bytes + address) != 0) return 1;
+    updateProgress(RADIO_WRITE_LENGTH, address, 0);
+  }
+  updateProgress(RADIO_WRITE_LENGTH, RADIO_WRITE_LENGTH, 0);
+  showWarning("Done writing the PC data.", "Press any key");
+  return 0;
+}
+
+// The host's reason, centred on its row; a long one keeps its end, where the error text is.
+static void drawLinkFailureReason(int16_t buffer) {
+  const char* reason = serialDeviceError;
+  size_t length = std::strlen(reason);
+  char shown[REASON_WIDTH + 1];
+  if (length > REASON_WIDTH)
+    std::snprintf(shown, sizeof shown, "...%s", reason + length - (REASON_WIDTH - 3));
+  else
+    std::snprintf(shown, sizeof shown, "%s", reason);
+  char line[REASON_WIDTH + 3];
+  std::snprintf(line, sizeof line, " %s ", shown);
+  int16_t column = static_cast<int16_t>((SCREEN_COLUMNS - static_cast<int16_t>(std::strlen(line))) / 2);
+  putTextAttr(buffer, column, LINK_REASON_ROW, errorAttr, line);
+}
+
+int16_t askConnectionRetry(int16_t n, uint8_t attribute) {
+  const bool reason = serialDeviceError[0] != '\0';
+  if (reason) {
+    saveScreen(REASON_KEEP_BUFFER);
+    saveScreen(REASON_DRAW_BUFFER);
+    drawLinkFailureReason(REASON_DRAW_BUFFER);
+    restoreScreen(REASON_DRAW_BUFFER);
+  }
+  int16_t answer = askRetry(n, attribute, "Error !!", "Check connection. Retry or Cancel ?", 1);
+  if (reason) {
+    // Retry takes the reason away with the dialog; after Cancel both stay until the caller redraws.
+    if (answer == 1)
+      restoreScreen(REASON_KEEP_BUFFER);
+    else
+      discardScreen(REASON_KEEP_BUFFER);
+  }
+  return answer;
+}
+
+int16_t readWriteCommand(int16_t kind) {
+  int16_t answer = askChoice(CONFIRM_BUFFER, roleAttr[WINDOWS],
+                             kind == TRANSFER_READ ? "Read data from the radio." : "Write data to the radio.", "", 1);
+  while (answer != 0) {
+    saveScreen(PROGRESS_BUFFER);
+    drawProgressBox(PROGRESS_BUFFER, kind);
+    restoreScreen(PROGRESS_BUFFER);
+    updateProgress(10, 0, 0);
+    int16_t check = checkRadioModel(kind);
+    if (check == MODEL_OK) {
+      int16_t moved = kind == TRANSFER_READ ? readImage() : writeImage();
+      if (moved == 0) {
+        if (kind == TRANSFER_READ) tableResetRequested = 1;
+        lastKey = KEY_ESC;
+        answer = 0;
+      } else {
+        check = LINK_FAILED;
+      }
+    }
+    if (check == LINK_FAILED) {
+      storeEditImage();  // transferImage no longer holds a partly read image
+      beep(2);
+      answer = askConnectionRetry(RETRY_BUFFER, ERROR_STYLE);
+    } else if (check == WRONG_RADIO_TYPE) {
+      beep(2);
+      answer = askRetry(RETRY_BUFFER, roleAttr[GENERAL_MESSAGE], "Error !!", "Check radio type. Retry or Cancel ?", 0);
+    } else if (check != MODEL_OK) {
+      answer = 0;
+    }
+    linkOps.close();
+  }
+  return answer;
+}

@@ -20,19 +20,24 @@ void requestWakeAt(uint64_t millis) {
 void setIdleWatchFd(int fd) { watchFd = fd; }
 int idleWatchFd() { return watchFd; }
 
-void platformIdle() {
+// Waits until input, `until` or an earlier requested deadline; then the timer catches up.
+static void idleUntil(uint64_t until) {
   uint64_t now = clockMillis();
-  uint64_t until = tickStartMillis(tickIndexAt(now) + 1);
   if (wakeAt != 0 && wakeAt < until) until = wakeAt > now ? wakeAt : now;
   wakeAt = 0;
   consoleOps.waitInput(until);
   serviceTimer();
 }
 
+void platformIdle() { idleUntil(tickStartMillis(tickIndexAt(clockMillis()) + 1)); }
+
 bool idleIsForKeys = false;
 
+// A wait for a key needs to end before the next tick only when someone asked for it (a pending
+// lone Esc, a modifier change behind a key); otherwise the next change of the clock's second,
+// which the status-line clock shows, is soon enough. An idle program so wakes about once a second.
 void platformIdleForKeys() {
   idleIsForKeys = true;
-  platformIdle();
+  idleUntil(clockMillis() + millisToNextSecond());
   idleIsForKeys = false;
 }

@@ -98,14 +98,16 @@ const SpecialKeyWords specialKeys[] = {
 };
 
 // Scan code of the US key that types each printable ASCII character, 20h to 7Eh.
+// clang-format off
 const uint8_t asciiScan[95] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  //  !"#$%&'()*+,-./
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 0-9 :;<=>?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // @A-O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // P-Z [\]^_
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // `a-o
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // p-z {|}~
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // 20-2F
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 30-3F
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // 40-4F
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // 50-5F
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // 60-6F
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // 70-7E
 };
+// clang-format on
 
 // The US keys whose Shift gives another character: unshifted and shifted, position for position.
 const char unshiftedKeys[] = "`1234567890-=[]\\;',./";
@@ -113,14 +115,15 @@ const char shiftedKeys[] = "~!@#$%^&*()_+{}|:\"<>?";
 
 // Keypad keys 0-9 and '.' (index 10): the scan code with Num Lock on, and the key with it off.
 const uint8_t keypadScan[11] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x53};
-const SpecialKey keypadNavigation[11] = {SK_INS, SK_END,   SK_DOWN, SK_PGDN, SK_LEFT, SK_CENTER,
+const SpecialKey keypadNavigation[11] = {SK_INS,   SK_END,  SK_DOWN, SK_PGDN, SK_LEFT, SK_CENTER,
                                          SK_RIGHT, SK_HOME, SK_UP,   SK_PGUP, SK_DEL};
 
 // Kitty key codes of the keys the decoder knows beyond ASCII.
 constexpr uint32_t KITTY_MENU = 57363;
-constexpr uint32_t KITTY_KP_0 = 57399;        // to KP_9 57408, then KP_DECIMAL 57409
-constexpr uint32_t KITTY_KP_DIVIDE = 57410;   // divide, multiply, subtract, add, enter, equal, separator
-constexpr uint32_t KITTY_KP_LEFT = 57417;     // left, right, up, down, page up, page down, home, end, insert, delete
+constexpr uint32_t KITTY_KP_0 = 57399;       // to KP_9 57408, then KP_DECIMAL 57409
+constexpr uint32_t KITTY_KP_DIVIDE = 57410;  // divide, multiply, subtract, add, enter, equal, separator
+// Then left, right, up, down, page up, page down, home, end, insert and delete.
+constexpr uint32_t KITTY_KP_LEFT = 57417;
 constexpr uint32_t KITTY_KP_BEGIN = 57427;
 constexpr uint32_t KITTY_LEFT_SHIFT = 57441;  // the twelve modifier keys, to RIGHT_META 57452
 constexpr uint32_t KITTY_RIGHT_META = 57452;
@@ -138,7 +141,7 @@ struct KittyModifierKey {
   uint8_t shiftBit;
 };
 const KittyModifierKey kittyModifierKeys[12] = {
-    {0x01, SHIFT_LEFT}, {0x04, SHIFT_CTRL}, {0x10, SHIFT_ALT}, {0, 0}, {0, 0}, {0x40, SHIFT_ALT},
+    {0x01, SHIFT_LEFT},  {0x04, SHIFT_CTRL}, {0x10, SHIFT_ALT}, {0, 0}, {0, 0}, {0x40, SHIFT_ALT},
     {0x02, SHIFT_RIGHT}, {0x08, SHIFT_CTRL}, {0x20, SHIFT_ALT}, {0, 0}, {0, 0}, {0x80, SHIFT_ALT},
 };
 
@@ -182,7 +185,9 @@ void parseParams(const uint8_t* bytes, int length, SequenceParams* params) {
   params->count = length > (params->marker ? 1 : 0) ? field + 1 : 0;
 }
 
-uint32_t param(const SequenceParams& params, int field, int part) { return params.value[field][part]; }
+uint32_t param(const SequenceParams& params, int field, int part) {
+  return params.value[field][part];
+}
 
 // The modifier bits of a mods field (1 + bits; 0 or empty means none), Caps Lock and Num Lock
 // masked off; Meta counts as Alt.
@@ -193,7 +198,9 @@ uint8_t modsFromField(uint32_t field) {
   return mods;
 }
 
-bool isLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetter(uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // The unshifted key of a printable ASCII character ('A' -> 'a', '!' -> '1').
 uint8_t baseKey(uint8_t c) {
@@ -210,20 +217,30 @@ uint8_t shiftedKey(uint8_t c) {
   return c;
 }
 
-uint8_t scanOf(uint8_t c) { return c >= 0x20 && c <= 0x7E ? asciiScan[c - 0x20] : 0; }
+uint8_t scanOf(uint8_t c) {
+  return c >= 0x20 && c <= 0x7E ? asciiScan[c - 0x20] : 0;
+}
 
 // Ctrl with a US key: the control characters of letters and of the few other keys that have one.
 uint16_t ctrlWord(uint8_t base) {
   if (base >= 'a' && base <= 'z') return static_cast<uint16_t>(scanOf(base) << 8 | (base - 'a' + 1));
   switch (base) {
-    case '2': return 0x0300;
-    case '6': return 0x071E;
-    case '-': return 0x0C1F;
-    case '[': return 0x1A1B;
-    case ']': return 0x1B1D;
-    case '\\': return 0x2B1C;
-    case ' ': return 0x3920;
-    default: return 0;
+    case '2':
+      return 0x0300;
+    case '6':
+      return 0x071E;
+    case '-':
+      return 0x0C1F;
+    case '[':
+      return 0x1A1B;
+    case ']':
+      return 0x1B1D;
+    case '\\':
+      return 0x2B1C;
+    case ' ':
+      return 0x3920;
+    default:
+      return 0;
   }
 }
 
@@ -231,11 +248,16 @@ uint16_t ctrlWord(uint8_t base) {
 uint16_t altWord(uint8_t base) {
   if (base >= '1' && base <= '9') return static_cast<uint16_t>((0x78 + base - '1') << 8);
   switch (base) {
-    case '0': return 0x8100;
-    case '-': return 0x8200;
-    case '=': return 0x8300;
-    case ' ': return 0x3920;
-    default: return static_cast<uint16_t>(scanOf(base) << 8);
+    case '0':
+      return 0x8100;
+    case '-':
+      return 0x8200;
+    case '=':
+      return 0x8300;
+    case ' ':
+      return 0x3920;
+    default:
+      return static_cast<uint16_t>(scanOf(base) << 8);
   }
 }
 
@@ -377,14 +399,27 @@ void kittyKey(InputDecoder* d, const SequenceParams& p) {
   }
   if (event == 3) return;  // the release of an ordinary key is no key stroke; a repeat is
   switch (code) {
-    case 27: sendSpecial(d, SK_ESC, mods); return;
-    case 13: sendSpecial(d, SK_ENTER, mods); return;
-    case 9: sendSpecial(d, SK_TAB, mods); return;
+    case 27:
+      sendSpecial(d, SK_ESC, mods);
+      return;
+    case 13:
+      sendSpecial(d, SK_ENTER, mods);
+      return;
+    case 9:
+      sendSpecial(d, SK_TAB, mods);
+      return;
     case 8:
-    case 127: sendSpecial(d, SK_BACKSPACE, mods); return;
-    case KITTY_MENU: sendLoneAlt(d); return;
-    case KITTY_KP_BEGIN: sendSpecial(d, SK_CENTER, mods); return;
-    default: break;
+    case 127:
+      sendSpecial(d, SK_BACKSPACE, mods);
+      return;
+    case KITTY_MENU:
+      sendLoneAlt(d);
+      return;
+    case KITTY_KP_BEGIN:
+      sendSpecial(d, SK_CENTER, mods);
+      return;
+    default:
+      break;
   }
   if (code >= KITTY_KP_0 && code < KITTY_KP_DIVIDE) {
     sendKeypadKey(d, static_cast<int>(code - KITTY_KP_0), (bits & KITTY_NUM_LOCK) != 0, mods, text);
@@ -424,25 +459,43 @@ void tildeKey(InputDecoder* d, const SequenceParams& p) {
   bool shiftHeld = (d->heldModifiers & (SHIFT_LEFT | SHIFT_RIGHT)) != 0;
   switch (number) {
     case 1:
-    case 7: sendSpecial(d, SK_HOME, mods); return;
-    case 2: sendSpecial(d, SK_INS, mods); return;
-    case 3: sendSpecial(d, SK_DEL, mods); return;
+    case 7:
+      sendSpecial(d, SK_HOME, mods);
+      return;
+    case 2:
+      sendSpecial(d, SK_INS, mods);
+      return;
+    case 3:
+      sendSpecial(d, SK_DEL, mods);
+      return;
     case 4:
-    case 8: sendSpecial(d, SK_END, mods); return;
-    case 5: sendSpecial(d, SK_PGUP, mods); return;
-    case 6: sendSpecial(d, SK_PGDN, mods); return;
+    case 8:
+      sendSpecial(d, SK_END, mods);
+      return;
+    case 5:
+      sendSpecial(d, SK_PGUP, mods);
+      return;
+    case 6:
+      sendSpecial(d, SK_PGDN, mods);
+      return;
     case 11:
     case 12:
     case 13:
     case 14:
-    case 15: sendSpecial(d, static_cast<SpecialKey>(SK_F1 + (number - 11)), mods); return;
+    case 15:
+      sendSpecial(d, static_cast<SpecialKey>(SK_F1 + (number - 11)), mods);
+      return;
     case 17:
     case 18:
     case 19:
     case 20:
-    case 21: sendSpecial(d, static_cast<SpecialKey>(SK_F6 + (number - 17)), mods); return;
+    case 21:
+      sendSpecial(d, static_cast<SpecialKey>(SK_F6 + (number - 17)), mods);
+      return;
     // The Linux console sends Shift+F1 and Shift+F2 as F11 and F12.
-    case 23: sendSpecial(d, d->linuxConsole && shiftHeld ? SK_F1 : SK_F11, mods); return;
+    case 23:
+      sendSpecial(d, d->linuxConsole && shiftHeld ? SK_F1 : SK_F11, mods);
+      return;
     case 24:
       if (d->linuxConsole && shiftHeld) {
         sendSpecial(d, SK_F2, mods);
@@ -452,8 +505,12 @@ void tildeKey(InputDecoder* d, const SequenceParams& p) {
       return;
     // F13 to F20 are what Shift+F3 to Shift+F10 send on the Linux console and in rxvt.
     case 25:
-    case 26: sendSpecial(d, static_cast<SpecialKey>(SK_F3 + (number - 25)), mods | MOD_SHIFT); return;
-    case 28: sendSpecial(d, SK_F5, mods | MOD_SHIFT); return;
+    case 26:
+      sendSpecial(d, static_cast<SpecialKey>(SK_F3 + (number - 25)), mods | MOD_SHIFT);
+      return;
+    case 28:
+      sendSpecial(d, SK_F5, mods | MOD_SHIFT);
+      return;
     case 29:  // the Menu key, but Shift+F6 on the Linux console
       if (d->linuxConsole) {
         sendSpecial(d, SK_F6, mods | MOD_SHIFT);
@@ -464,9 +521,14 @@ void tildeKey(InputDecoder* d, const SequenceParams& p) {
     case 31:
     case 32:
     case 33:
-    case 34: sendSpecial(d, static_cast<SpecialKey>(SK_F7 + (number - 31)), mods | MOD_SHIFT); return;
-    case KITTY_KP_BEGIN: sendSpecial(d, SK_CENTER, mods); return;
-    default: return;
+    case 34:
+      sendSpecial(d, static_cast<SpecialKey>(SK_F7 + (number - 31)), mods | MOD_SHIFT);
+      return;
+    case KITTY_KP_BEGIN:
+      sendSpecial(d, SK_CENTER, mods);
+      return;
+    default:
+      return;
   }
 }
 
@@ -475,19 +537,42 @@ void tildeKey(InputDecoder* d, const SequenceParams& p) {
 bool letterKey(InputDecoder* d, uint8_t final, uint32_t modsField, uint32_t event) {
   SpecialKey key;
   switch (final) {
-    case 'A': key = SK_UP; break;
-    case 'B': key = SK_DOWN; break;
-    case 'C': key = SK_RIGHT; break;
-    case 'D': key = SK_LEFT; break;
-    case 'H': key = SK_HOME; break;
-    case 'F': key = SK_END; break;
+    case 'A':
+      key = SK_UP;
+      break;
+    case 'B':
+      key = SK_DOWN;
+      break;
+    case 'C':
+      key = SK_RIGHT;
+      break;
+    case 'D':
+      key = SK_LEFT;
+      break;
+    case 'H':
+      key = SK_HOME;
+      break;
+    case 'F':
+      key = SK_END;
+      break;
     case 'E':
-    case 'G': key = SK_CENTER; break;
-    case 'P': key = SK_F1; break;
-    case 'Q': key = SK_F2; break;
-    case 'R': key = SK_F3; break;
-    case 'S': key = SK_F4; break;
-    default: return false;
+    case 'G':
+      key = SK_CENTER;
+      break;
+    case 'P':
+      key = SK_F1;
+      break;
+    case 'Q':
+      key = SK_F2;
+      break;
+    case 'R':
+      key = SK_F3;
+      break;
+    case 'S':
+      key = SK_F4;
+      break;
+    default:
+      return false;
   }
   if (event != 3) sendSpecial(d, key, modsFromField(modsField));
   return true;
@@ -508,12 +593,18 @@ void finishCsi(InputDecoder* d, uint8_t final) {
   }
   if (p.marker != 0) return;
   switch (final) {
-    case 'u': kittyKey(d, p); return;
-    case '~': tildeKey(d, p); return;
+    case 'u':
+      kittyKey(d, p);
+      return;
+    case '~':
+      tildeKey(d, p);
+      return;
     case 'Z':
       if (param(p, 1, 1) != 3) sendSpecial(d, SK_TAB, modsFromField(param(p, 1, 0)) | MOD_SHIFT);
       return;
-    default: letterKey(d, final, param(p, 1, 0), param(p, 1, 1)); return;
+    default:
+      letterKey(d, final, param(p, 1, 0), param(p, 1, 1));
+      return;
   }
 }
 
@@ -530,15 +621,32 @@ void finishSs3(InputDecoder* d, uint8_t final) {
     return;
   }
   switch (final) {
-    case 'n': sendKeypadKey(d, 10, true, mods, 0); return;
-    case 'o': sendKeypadOperator(d, 0, mods); return;
-    case 'j': sendKeypadOperator(d, 1, mods); return;
-    case 'm': sendKeypadOperator(d, 2, mods); return;
-    case 'k': sendKeypadOperator(d, 3, mods); return;
-    case 'M': sendKeypadOperator(d, 4, mods); return;
-    case 'X': sendKeypadOperator(d, 5, mods); return;
-    case 'l': sendKeypadOperator(d, 6, mods); return;
-    default: return;
+    case 'n':
+      sendKeypadKey(d, 10, true, mods, 0);
+      return;
+    case 'o':
+      sendKeypadOperator(d, 0, mods);
+      return;
+    case 'j':
+      sendKeypadOperator(d, 1, mods);
+      return;
+    case 'm':
+      sendKeypadOperator(d, 2, mods);
+      return;
+    case 'k':
+      sendKeypadOperator(d, 3, mods);
+      return;
+    case 'M':
+      sendKeypadOperator(d, 4, mods);
+      return;
+    case 'X':
+      sendKeypadOperator(d, 5, mods);
+      return;
+    case 'l':
+      sendKeypadOperator(d, 6, mods);
+      return;
+    default:
+      return;
   }
 }
 
@@ -549,11 +657,18 @@ const uint8_t controlKeyBase[4] = {'\\', ']', '6', '-'};
 void sendControlByte(InputDecoder* d, uint8_t b, uint8_t extra) {
   switch (b) {
     case 0x0D:
-    case 0x0A: sendSpecial(d, SK_ENTER, extra); return;
-    case 0x09: sendSpecial(d, SK_TAB, extra); return;
+    case 0x0A:
+      sendSpecial(d, SK_ENTER, extra);
+      return;
+    case 0x09:
+      sendSpecial(d, SK_TAB, extra);
+      return;
     case 0x08:
-    case 0x7F: sendSpecial(d, SK_BACKSPACE, extra); return;
-    default: break;
+    case 0x7F:
+      sendSpecial(d, SK_BACKSPACE, extra);
+      return;
+    default:
+      break;
   }
   uint8_t base = b == 0 ? ' ' : b <= 0x1A ? static_cast<uint8_t>('a' + b - 1) : controlKeyBase[b - 0x1C];
   uint8_t mods = MOD_CTRL | extra;
@@ -639,7 +754,9 @@ void finishSequence(InputDecoder* d, uint8_t b, uint64_t now, void (*finish)(Inp
 
 void decodeByte(InputDecoder* d, uint8_t b, uint64_t now) {
   switch (d->state) {
-    case ST_GROUND: groundByte(d, b, now); return;
+    case ST_GROUND:
+      groundByte(d, b, now);
+      return;
     case ST_ESCAPE:
       if (b == '[') {
         startPending(d, ST_CSI, d->pendingSince);
@@ -674,7 +791,9 @@ void decodeByte(InputDecoder* d, uint8_t b, uint64_t now) {
     case ST_SS3:
       if (!collectParam(d, b)) finishSequence(d, b, now, finishSs3);
       return;
-    case ST_UTF8: utf8Byte(d, b, now); return;
+    case ST_UTF8:
+      utf8Byte(d, b, now);
+      return;
     case ST_SWALLOW:
       if (b >= 0x40 && b <= 0x7E) {
         d->state = ST_GROUND;
@@ -683,7 +802,9 @@ void decodeByte(InputDecoder* d, uint8_t b, uint64_t now) {
         abandonSequence(d, b, now);
       }
       return;
-    default: d->state = ST_GROUND; return;
+    default:
+      d->state = ST_GROUND;
+      return;
   }
 }
 

@@ -19,22 +19,23 @@ constexpr int DECODER_SEQUENCE_MAX = 64;   // longest sequence kept; a longer on
 using InputSink = void (*)(const InputEvent& event);
 
 struct InputDecoder {
-  InputSink sink;                          // where the events go (pushInputEvent unless a test captures them)
-  uint8_t state;                           // where in a sequence the next byte falls (ground when 0)
-  uint8_t pending[DECODER_SEQUENCE_MAX];   // bytes of the sequence or UTF-8 character begun
+  InputSink sink;                         // where the events go (pushInputEvent unless a test captures them)
+  uint8_t state;                          // where in a sequence the next byte falls (ground when 0)
+  uint8_t pending[DECODER_SEQUENCE_MAX];  // bytes of the sequence or UTF-8 character begun
   int pendingLength;
-  int utf8Needed;                          // continuation bytes still expected for a UTF-8 character
-  uint64_t pendingSince;                   // arrival time of the byte that began the pending sequence
-  uint8_t heldModifiers;                   // SHIFT_* bits pressed through the sink and not yet released
-  uint8_t kittyKeysDown;                   // modifier keys down by the kitty reports, one bit per key
-  bool linuxConsole;                       // the Linux console's F-key sequences; shift state polled
-  bool sawKittyFlagsReply;                 // CSI ? flags u came: the terminal speaks the kitty protocol
-  uint16_t kittyFlags;                     // the flags it reported
-  bool sawDeviceAttributes;                // CSI ? ... c came: the primary device attributes answer
+  int utf8Needed;            // continuation bytes still expected for a UTF-8 character
+  uint64_t pendingSince;     // arrival time of the byte that began the pending sequence
+  uint8_t heldModifiers;     // SHIFT_* bits pressed through the sink and not yet released
+  uint8_t kittyKeysDown;     // modifier keys down by the kitty reports, one bit per key
+  bool linuxConsole;         // the Linux console's F-key sequences; shift state polled
+  bool sawKittyFlagsReply;   // CSI ? flags u came: the terminal speaks the kitty protocol
+  uint16_t kittyFlags;       // the flags it reported
+  bool sawDeviceAttributes;  // CSI ? ... c came: the primary device attributes answer
 };
 
 void initInputDecoder(InputDecoder* decoder, InputSink sink);  // empty state; sink nullptr = pushInputEvent
-void decodeInputBytes(InputDecoder* decoder, const uint8_t* bytes, size_t count, uint64_t nowMillis);  // bytes that arrived at nowMillis
-void decodeInputTimeout(InputDecoder* decoder, uint64_t nowMillis);  // decide a pending lone Esc whose time has come
-uint64_t inputDecoderDeadline(const InputDecoder* decoder);  // time at which decodeInputTimeout must run; 0 none
-void decoderSetModifiers(InputDecoder* decoder, uint8_t modifiers);  // a polled shift state: press or release each change
+// Decode bytes that arrived at nowMillis (a pending Esc older than its deadline is decided first).
+void decodeInputBytes(InputDecoder* decoder, const uint8_t* bytes, size_t count, uint64_t nowMillis);
+void decodeInputTimeout(InputDecoder* decoder, uint64_t nowMillis);  // decide a lone Esc whose time has come
+uint64_t inputDecoderDeadline(const InputDecoder* decoder);  // when decodeInputTimeout must run; 0 none
+void decoderSetModifiers(InputDecoder* decoder, uint8_t modifiers);  // a polled shift state: send each change

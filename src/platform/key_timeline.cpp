@@ -16,9 +16,9 @@
 #include "platform/keyboard.h"
 #include "platform/pc_clock.h"
 
-static constexpr int TIMELINE_SIZE = 1024;    // events not yet taken into the buffer or the flags
-static constexpr int KEY_BUFFER_WORDS = 32;   // the BIOS type-ahead buffer
-static constexpr uint64_t TICK_MILLIS = 55;   // one timer tick (1000 / 18.2065 ms), rounded up
+static constexpr int TIMELINE_SIZE = 1024;   // events not yet taken into the buffer or the flags
+static constexpr int KEY_BUFFER_WORDS = 32;  // the BIOS type-ahead buffer
+static constexpr uint64_t TICK_MILLIS = 55;  // one timer tick (1000 / 18.2065 ms), rounded up
 
 static InputEvent timeline[TIMELINE_SIZE];
 static int timelineHead = 0;
@@ -29,11 +29,13 @@ static int keyHead = 0;
 static int keyCount = 0;
 static uint64_t lastKeyBufferedAt = 0;  // clock time at which the newest buffered key entered the buffer
 
-static uint8_t shiftState = 0;       // the SHIFT_* bits held now
-static int unreadReports = 0;        // answers "a key is waiting" given since a key was last read
-static bool flagsPolled = false;     // biosShiftFlags ran since the last biosKeyWaiting
+static uint8_t shiftState = 0;    // the SHIFT_* bits held now
+static int unreadReports = 0;     // answers "a key is waiting" given since a key was last read
+static bool flagsPolled = false;  // biosShiftFlags ran since the last biosKeyWaiting
 
-static InputEvent& timelineAt(int index) { return timeline[(timelineHead + index) % TIMELINE_SIZE]; }
+static InputEvent& timelineAt(int index) {
+  return timeline[(timelineHead + index) % TIMELINE_SIZE];
+}
 
 static void dropTimelineHead() {
   timelineHead = (timelineHead + 1) % TIMELINE_SIZE;
@@ -67,7 +69,9 @@ void clearInputTimeline() {
   flagsPolled = false;
 }
 
-int pendingInputEvents() { return timelineCount; }
+int pendingInputEvents() {
+  return timelineCount;
+}
 
 // Move the key presses at the head of the timeline into the key buffer; a full buffer drops them.
 static void moveKeysToBuffer() {
@@ -84,7 +88,9 @@ static void moveKeysToBuffer() {
 
 // Every key still in the buffer came before the change at the head of the timeline; the change
 // waits while the newest of them is unread and younger than one tick.
-static bool headChangeBlocked() { return keyCount > 0 && clockMillis() - lastKeyBufferedAt < TICK_MILLIS; }
+static bool headChangeBlocked() {
+  return keyCount > 0 && clockMillis() - lastKeyBufferedAt < TICK_MILLIS;
+}
 
 // Apply the modifier change at the head of the timeline, when there is one and it may go.
 static bool applyHeadChange() {

@@ -55,6 +55,13 @@ void getDosDateTime(DosDateTime* out) {
                      static_cast<int16_t>(t.tm_min),         static_cast<int16_t>(t.tm_sec)};
 }
 
+uint64_t millisToNextSecond() {
+  if (virtualActive) return 1000u - (virtualMillis - virtualOrigin) % 1000u;
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return 1000u - static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
 // The daily count moves with the clock's own ticks, so that it changes exactly when a wait for
 // the next tick ends; its base is the local time of day when it was first asked for.
 uint32_t biosDailyTicks() {

@@ -16,6 +16,7 @@ uint64_t tickIndexAt(uint64_t millis);       // number of whole ticks from the c
 uint64_t tickStartMillis(uint64_t tick);     // the clock time at which tick number `tick` begins
 uint32_t biosDailyTicks();                   // the BIOS time-of-day count: ticks since local midnight
 void getDosDateTime(DosDateTime* out);       // the local date and time (virtual under the headless console)
+uint64_t millisToNextSecond();               // until the date and time's second changes (1..1000)
 void setTimerTickHook(void (*hook)());       // the routine run once per elapsed timer tick (the 1Ch hook)
 void serviceTimer();                         // run the tick hook once for every tick elapsed since the last call
 

@@ -109,8 +109,35 @@ static void moveCursor(DisplayState* shown, int column, int row, std::string* ou
   shown->cursorRow = static_cast<int16_t>(row);
 }
 
+static int utf8Length(uint32_t codePoint) {
+  return codePoint < 0x80 ? 1 : (codePoint < 0x800 ? 2 : 3);
+}
+
+// A few unchanged cells between the cursor and the next changed cell of the same row are cheaper
+// to write again than to step over, when they are in the colours selected now. Writing them also
+// keeps a changed text in one piece on the wire.
+static void fillShortGap(DisplayState* shown, int index, std::string* out) {
+  int row = index / VIDEO_COLUMNS;
+  int column = index % VIDEO_COLUMNS;
+  int from = shown->cursorColumn;
+  if (shown->cursorRow != row || from < 0 || from >= column) return;
+  int span = column - from;
+  int moveCost = span == 1 ? 3 : (span < 10 ? 4 : 5);  // ESC [ n C
+  int cost = 0;
+  for (int c = from; c < column; ++c) {
+    const DisplayCell& cell = shown->cells[row * VIDEO_COLUMNS + c];
+    if (cell.fg != shown->sgrFg || cell.bg != shown->sgrBg) return;
+    cost += utf8Length(cp437ToUnicode[cell.ch]);
+    if (cost > moveCost) return;
+  }
+  for (int c = from; c < column; ++c)
+    appendUtf8(*out, cp437ToUnicode[shown->cells[row * VIDEO_COLUMNS + c].ch]);
+  shown->cursorColumn = static_cast<int16_t>(column);
+}
+
 static void drawCell(DisplayState* shown, int index, const DisplayCell& look, bool truecolor,
                      std::string* out) {
+  fillShortGap(shown, index, out);
   moveCursor(shown, index % VIDEO_COLUMNS, index / VIDEO_COLUMNS, out);
   selectColours(shown, look, truecolor, out);
   appendUtf8(*out, cp437ToUnicode[look.ch]);

@@ -5,8 +5,12 @@
 
 extern bool kittyKeyboardActive;  // the terminal answered the kitty query (flags are pushed by the display)
 
-bool detectKittyKeyboard(int inFd, int outFd, int timeoutMillis);  // send "\x1b[?u\x1b[c", read answers until DA1 or time-out; true when a kitty flags reply came
-bool isLinuxConsole(int fd);  // the Linux virtual console (KDGKBTYPE answers)
+// Send "\x1b[?u\x1b[c" and read the answers until the device attributes come or the time is up;
+// true when a kitty flags reply came. Key strokes typed meanwhile go into the timeline.
+bool detectKittyKeyboard(int inFd, int outFd, int timeoutMillis);
+bool isLinuxConsole(int fd);                           // the Linux virtual console (KDGKBTYPE answers)
 void terminalInputStart(int inFd, bool linuxConsole);  // read key strokes from inFd from now on
-void terminalInputPump();  // read all waiting bytes without blocking, decode them into the timeline, decide a lone Esc, poll the console's shift state
+// Read all waiting bytes without blocking and decode them into the timeline, decide a lone Esc
+// whose time has come, and on the Linux console poll the shift state.
+void terminalInputPump();
 uint64_t terminalInputDeadline();  // clock time (clockMillis) at which the pump must run again; 0 for none

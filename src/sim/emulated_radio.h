@@ -7,6 +7,11 @@
 // maintenance keyword, a block read ('R' hi lo 0x08, then the PC's ACK), a block write ('W' hi lo 0x08 and
 // 8 data bytes), the clear keyword "E2P", or one test command of the maintenance mode.
 //
+// The radio takes block reads and writes in every mode, the test commands only in its maintenance mode,
+// and the clear command there or after a confirmed identification; the clear erases the memory to 0xFF
+// except the model block, so the radio still reports its model. Tuning values the PC sends are kept in the
+// tuning block. Garbage gets no answer.
+//
 // Callers that keep a receive buffer of their own should take every due byte with simPoll before they
 // empty that buffer, so that a late reply never appears to answer the next frame.
 #pragma once
@@ -104,7 +109,7 @@ struct EmulatedRadio {
   uint8_t wrongEcho;                         // 1: the read reply header carries a wrong low address byte
   uint8_t identitySource;                    // SimIdentitySource
   uint8_t reportedId[SIM_MODEL_BLOCK_SIZE];  // the identification reported under SIM_ID_MODEL / SIM_ID_FULL
-  uint8_t flood;            // 1: from the first byte heard, a stream of junk instead of replies
+  uint8_t flood;            // 1: from the first byte heard, junk at the wire rate instead of replies
   int64_t floodNextMicros;  // due time of the next junk byte; -1 before the flood started
   uint32_t floodSeed;       // state of the junk generator
 

@@ -11,25 +11,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+// CPU time of the process in milliseconds, from the scheduler's nanosecond account.
 static double cpuMillis(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  size_t close = line.rfind(')');
-  std::istringstream fields(line.substr(close + 2));
-  std::string f;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15; ++i) {
-    fields >> f;
-    if (i == 14) utime = std::atol(f.c_str());
-    if (i == 15) stime = std::atol(f.c_str());
-  }
-  return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long runNanos = 0;
+  in >> runNanos;
+  return static_cast<double>(runNanos) / 1e6;
 }
 
 // Reads the program's output until `text` appeared or the time is up.
@@ -84,7 +76,7 @@ int main(int argc, char** argv) {
     execl(argv[1], argv[1], "--quiet", static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (!waitFor(master, "Press any key", 10)) {
+  if (!waitFor(master, "HALVERN", 10)) {
     std::fprintf(stderr, "the title screen did not appear\n");
     kill(pid, SIGTERM);
     return 1;
@@ -98,6 +90,6 @@ int main(int argc, char** argv) {
               used, seconds, used / (10.0 * seconds), 1.0 * seconds);
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
-  std::string cleanup = std::string("rm -rf ") + dir;
-  return std::system(cleanup.c_str()) == 0 ? 0 : 0;
+  std::filesystem::remove_all(dir);
+  return 0;
 }

@@ -44,7 +44,7 @@ TEST(ChannelTable, ShowsHeaderRowsAndTheCursorOnChannelOne) {
     EXPECT_EQ(screenText(38, 2, 6), "Wide  ");
     EXPECT_EQ(screenText(60, 2, 5), "File:");
     EXPECT_EQ(screenText(66, 2, 12), "ZEP71R.DAT  ");
-    EXPECT_EQ(screenText(9, 5, 11), "         Ch");  // the heading, inside the frame
+    EXPECT_EQ(screenText(0, 5, 12), "\xBA         Ch");  // the heading, inside the frame
     EXPECT_EQ(screenText(10, 7, 2), " 1");
     EXPECT_EQ(screenText(10, 22, 2), "16");
     EXPECT_EQ(screenText(15, 7, 43), "150.00000 150.00000   88.5         No   No ");
@@ -279,6 +279,7 @@ TEST(ChannelTable, InsertOpensAnEmptyChannelUnlessTheTableIsFull) {
 
   // On the last channel of a 16-channel table with that channel empty: it is just cleared.
   startTableWithModel(MODEL_RV4470);
+  const int beepsBefore = headlessBeeps();
   putTestChannel(0, "150");
   editRecord(15)[REC_DECODE_CODE] = 0x12;  // junk in an empty record
   currentRow = windowRow = 15;
@@ -287,7 +288,7 @@ TEST(ChannelTable, InsertOpensAnEmptyChannelUnlessTheTableIsFull) {
   channelTableLoop();
   EXPECT_EQ(storedFrequency(0, 0), "150.00000");
   EXPECT_EQ(editRecord(15)[REC_DECODE_CODE], 0xFF);
-  EXPECT_EQ(headlessBeeps(), 0);
+  EXPECT_EQ(headlessBeeps(), beepsBefore);
 }
 
 TEST(ChannelTable, CopyDialogCyclesAndChecksTheDestination) {
@@ -297,7 +298,7 @@ TEST(ChannelTable, CopyDialogCyclesAndChecksTheDestination) {
   pressWithShift(shiftFunctionKey(3));
   scriptCall([] {
     EXPECT_EQ(screenText(41, 9, 23), "       Data Copy       ");
-    EXPECT_EQ(screenText(41, 11, 23), "  No  1 ----> No [ 1]  ");
+    EXPECT_EQ(screenText(41, 11, 23), "  No 1  ----> No [ 1]  ");
     EXPECT_EQ(screenText(2, 24, 45), "Space,F2:Up  Enter:Input  Alt:Abort  Esc:Main");
   });
   press(K_SPACE);         // 2
@@ -352,7 +353,7 @@ TEST(ChannelTable, CopyDialogCopiesUntilLeftAndKeepsByteFifteen) {
   EXPECT_EQ(editRecord(2)[15], 0xA2);
   EXPECT_EQ(isRecordEmpty(3, 0), -1);
   EXPECT_EQ(headlessBeeps(), 0);
-  EXPECT_EQ(screenText(15, tableRowOf(7), 28), "152.50000 152.50000   D023N");
+  EXPECT_EQ(screenText(15, tableRowOf(7), 26), "152.50000 152.50000  D023N");
 }
 
 TEST(ChannelTable, CopyDialogOnAnEmptyChannelDoesNotOpen) {

@@ -25,9 +25,15 @@ void testWait(uint64_t untilMillis) {
 }
 void nothing() {}
 
-InputEvent key(uint8_t scan, uint8_t ch = 0) { return InputEvent{EVENT_KEY, scan, ch, 0}; }
-InputEvent down(uint8_t modifier) { return InputEvent{EVENT_MOD_DOWN, 0, 0, modifier}; }
-InputEvent up(uint8_t modifier) { return InputEvent{EVENT_MOD_UP, 0, 0, modifier}; }
+InputEvent key(uint8_t scan, uint8_t ch = 0) {
+  return InputEvent{EVENT_KEY, scan, ch, 0};
+}
+InputEvent down(uint8_t modifier) {
+  return InputEvent{EVENT_MOD_DOWN, 0, 0, modifier};
+}
+InputEvent up(uint8_t modifier) {
+  return InputEvent{EVENT_MOD_UP, 0, 0, modifier};
+}
 
 void push(const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) pushInputEvent(e);

@@ -77,14 +77,17 @@ TEST_F(RenderFixture, OnlyChangedCellsAreSentWithTheShortestMoves) {
   render();
   put(10, 5, "A", 0x07);
   EXPECT_EQ(render(), "\x1b[6;11HA");
+  // After B the cursor is at column 11: four blanks in the same colours cost no more than a move
+  // over them; thirteen do.
   put(10, 5, "B", 0x07);
   put(15, 5, "C", 0x07);
   put(16, 5, "D", 0x07);
-  EXPECT_EQ(render(), "\x1b[6;11HB\x1b[4CCD");  // after B the cursor is at column 11
+  put(30, 5, "X", 0x07);
+  EXPECT_EQ(render(), "\x1b[6;11HB    CD\x1b[13CX");
   put(79, 7, "E", 0x07);
   put(0, 8, "F", 0x07);
   put(3, 8, "G", 0x07);
-  EXPECT_EQ(render(), "\x1b[8;80HE\r\nF\x1b[2CG");
+  EXPECT_EQ(render(), "\x1b[8;80HE\r\nF  G");
   put(0, 0, "H", 0x07);
   EXPECT_EQ(render(), "\x1b[HH");
 }
@@ -95,6 +98,7 @@ TEST_F(RenderFixture, ColoursAreSelectedOnlyWhenTheyChange) {
   put(4, 1, "e", 0x4E);
   put(6, 1, "f", 0x4E);
   put(7, 1, "g", 0x47);
+  // The blank between e and f is in other colours: stepped over, not written again.
   EXPECT_EQ(render(), "\x1b[2;1H\x1b[93;44mabcd\x1b[41me\x1b[Cf\x1b[37mg");
   put(5, 2, "h", 0x47);  // the colours last selected carry over to the next render
   EXPECT_EQ(render(), "\x1b[3;6Hh");

@@ -1,0 +1,96 @@
+#include "sim_serial.h"
+
+#include <time.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/pc_clock.h"
+#include "platform/serial_device.h"
+
+SimSerialLine simLine;
+
+static const char* openedPath = "";
+
+int64_t simLineMicros() {
+  if (virtualClockActive()) return static_cast<int64_t>(clockMillis()) * 1000;
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+static void vanish() {
+  if (!simLine.gone) setSerialDeviceError(openedPath, std::strerror(EIO));
+  simLine.gone = 1;
+}
+
+static int16_t lineOpen(const char* path) {
+  openedPath = path;
+  if (simLine.missing) {
+    setSerialDeviceError(path, std::strerror(ENOENT));
+    return SERIAL_NO_DEVICE;
+  }
+  simLine.isOpen = 1;
+  simLine.gone = 0;
+  simLine.opens++;
+  return SERIAL_OPEN_OK;
+}
+
+static int16_t lineRead(uint8_t* buffer, int16_t max) {
+  if (!simLine.isOpen || simLine.gone) return SERIAL_GONE;
+  int limit = max;
+  if (simLine.unplugAfterBytes >= 0) {
+    int64_t left = static_cast<int64_t>(simLine.unplugAfterBytes) - simLine.delivered;
+    if (left <= 0) {
+      vanish();
+      return SERIAL_GONE;
+    }
+    if (left < limit) limit = static_cast<int>(left);
+  }
+  int n = simPoll(simLine.radio, simLineMicros(), buffer, limit);
+  simLine.delivered += static_cast<uint32_t>(n);
+  return static_cast<int16_t>(n);
+}
+
+static int16_t lineWrite(uint8_t byte) {
+  if (!simLine.isOpen || simLine.gone) return SERIAL_GONE;
+  int64_t now = simLineMicros();
+  int64_t arrival = now;
+  if (simLine.wirePaced) {
+    int64_t start = simLine.txFreeMicros > now ? simLine.txFreeMicros : now;
+    arrival = start + SIM_BYTE_MICROS;
+    simLine.txFreeMicros = arrival;
+  }
+  simFeed(simLine.radio, byte, arrival);
+  return 1;
+}
+
+static int16_t lineSetLines(uint8_t raise, uint8_t lower) {
+  if (!simLine.isOpen || simLine.gone) return -1;
+  simLine.lines = static_cast<uint8_t>((simLine.lines | raise) & ~lower);
+  if (simLine.lineLogCount < SIM_LINE_LOG_SIZE) simLine.lineLog[simLine.lineLogCount++] = simLine.lines;
+  return 0;
+}
+
+static void lineClose() {
+  if (simLine.isOpen) simLine.closes++;
+  simLine.isOpen = 0;
+}
+
+static bool lineIsOpen() { return simLine.isOpen != 0; }
+static int lineWatchFd() { return -1; }
+
+static uint64_t lineNextInput() {
+  if (!simLine.isOpen || simLine.gone) return 0;
+  int64_t due = simNextDueMicros(simLine.radio);
+  if (due < 0) return 0;
+  return static_cast<uint64_t>((due + 999) / 1000);
+}
+
+void installSimSerial(EmulatedRadio* radio) {
+  std::memset(&simLine, 0, sizeof simLine);
+  simLine.radio = radio;
+  simLine.unplugAfterBytes = -1;
+  serialDeviceOps = SerialDeviceOps{lineOpen,  lineRead,   lineWrite,   lineSetLines,
+                                    lineClose, lineIsOpen, lineWatchFd, lineNextInput};
+}

@@ -1,0 +1,31 @@
+// The emulated radio behind the program's serial driver, in process: the serial device operations
+// hand the PC's bytes to the radio and take its replies when they are due on the program's clock
+// (the virtual clock of the headless console, or the host's). Faults of the line itself (a missing
+// device, a device that vanishes mid-transfer) are switches here; the radio's own are its own.
+#pragma once
+#include <cstdint>
+
+#include "sim/emulated_radio.h"
+
+constexpr int SIM_LINE_LOG_SIZE = 64;  // line changes remembered
+
+struct SimSerialLine {
+  EmulatedRadio* radio;        // the radio at the other end of the cable
+  uint8_t wirePaced;           // 1: a byte the PC sends reaches the radio after its 11 bits at 9600 baud
+  uint8_t missing;             // 1: there is no device (the open fails as for an unplugged adapter)
+  int32_t unplugAfterBytes;    // >= 0: the device vanishes once the radio has delivered this many bytes
+  uint8_t isOpen;              // the driver holds the device
+  uint8_t gone;                // the device vanished
+  uint8_t lines;               // SERIAL_LINE_* bits as last set
+  uint8_t lineLog[SIM_LINE_LOG_SIZE];  // the lines after every setLines call, in order
+  int16_t lineLogCount;        // entries in lineLog
+  int16_t opens;               // successful opens
+  int16_t closes;              // closes of an open device
+  uint32_t delivered;          // bytes handed to the driver
+  int64_t txFreeMicros;        // when the PC's transmitter is free again (wire-paced only)
+};
+
+extern SimSerialLine simLine;
+
+void installSimSerial(EmulatedRadio* radio);  // serialDeviceOps := this line; switches and counters reset
+int64_t simLineMicros();                      // the line's clock: the program's clock in microseconds

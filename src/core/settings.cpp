@@ -99,8 +99,7 @@ void saveSettings() {
   SettingsRecord record;
   buildSettingsRecord(&record);
   criticalError = 0;
-  // A settings file that exists but may not be written is left alone without a word.
-  if (access(SETTINGS_FILE_NAME, F_OK) == 0 && access(SETTINGS_FILE_NAME, W_OK) != 0) return;
+  // A settings file that may not be written (REPLACE_CANNOT_CREATE) is left alone without a word.
   int16_t result = writeFileReplacing(SETTINGS_FILE_NAME, record.bytes, SETTINGS_SIZE);
   if (result == REPLACE_DISK_FULL) {
     errorDiskFull();

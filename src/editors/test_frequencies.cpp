@@ -21,7 +21,9 @@ static const int16_t TEST_FREQUENCY_COUNT = 16;
 static const int16_t FREQUENCY_LENGTH = 9;
 static const char* const NO_FREQUENCY = "         ";  // the text of an empty or cleared cell
 
-static int16_t cellColumn(int16_t side) { return static_cast<int16_t>(30 + 14 * side); }
+static int16_t cellColumn(int16_t side) {
+  return static_cast<int16_t>(30 + 14 * side);
+}
 
 void drawTestFrequencyDialog(int16_t buffer) {
   const uint8_t a = roleAttr[WINDOWS];
@@ -100,7 +102,8 @@ static void enterReceive(int16_t record, int16_t n, char* text) {
     encodeFrequency(record, 0, text);
     encodeFrequency(record, 1, text);
     uint8_t& flags = editRecord(record)[REC_CHANNEL_FLAGS];
-    flags = static_cast<uint8_t>((flags & ~(FLAG_BUSY_LOCKOUT_OFF | FLAG_NARROW)) | (narrowMode ? FLAG_NARROW : 0));
+    flags = static_cast<uint8_t>((flags & ~(FLAG_BUSY_LOCKOUT_OFF | FLAG_NARROW)) |
+                                 (narrowMode ? FLAG_NARROW : 0));
   } else {
     encodeFrequency(record, 0, text);
   }

@@ -8,7 +8,8 @@
 #include "screen/text_screen.h"
 
 MenuCommand menuCommands[MENU_COMMAND_COUNT] = {};
-const char* const MENU_BAR_TEXT = "  File  Model  Edit  Program  Setup                                   F1=Help";
+const char* const MENU_BAR_TEXT =
+    "  File  Model  Edit  Program  Setup                                   F1=Help";
 int16_t menuIndex = 0;
 
 int16_t fileMenuItem = 0;
@@ -28,7 +29,7 @@ enum ItemKind : uint8_t {
   ITEM_COMMAND,  // menuCommands[command]
   ITEM_GUARDED,  // the same, only when no hot-key action runs, with activeHotKey = guard around it
   ITEM_LEAVE,    // the same, then the menus close (lastKey = Esc)
-  ITEM_HELP      // the help viewer at the item's topic, as the F1 hot key opens it
+  ITEM_HELP      // the help viewer at the item's topic, as the F1 hot key opens it (no command)
 };
 
 // One item of a pull-down menu.
@@ -105,7 +106,9 @@ static const int16_t SETUP_COUNT = 3;
 static const int16_t HELP_COUNT = 3;
 
 // The Program menu shows Memory map and Clear EEPROM only when the program was started for service.
-static int16_t programItemCount() { return memoryMapEnabled ? 5 : 3; }
+static int16_t programItemCount() {
+  return memoryMapEnabled ? 5 : 3;
+}
 
 void drawMenuBar(int16_t buffer) {
   setAttrRun(buffer, 0, 0, roleAttr[BORDER_INFO], 80);
@@ -150,14 +153,24 @@ static void drawMenu(const MenuLayout& m, int16_t count, int16_t buffer, int16_t
   restoreScreen(buffer);
 }
 
-void drawFileMenu(int16_t buffer, int16_t item) { drawMenu(FILE_MENU, FILE_COUNT, buffer, item); }
-void drawModelMenu(int16_t buffer, int16_t item) { drawMenu(MODEL_MENU, 1, buffer, item); }
-void drawEditMenu(int16_t buffer, int16_t item) { drawMenu(EDIT_MENU, EDIT_COUNT, buffer, item); }
+void drawFileMenu(int16_t buffer, int16_t item) {
+  drawMenu(FILE_MENU, FILE_COUNT, buffer, item);
+}
+void drawModelMenu(int16_t buffer, int16_t item) {
+  drawMenu(MODEL_MENU, 1, buffer, item);
+}
+void drawEditMenu(int16_t buffer, int16_t item) {
+  drawMenu(EDIT_MENU, EDIT_COUNT, buffer, item);
+}
 void drawProgramMenu(int16_t buffer, int16_t item) {
   drawMenu(PROGRAM_MENU, programItemCount(), buffer, item);
 }
-void drawSetupMenu(int16_t buffer, int16_t item) { drawMenu(SETUP_MENU, SETUP_COUNT, buffer, item); }
-void drawHelpMenu(int16_t buffer, int16_t item) { drawMenu(HELP_MENU, HELP_COUNT, buffer, item); }
+void drawSetupMenu(int16_t buffer, int16_t item) {
+  drawMenu(SETUP_MENU, SETUP_COUNT, buffer, item);
+}
+void drawHelpMenu(int16_t buffer, int16_t item) {
+  drawMenu(HELP_MENU, HELP_COUNT, buffer, item);
+}
 
 // Runs the dispatch entry of a command; false when the entry is empty.
 static bool runCommand(MenuCommandId id) {
@@ -238,15 +251,25 @@ static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected) {
   }
 }
 
-void fileMenu() { runMenu(FILE_MENU, FILE_COUNT, &fileMenuItem); }
-void modelMenu() { runMenu(MODEL_MENU, 1, &modelMenuItem); }
-void editMenu() { runMenu(EDIT_MENU, EDIT_COUNT, &editMenuItem); }
+void fileMenu() {
+  runMenu(FILE_MENU, FILE_COUNT, &fileMenuItem);
+}
+void modelMenu() {
+  runMenu(MODEL_MENU, 1, &modelMenuItem);
+}
+void editMenu() {
+  runMenu(EDIT_MENU, EDIT_COUNT, &editMenuItem);
+}
 void programMenu() {
   programMenuItemCount = programItemCount();
   runMenu(PROGRAM_MENU, programMenuItemCount, &programMenuItem);
 }
-void setupMenu() { runMenu(SETUP_MENU, SETUP_COUNT, &setupMenuItem); }
-void helpMenu() { runMenu(HELP_MENU, HELP_COUNT, &helpMenuItem); }
+void setupMenu() {
+  runMenu(SETUP_MENU, SETUP_COUNT, &setupMenuItem);
+}
+void helpMenu() {
+  runMenu(HELP_MENU, HELP_COUNT, &helpMenuItem);
+}
 
 void runMenus() {
   static void (*const handlers[6])() = {fileMenu, modelMenu, editMenu, programMenu, setupMenu, helpMenu};

@@ -44,10 +44,10 @@ void startWithRecorders() {
   menuIndex = fileMenuItem = editMenuItem = programMenuItem = setupMenuItem = helpMenuItem = 0;
   hotKeyBusy = 0;
   runs.clear();
-  installRecorders<CMD_FILE_NEW, CMD_FILE_LOAD, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_DELETE, CMD_FILE_PRINT,
-                   CMD_MODEL_TYPE, CMD_KEY_ASSIGNMENT, CMD_OPTIONAL_FEATURE, CMD_TEST_FREQUENCY, CMD_READ_RADIO,
-                   CMD_WRITE_RADIO, CMD_TEST_MODE, CMD_MEMORY_MAP, CMD_CLEAR_EEPROM, CMD_COM_PORT,
-                   CMD_DISPLAY_COLOR, CMD_HELP_PATH>();
+  installRecorders<CMD_FILE_NEW, CMD_FILE_LOAD, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_DELETE,
+                   CMD_FILE_PRINT, CMD_MODEL_TYPE, CMD_KEY_ASSIGNMENT, CMD_OPTIONAL_FEATURE,
+                   CMD_TEST_FREQUENCY, CMD_READ_RADIO, CMD_WRITE_RADIO, CMD_TEST_MODE, CMD_MEMORY_MAP,
+                   CMD_CLEAR_EEPROM, CMD_COM_PORT, CMD_DISPLAY_COLOR, CMD_HELP_PATH>();
 }
 
 // The menu mode as the main loop runs it.
@@ -57,7 +57,9 @@ void runMenuMode() {
   restoreScreen(0);
 }
 
-const uint8_t& highlight() { return roleAttr[FEATURE_HIGHLIGHT]; }
+const uint8_t& highlight() {
+  return roleAttr[FEATURE_HIGHLIGHT];
+}
 
 TEST(Menus, LeftAndRightMoveBetweenMenusAndWrap) {
   struct Case {
@@ -67,9 +69,9 @@ TEST(Menus, LeftAndRightMoveBetweenMenusAndWrap) {
     const char* titleBox;  // the title box of the menu opened
     int16_t titleColumn;
   } cases[] = {
-      {5, K_RIGHT, 0, "\xB3 File \xB3", 0},      {0, K_LEFT, 5, "\xB3 F1=Help \xB3", 68},
-      {0, K_RIGHT, 1, "\xB3 Model \xB3", 6},     {2, K_RIGHT, 3, "\xB3 Program \xB3", 19},
-      {4, K_LEFT, 3, "\xB3 Program \xB3", 19},   {3, K_RIGHT, 4, "\xB3 Setup \xB3", 28},
+      {5, K_RIGHT, 0, "\xB3 File \xB3", 0},    {0, K_LEFT, 5, "\xB3 F1=Help \xB3", 68},
+      {0, K_RIGHT, 1, "\xB3 Model \xB3", 6},   {2, K_RIGHT, 3, "\xB3 Program \xB3", 19},
+      {4, K_LEFT, 3, "\xB3 Program \xB3", 19}, {3, K_RIGHT, 4, "\xB3 Setup \xB3", 28},
       {2, K_LEFT, 1, "\xB3 Model \xB3", 6},
   };
   for (const Case& c : cases) {
@@ -96,9 +98,9 @@ TEST(Menus, UpAndDownWrapInsideAMenu) {
     PcKey key;
     int16_t expected;
   } cases[] = {
-      {0, 0, &fileMenuItem, 0, K_UP, 7},    {0, 0, &fileMenuItem, 7, K_DOWN, 0},
-      {0, 0, &fileMenuItem, 4, K_DOWN, 5},  {3, 0, &programMenuItem, 0, K_UP, 2},
-      {3, 1, &programMenuItem, 0, K_UP, 4}, {3, 0, &programMenuItem, 2, K_DOWN, 0},
+      {0, 0, &fileMenuItem, 0, K_UP, 7},      {0, 0, &fileMenuItem, 7, K_DOWN, 0},
+      {0, 0, &fileMenuItem, 4, K_DOWN, 5},    {3, 0, &programMenuItem, 0, K_UP, 2},
+      {3, 1, &programMenuItem, 0, K_UP, 4},   {3, 0, &programMenuItem, 2, K_DOWN, 0},
       {3, 1, &programMenuItem, 2, K_DOWN, 3}, {5, 0, &helpMenuItem, 2, K_DOWN, 0},
       {2, 0, &editMenuItem, 0, K_UP, 2},
   };
@@ -123,15 +125,24 @@ TEST(Menus, HotLettersRunTheirItem) {
     int16_t mode;
     int16_t topic;
   } cases[] = {
-      {0, 0, 'n', CMD_FILE_NEW, 10, 3},         {0, 0, 'l', CMD_FILE_LOAD, 10, 4},
-      {0, 0, 'a', CMD_FILE_SAVE_AS, 10, 6},     {0, 0, 'd', CMD_FILE_DELETE, 10, 7},
-      {0, 0, 'q', -1, 0, 0},                    {2, 0, 'k', CMD_KEY_ASSIGNMENT, 120, 1000},
-      {2, 0, 'o', CMD_OPTIONAL_FEATURE, 121, 1000}, {2, 0, 't', CMD_TEST_FREQUENCY, 12, 19},
-      {3, 0, 'r', CMD_READ_RADIO, 13, 27},      {3, 0, 'w', CMD_WRITE_RADIO, 13, 28},
-      {3, 0, 't', CMD_TEST_MODE, 132, 1000},    {3, 0, 'm', -1, 0, 0},
-      {3, 0, 'c', -1, 0, 0},                    {3, 1, 'm', CMD_MEMORY_MAP, 13, 1000},
-      {3, 1, 'c', CMD_CLEAR_EEPROM, 13, 1000},  {4, 0, 'c', CMD_COM_PORT, 14, 41},
-      {4, 0, 'd', CMD_DISPLAY_COLOR, 141, 1000}, {4, 0, 'h', CMD_HELP_PATH, 14, 51},
+      {0, 0, 'n', CMD_FILE_NEW, 10, 3},
+      {0, 0, 'l', CMD_FILE_LOAD, 10, 4},
+      {0, 0, 'a', CMD_FILE_SAVE_AS, 10, 6},
+      {0, 0, 'd', CMD_FILE_DELETE, 10, 7},
+      {0, 0, 'q', -1, 0, 0},
+      {2, 0, 'k', CMD_KEY_ASSIGNMENT, 120, 1000},
+      {2, 0, 'o', CMD_OPTIONAL_FEATURE, 121, 1000},
+      {2, 0, 't', CMD_TEST_FREQUENCY, 12, 19},
+      {3, 0, 'r', CMD_READ_RADIO, 13, 27},
+      {3, 0, 'w', CMD_WRITE_RADIO, 13, 28},
+      {3, 0, 't', CMD_TEST_MODE, 132, 1000},
+      {3, 0, 'm', -1, 0, 0},
+      {3, 0, 'c', -1, 0, 0},
+      {3, 1, 'm', CMD_MEMORY_MAP, 13, 1000},
+      {3, 1, 'c', CMD_CLEAR_EEPROM, 13, 1000},
+      {4, 0, 'c', CMD_COM_PORT, 14, 41},
+      {4, 0, 'd', CMD_DISPLAY_COLOR, 141, 1000},
+      {4, 0, 'h', CMD_HELP_PATH, 14, 51},
   };
   for (const Case& c : cases) {
     startWithRecorders();
@@ -310,7 +321,8 @@ TEST(Menus, MenuEdgesAndProgramMenuSize) {
       {5, 0, 62, 4, "\xB3 About ZEP-71R \xB3"},
       {1, 0, 6, 2, "\xB3 Model Type Setup \xB3"},
       {1, 0, 6, 3, "\xC0" + std::string(18, '\xC4') + "\xD9"},
-      {4, 0, 28, 1, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF"},
+      {4, 0, 28, 1,
+       "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF"},
       {4, 0, 28, 2, "\xB3 Communication port \xB3"},
       {3, 0, 19, 5, "\xC0" + std::string(25, '\xC4') + "\xD9"},
       {3, 1, 19, 5, "\xB3 Memory map              \xB3"},

@@ -33,7 +33,9 @@ void setModelBlock(const char* code, uint8_t band) {
   editImage.bytes[BAND_BYTE_OFFSET] = band;
 }
 
-uint8_t bandByte() { return editImage.bytes[BAND_BYTE_OFFSET]; }
+uint8_t bandByte() {
+  return editImage.bytes[BAND_BYTE_OFFSET];
+}
 
 void runMenuMode() {
   saveScreen(0);
@@ -48,8 +50,12 @@ std::string trimmed(const std::string& s) {
 }
 
 // The dialog's model and band texts.
-std::string shownModel() { return trimmed(screenText(38, 8, 10)); }
-std::string shownBand() { return screenText(38, 9, 20); }
+std::string shownModel() {
+  return trimmed(screenText(38, 8, 10));
+}
+std::string shownBand() {
+  return screenText(38, 9, 20);
+}
 
 struct Step {
   bool shift;  // Shift+Space instead of Space

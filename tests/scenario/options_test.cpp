@@ -19,10 +19,18 @@
 
 namespace {
 
-uint8_t& moniKey() { return editImage.bytes[MONI_KEY_FUNCTION_OFFSET]; }
-uint8_t& tot() { return editImage.bytes[TOT_SETTING_OFFSET]; }
-uint8_t& squelch() { return editImage.bytes[SQUELCH_LEVEL_OFFSET]; }
-uint8_t& features() { return editImage.bytes[FEATURE_FLAGS_OFFSET]; }
+uint8_t& moniKey() {
+  return editImage.bytes[MONI_KEY_FUNCTION_OFFSET];
+}
+uint8_t& tot() {
+  return editImage.bytes[TOT_SETTING_OFFSET];
+}
+uint8_t& squelch() {
+  return editImage.bytes[SQUELCH_LEVEL_OFFSET];
+}
+uint8_t& features() {
+  return editImage.bytes[FEATURE_FLAGS_OFFSET];
+}
 
 // The Edit menu open on an item; the dialog opens with the first scripted Enter.
 void start(int16_t item) {
@@ -78,11 +86,13 @@ TEST(OptionalFeature, TotAndSquelchArithmetic) {
     int expected;
     int beeps;
   } cases[] = {
-      {0, 6, {"100"}, 3, 0},   {0, 6, {"29"}, 0, 0},   {0, 6, {"45"}, 1, 0},
-      {0, 6, {"300"}, 10, 0},  {0, 6, {"301"}, 10, 1}, {0, 10, {"<space>"}, 0, 0},
-      {0, 0, {"<shift>"}, 10, 0}, {0, 5, {"<space>", "<space>"}, 7, 0},
-      {1, 9, {"<space>"}, 0, 0}, {1, 0, {"<shift>"}, 9, 0}, {1, 4, {"<space>"}, 5, 0},
-      {1, 4, {"<shift>"}, 3, 0}, {1, 9, {"7"}, 7, 0},      {1, 200, {"<shift>"}, 9, 0},
+      {0, 6, {"100"}, 3, 0},       {0, 6, {"29"}, 0, 0},
+      {0, 6, {"45"}, 1, 0},        {0, 6, {"300"}, 10, 0},
+      {0, 6, {"301"}, 10, 1},      {0, 10, {"<space>"}, 0, 0},
+      {0, 0, {"<shift>"}, 10, 0},  {0, 5, {"<space>", "<space>"}, 7, 0},
+      {1, 9, {"<space>"}, 0, 0},   {1, 0, {"<shift>"}, 9, 0},
+      {1, 4, {"<space>"}, 5, 0},   {1, 4, {"<shift>"}, 3, 0},
+      {1, 9, {"7"}, 7, 0},         {1, 200, {"<shift>"}, 9, 0},
       {1, 200, {"<space>"}, 0, 0},
   };
   for (const Case& c : cases) {

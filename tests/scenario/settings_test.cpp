@@ -128,7 +128,7 @@ TEST_F(Settings, AFailedWriteKeepsThePreviousFileAndIsReported) {
   EXPECT_TRUE(screenContains("Disk Full. Press any key."));
   EXPECT_EQ(criticalError, 0);
   for (const auto& entry : std::filesystem::directory_iterator("."))
-    EXPECT_EQ(entry.path().filename().string().find("ZEP71R.BK."), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 }  // namespace

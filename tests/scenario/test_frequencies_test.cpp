@@ -38,15 +38,23 @@ void runMenuMode() {
 }
 
 // Test frequency k (1..16): its record, and the texts of its two cells on the screen.
-int16_t recordOf(int k) { return static_cast<int16_t>(TEST_RECORD_BASE - 1 + k); }
-std::string rxCell(int k) { return screenText(30, 5 + k, 9); }
-std::string txCell(int k) { return screenText(44, 5 + k, 9); }
+int16_t recordOf(int k) {
+  return static_cast<int16_t>(TEST_RECORD_BASE - 1 + k);
+}
+std::string rxCell(int k) {
+  return screenText(30, 5 + k, 9);
+}
+std::string txCell(int k) {
+  return screenText(44, 5 + k, 9);
+}
 std::string stored(int k, int16_t side) {
   char text[20];
   formatFrequency(recordOf(k), side, text);
   return text;
 }
-void makeEmpty(int k) { std::memset(editRecord(recordOf(k)), 0xFF, CHANNEL_RECORD_SIZE); }
+void makeEmpty(int k) {
+  std::memset(editRecord(recordOf(k)), 0xFF, CHANNEL_RECORD_SIZE);
+}
 
 using Cursor = std::pair<int, int>;  // (row, column)
 std::vector<Cursor> cursors;
@@ -89,8 +97,8 @@ TEST(TestFrequency, CursorMovesAndWraps) {
   }
   press(K_ESC);
   runMenuMode();
-  EXPECT_EQ(cursors, (std::vector<Cursor>{{15, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 1}, {0, 1}, {0, 1},
-                                          {0, 1}, {0, 1}}));
+  EXPECT_EQ(cursors, (std::vector<Cursor>{
+                         {15, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}}));
 }
 
 TEST(TestFrequency, EnterWithoutTypingWalksEveryCell) {
@@ -233,9 +241,8 @@ TEST(TestFrequency, ValuesOutsideTheRangeAreClampedWithABeep) {
     const char* typed;
     const char* stored;
     int beeps;
-  } cases[] = {{"4051P", "600", "550.00000", 1},
-               {"6081P", "300", "400.00000", 1},
-               {"4051P", "150.0", "150.00000", 0}};
+  } cases[] = {
+      {"4051P", "600", "550.00000", 1}, {"6081P", "300", "400.00000", 1}, {"4051P", "150.0", "150.00000", 0}};
   for (const Case& c : cases) {
     start();
     std::memcpy(editImage.bytes + MODEL_CODE_OFFSET, c.code, 5);

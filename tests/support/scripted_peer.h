@@ -2,6 +2,7 @@
 // sends with the clock time it was sent, and answers from a script: once the PC has sent a given
 // number of bytes in all, a reply follows after a delay, its bytes a gap apart.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

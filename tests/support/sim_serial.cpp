@@ -54,6 +54,7 @@ static int16_t lineRead(uint8_t* buffer, int16_t max) {
 
 static int16_t lineWrite(uint8_t byte) {
   if (!simLine.isOpen || simLine.gone) return SERIAL_GONE;
+  if (simLine.onSend) simLine.onSend(byte);
   int64_t now = simLineMicros();
   int64_t arrival = now;
   if (simLine.wirePaced) {

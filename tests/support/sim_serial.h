@@ -23,6 +23,7 @@ struct SimSerialLine {
   int16_t closes;              // closes of an open device
   uint32_t delivered;          // bytes handed to the driver
   int64_t txFreeMicros;        // when the PC's transmitter is free again (wire-paced only)
+  void (*onSend)(uint8_t byte);  // called with every byte the PC sends, before the radio hears it; null none
 };
 
 extern SimSerialLine simLine;

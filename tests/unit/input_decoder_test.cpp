@@ -1,11 +1,18 @@
 #include "platform/input_decoder.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/pc_clock.h"
+#include "platform/terminal_input.h"
 
 namespace {
 
@@ -364,16 +371,9 @@ TEST_F(DecoderFixture, RandomBurstsAreHarmless) {
   }
 }
 
-// The terminal's side of a pseudo-terminal stands in for the terminal.
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include "platform/pc_clock.h"
-#include "platform/terminal_input.h"
-
 namespace {
+
+// The terminal's side of a pseudo-terminal stands in for the terminal.
 
 struct PseudoTerminal : ::testing::Test {
   int terminal = -1;  // what the terminal writes arrives at program
@@ -393,9 +393,10 @@ struct PseudoTerminal : ::testing::Test {
   void terminalSends(const std::string& bytes) {
     ASSERT_EQ(write(terminal, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  // Pump until the timeline holds count events (the pseudo-terminal passes bytes on a little later).
-  void pumpUntil(int count) {
-    for (int i = 0; i < 200 && pendingInputEvents() < count; ++i) {
+  // Pump until done() (the pseudo-terminal passes the bytes on a little later).
+  template <typename Done>
+  void pumpUntil(Done done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
       pollfd p{program, POLLIN, 0};
       poll(&p, 1, 10);
       terminalInputPump();
@@ -420,13 +421,13 @@ TEST_F(PseudoTerminal, PumpDecodesWhatArrivedAndDecidesALoneEscAtItsDeadline) {
   useVirtualClock(1000, DosDateTime{2026, 12, 22, 10, 0, 0});
   terminalInputStart(program, false);
   terminalSends("\x1b[18;3~");
-  pumpUntil(3);
+  pumpUntil([] { return pendingInputEvents() == 3; });
   EXPECT_EQ(biosShiftFlags(), SHIFT_ALT);
   EXPECT_EQ(biosReadKey(), 0x6E00);
   EXPECT_EQ(biosShiftFlags(), 0);
 
   terminalSends("\x1b");
-  pumpUntil(1);
+  pumpUntil([] { return terminalInputDeadline() != 0; });
   EXPECT_EQ(pendingInputEvents(), 0);
   EXPECT_EQ(terminalInputDeadline(), 1000 + LONE_ESC_MILLIS);
   advanceVirtualClock(LONE_ESC_MILLIS);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "platform/headless_console.h"
@@ -32,11 +33,17 @@ static Bytes join(Bytes a, const Bytes& b) {
 static const Bytes DATA = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
 
 // A program state with the scripted peer on an open link.
+static void startOnce() {
+  static bool started = false;
+  if (!started) startHeadlessProgram();
+  started = true;
+}
+
 static void openPeerLink() {
-  startHeadlessProgram();
+  startOnce();
   installScriptedPeer();
+  longTimeout = 0;
   ASSERT_EQ(openLink(), 0);
-  peerLines.clear();
 }
 
 struct FrameCase {
@@ -153,7 +160,7 @@ TEST(ProtocolFrames, AnyByteButAckWhereAckIsExpectedFailsTheFrame) {
 
 TEST(ProtocolFrames, BytesSentBetweenFramesAreLostWhenTheNextFrameStarts) {
   openPeerLink();
-  peerAnswer(1, text("P1504\x20\x00\x00"));
+  peerAnswer(1, {'P', '1', '5', '0', '4', 0x20, 0x00, 0x00});
   // After its ACK the peer sends what looks like the start of a read reply for offset 0.
   peerAnswer(2, {ACK, 'W', 0x00, 0x00, 0x08, 0xEE, 0xEE});
   peerAnswer(6, join({'W', 0x00, 0x00, 0x08}, DATA));
@@ -201,7 +208,9 @@ TEST(ProtocolTimeouts, GapsBeforeAndBetweenReplyBytesAreLimitedInTicks) {
     longTimeout = c.longWait;
     uint8_t got[2] = {};
     EXPECT_EQ(receiveBytes(got, 2), c.result);
-    if (c.result == 0) EXPECT_EQ(Bytes(got, got + 2), Bytes({0x41, 0x42}));
+    if (c.result == 0) {
+      EXPECT_EQ(Bytes(got, got + 2), Bytes({0x41, 0x42}));
+    }
     longTimeout = 0;
     closeLink();
   }
@@ -265,7 +274,6 @@ TEST(ProtocolTimeouts, TransmitWaitAcrossMidnightStillEndsAfterEighteenTicks) {
 TEST(ProtocolTimeouts, BiosReceiveTakesBytesWithTheSameGapLimit) {
   openPeerLink();
   peerAnswerNow({0x31});
-  peerAnswer(0, {});
   uint8_t got[2] = {};
   EXPECT_EQ(biosReceive(got, 1), 0);
   EXPECT_EQ(got[0], 0x31);
@@ -338,7 +346,8 @@ TEST(ModelCheck, EachKindJudgesTheIdentificationByItsRules) {
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
-    startHeadlessProgramWithScreen();
+    startOnce();
+    buildMainScreen();
     uint8_t reported[8];
     identification(c.radioId, c.radioBand, c.radioSuffix1, 0, reported);
     uint8_t stored[8];
@@ -382,7 +391,7 @@ TEST(ModelCheck, WriteToAnErasedRadioAsksNothing) {
 TEST(ModelCheck, ProgramKeywordOnlyWhenTheFirstIdentificationFails) {
   for (uint8_t needsProgram : {0, 1}) {
     SCOPED_TRACE(needsProgram);
-    startHeadlessProgramWithScreen();
+    startOnce();
     uint8_t id[8];
     identification("P1504", 0x20, 0, 0, id);
     simInitRadio(&radio, id);

@@ -1,0 +1,27 @@
+// Feeds arbitrary 80-byte settings records to the settings reader: the directories must always
+// end inside their buffers and come back unchanged when the record is built again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/settings.h"
+#include "platform/equipment.h"
+#include "screen/text_screen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < SETTINGS_SIZE) return 0;
+  SettingsRecord record;
+  std::memcpy(record.bytes, data, SETTINGS_SIZE);
+  setEquipment((data[0] & 1) != 0, 1 + (data[1] & 1), 1);
+  detectMonochrome();
+  setDefaultPaths();
+  takeSettingsRecord(record);
+  if (std::strlen(dataDirectory) > 28 || std::strlen(helpDirectory) > 28) std::abort();
+  if (comPort > 1 && comPort != record.bytes[11]) std::abort();
+  SettingsRecord back;
+  buildSettingsRecord(&back);
+  // The two directories travel through memory byte for byte.
+  if (std::memcmp(back.bytes + 12, record.bytes + 12, 56) != 0) std::abort();
+  return 0;
+}

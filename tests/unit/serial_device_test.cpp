@@ -1,0 +1,194 @@
+// The host serial device on pseudo-terminals: the line settings and their return at close, the
+// exclusive open, the failures a user meets (missing, not permitted, busy, not a serial device) with
+// their texts, the input flush, and a device that goes away.
+#include "platform/serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+// A pseudo-terminal pair; the slave is also held open, as a radio simulator holds it, so its
+// settings can be looked at from outside the driver.
+struct Pty {
+  int master = -1;
+  int holder = -1;
+  std::string slave;
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave = ptsname(master);
+    holder = open(slave.c_str(), O_RDWR | O_NOCTTY);
+  }
+  ~Pty() {
+    if (holder >= 0) close(holder);
+    if (master >= 0) close(master);
+  }
+};
+}  // namespace
+
+static bool contains(const char* text, const char* part) { return std::string(text).find(part) != std::string::npos; }
+
+// Bytes the device has received, waiting up to a second for the pseudo-terminal to pass them on.
+static std::string readFromDevice(size_t want) {
+  std::string got;
+  for (int i = 0; i < 100 && got.size() < want; ++i) {
+    uint8_t buffer[64];
+    int16_t n = serialDeviceOps.read(buffer, sizeof buffer);
+    if (n == SERIAL_GONE) break;
+    if (n > 0) {
+      got.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+      continue;
+    }
+    pollfd p{serialDeviceOps.watchFd(), POLLIN, 0};
+    poll(&p, 1, 10);
+  }
+  return got;
+}
+
+TEST(SerialDevice, OpensTheRadioLineAndGivesTheSettingsBackAtClose) {
+  useHostSerialDevice();
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  termios original;
+  ASSERT_EQ(tcgetattr(pty.holder, &original), 0);
+  ASSERT_TRUE(original.c_lflag & ICANON);  // a fresh pseudo-terminal is cooked
+
+  ASSERT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_OPEN_OK);
+  EXPECT_TRUE(serialDeviceOps.isOpen());
+  termios t;
+  ASSERT_EQ(tcgetattr(pty.holder, &t), 0);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+  EXPECT_FALSE(t.c_cflag & PARENB);
+  EXPECT_TRUE(t.c_cflag & CLOCAL);
+  EXPECT_TRUE(t.c_cflag & CREAD);
+  EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | IXANY));
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(t.c_oflag & OPOST);
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B9600));
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(pty.holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  // A pseudo-terminal has no control lines; that is tolerated.
+  EXPECT_EQ(serialDeviceOps.setLines(SERIAL_LINE_DTR, SERIAL_LINE_RTS), 0);
+
+  serialDeviceOps.close();
+  EXPECT_FALSE(serialDeviceOps.isOpen());
+  ASSERT_EQ(tcgetattr(pty.holder, &t), 0);
+  EXPECT_EQ(t.c_cflag, original.c_cflag);
+  EXPECT_EQ(t.c_iflag, original.c_iflag);
+  EXPECT_EQ(t.c_lflag, original.c_lflag);
+  EXPECT_EQ(t.c_oflag, original.c_oflag);
+  EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&original));
+  ASSERT_EQ(ioctl(pty.holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+}
+
+TEST(SerialDevice, BytesPassBothWaysAndOldInputIsFlushedAtOpen) {
+  useHostSerialDevice();
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  termios raw;
+  tcgetattr(pty.holder, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(pty.holder, TCSANOW, &raw);
+  ASSERT_EQ(write(pty.master, "old", 3), 3);
+  usleep(50000);  // let the pseudo-terminal pass the old bytes on before the device opens
+  ASSERT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_OPEN_OK);
+  ASSERT_EQ(write(pty.master, "\x02\x06", 2), 2);
+  EXPECT_EQ(readFromDevice(2), std::string("\x02\x06"));
+  EXPECT_EQ(serialDeviceOps.write('R'), 1);
+  EXPECT_EQ(serialDeviceOps.write(0x00), 1);
+  char back[2] = {};
+  pollfd p{pty.master, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 1000), 1);
+  ASSERT_EQ(read(pty.master, back, 2), 2);
+  EXPECT_EQ(back[0], 'R');
+  EXPECT_EQ(back[1], 0x00);
+  serialDeviceOps.close();
+}
+
+TEST(SerialDevice, ADeviceThatGoesAwayIsReportedAndNeverWaitedOn) {
+  useHostSerialDevice();
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  ASSERT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_OPEN_OK);
+  clearSerialDeviceError();
+  // The far end disappears, as when a USB adapter is pulled: the line hangs up.
+  close(pty.master);
+  pty.master = -1;
+  close(pty.holder);
+  pty.holder = -1;
+  uint8_t buffer[8];
+  EXPECT_EQ(serialDeviceOps.read(buffer, sizeof buffer), SERIAL_GONE);
+  EXPECT_TRUE(contains(serialDeviceError, pty.slave.c_str())) << serialDeviceError;
+  EXPECT_TRUE(contains(serialDeviceError, "Input/output error") || contains(serialDeviceError, "hung up"))
+      << serialDeviceError;
+  EXPECT_EQ(serialDeviceOps.write(0x02), SERIAL_GONE);
+  EXPECT_EQ(serialDeviceOps.watchFd(), -1);
+  serialDeviceOps.close();
+  EXPECT_FALSE(serialDeviceOps.isOpen());
+}
+
+TEST(SerialDevice, MissingBusyAndNotASerialDeviceEachSayWhy) {
+  useHostSerialDevice();
+  EXPECT_EQ(serialDeviceOps.open("/dev/serial/by-id/no-such-adapter"), SERIAL_NO_DEVICE);
+  EXPECT_STREQ(serialDeviceError, "/dev/serial/by-id/no-such-adapter: No such file or directory");
+
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  int other = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);  // another program has the port
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_BUSY);
+  EXPECT_TRUE(contains(serialDeviceError, (pty.slave + ": Device or resource busy").c_str())) << serialDeviceError;
+  EXPECT_FALSE(serialDeviceOps.isOpen());
+  close(other);
+  EXPECT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_OPEN_OK);
+  serialDeviceOps.close();
+
+  char file[] = "/tmp/zep71r-not-a-tty-XXXXXX";
+  int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(serialDeviceOps.open(file), SERIAL_NOT_A_TTY);
+  EXPECT_TRUE(contains(serialDeviceError, "not a serial device")) << serialDeviceError;
+  unlink(file);
+}
+
+TEST(SerialDevice, APortTheUserMayNotOpenIsReportedAsNotPermitted) {
+  useHostSerialDevice();
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  ASSERT_EQ(chmod(pty.slave.c_str(), 0600), 0);
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(pty.slave.c_str(), 0000), 0);
+    EXPECT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_NOT_PERMITTED);
+    EXPECT_TRUE(contains(serialDeviceError, "Permission denied")) << serialDeviceError;
+    return;
+  }
+  // The superuser may open anything: the open is tried as an ordinary user in a child process.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    int16_t result = serialDeviceOps.open(pty.slave.c_str());
+    bool said = contains(serialDeviceError, (pty.slave + ": Permission denied").c_str());
+    _exit(result == SERIAL_NOT_PERMITTED && said ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,6 +1,7 @@
 // Start-up wires the commands of every subsystem into the tables through which the lower layers
 // reach them: the hot keys of the key reader and the dispatch table of the menus.
 #include "core/program.h"
+#include "editors/editor_commands.h"
 #include "menu/menus.h"
 #include "screen/keyboard.h"
 #include "setup/dos_shell.h"
@@ -13,4 +14,5 @@ void wireEntryPoints() {
 void registerMenuCommands() {
   menuCommands[CMD_GO_TO_DOS] = shellToDos;
   menuCommands[CMD_EXIT] = confirmExitCommand;
+  registerMenuEditorCommands();
 }

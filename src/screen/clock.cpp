@@ -9,7 +9,7 @@
 static int16_t lastSecond = -1;
 
 static void formatAt(const DosDateTime& t, char* out) {
-  std::snprintf(out, 24, "[ %02d/%02d/%4d %02d%c%02d ]", t.month, t.day, t.year, t.hour, (t.second & 1) ? ':' : ' ',
+  std::snprintf(out, 48, "[ %02d/%02d/%4d %02d%c%02d ]", t.month, t.day, t.year, t.hour, (t.second & 1) ? ':' : ' ',
                 t.minute);
 }
 
@@ -26,7 +26,7 @@ void drawClock(int16_t mode) {
     if (now.second == lastSecond) return;
     lastSecond = now.second;
   }
-  char text[24];
+  char text[48];
   formatAt(now, text);
   if (mode != CLOCK_BUFFERS_ONLY) putTextDirect(30, 23, text);
   for (int16_t n = 0; n < 100; ++n)

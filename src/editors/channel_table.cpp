@@ -45,7 +45,8 @@ static const char* const SHIFT_HINTS_TOGGLE = "Space,F2:Select  F3:Copy  F9:Ins 
 // The data file name always carries the data-file extension: whatever follows a dot within the
 // first nine characters is cut (without a dot, everything from the tenth character on), then
 // ".DAT" is appended. The name field is 15 bytes, so at most nine characters and ".DAT" remain.
-// TODO(lead): call stripExtension and appendExtension of files/file_commands.h once it exists.
+// TODO: use stripExtension and appendExtension of the file commands (files/file_commands.h) once
+// they are there; the rules are the same.
 static void normaliseDataFileName() {
   int16_t cut = 9;
   for (int16_t i = 0; i < 9; ++i) {

@@ -105,7 +105,7 @@ TEST(MemoryMap, ShowsTheFrameAndTheBytesOfTheEditData) {
   press(K_ESC);
   memoryMapCommand();
   EXPECT_EQ(title, "\xBA                      Memory Map                         \xBA");
-  EXPECT_EQ(heading, "\xBA [000] _0 _1 _2 _3 _4 _5 _6 _7 _8 _9 _A _B _C _D _E _F   \xBA");
+  EXPECT_EQ(heading, "\xBA[000]  _0 _1 _2 _3 _4 _5 _6 _7 _8 _9 _A _B _C _D _E _F   \xBA");
   EXPECT_NE(hints.find("Arrows:Move  Enter:Input  Alt:Abort  Esc:Main"), std::string::npos);
   EXPECT_EQ(lastRow, "3F_ \xB3 C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD CE CF");
 }
@@ -127,9 +127,13 @@ TEST(MemoryMap, TypedDigitsKeepTheLastTwoAndEnterStoresThem) {
   press(K_RIGHT);  // a value left with an arrow key is dropped
   type("f");
   pressAlt();      // Alt leaves like Esc, keeping what was stored
+  uint8_t third = editImage.bytes[2];
+  memoryMapCommand();
+  EXPECT_EQ(lastKey, KEY_ALT);
   scriptCall([&] { stored = screenText(18, 21, 8); });
   press(K_ESC);
-  memoryMapCommand();  // the second run shows the kept edit from the start
+  memoryMapCommand();  // a second run shows the kept edit from the start
+  EXPECT_EQ(editImage.bytes[2], third);
   EXPECT_EQ(whileTyping, "12");
   EXPECT_EQ(typingAttr, roleAttr[INPUT_DATA]);
   EXPECT_EQ(editImage.bytes[0], 0x23);
@@ -198,6 +202,7 @@ TEST(ClearEeprom, OkErasesTheRadioAndLeavesTheImagesAlone) {
       waiting = screenContains("Please wait for initialzing") && screenContains("the EEPROM data.") &&
                 screenRow(24).find("Alt:Abort") != std::string::npos;
     });
+    scriptWaitTicks(20);  // the erase takes half a second
     scriptCall([&] { done = screenContains("Done initializing the EEPROM data.") && screenContains("Press any key."); });
     press(K_ENTER);
     clearEepromCommand();
@@ -223,10 +228,7 @@ TEST(ClearEeprom, NoAnswerOrAltDuringTheEraseEndsInTheConnectionDialog) {
     uint64_t start = clockMillis();
     bool dialog = false;
     press(charKey('o'));
-    if (altHeld) {
-      scriptCall([] {});  // the erase wait looks at the keyboard
-      holdModifier(SHIFT_ALT);
-    }
+    if (altHeld) holdModifier(SHIFT_ALT);  // held while the radio erases
     scriptCall([&] { dialog = screenContains("Check connection. Retry or Cancel ?"); });
     if (altHeld)
       releaseModifier(SHIFT_ALT);  // a lone Alt answers Cancel

@@ -20,13 +20,17 @@ static bool deviceGone = false;    // the device hung up or failed; nothing more
 
 static constexpr int DRAIN_LIMIT = 64;  // reads per call at most, so a flood cannot hold the program
 
-void clearSerialDeviceError() { serialDeviceError[0] = '\0'; }
+void clearSerialDeviceError() {
+  serialDeviceError[0] = '\0';
+}
 
 void setSerialDeviceError(const char* path, const char* reason) {
   std::snprintf(serialDeviceError, sizeof serialDeviceError, "%.150s: %.100s", path, reason);
 }
 
-static void recordErrno(const char* path, int error) { setSerialDeviceError(path, std::strerror(error)); }
+static void recordErrno(const char* path, int error) {
+  setSerialDeviceError(path, std::strerror(error));
+}
 
 static int16_t openResultFor(int error) {
   switch (error) {
@@ -51,7 +55,9 @@ static int16_t openResultFor(int error) {
 }
 
 // A pseudo-terminal (and some adapters) have no modem control lines; that is no failure.
-static bool linesRefusalTolerated(int error) { return error == ENOTTY || error == EINVAL; }
+static bool linesRefusalTolerated(int error) {
+  return error == ENOTTY || error == EINVAL;
+}
 
 // Raw 9600 8N2: cfmakeraw leaves the receiver, the modem-status handling, the stop bits and two
 // of the software flow-control bits alone, so they are set here.
@@ -225,13 +231,21 @@ static int16_t hostSetLines(uint8_t raise, uint8_t lower) {
   return 0;
 }
 
-static bool hostIsOpen() { return deviceFd >= 0; }
-static int hostWatchFd() { return deviceGone ? -1 : deviceFd; }
-static uint64_t hostNextInput() { return 0; }
+static bool hostIsOpen() {
+  return deviceFd >= 0;
+}
+static int hostWatchFd() {
+  return deviceGone ? -1 : deviceFd;
+}
+static uint64_t hostNextInput() {
+  return 0;
+}
 
-static const SerialDeviceOps HOST_DEVICE = {hostOpen,  hostRead,   hostWrite,    hostSetLines,
+static const SerialDeviceOps HOST_DEVICE = {hostOpen,  hostRead,   hostWrite,   hostSetLines,
                                             hostClose, hostIsOpen, hostWatchFd, hostNextInput};
 
 SerialDeviceOps serialDeviceOps = HOST_DEVICE;
 
-void useHostSerialDevice() { serialDeviceOps = HOST_DEVICE; }
+void useHostSerialDevice() {
+  serialDeviceOps = HOST_DEVICE;
+}

@@ -8,33 +8,33 @@
 
 // Results of the open operation.
 enum SerialOpenResult : int16_t {
-  SERIAL_OPEN_OK = 0,         // open and set
-  SERIAL_NO_DEVICE = 1,       // no such device (unplugged, wrong path)
-  SERIAL_NOT_PERMITTED = 2,   // the user may not open it (usually not in the device's group)
-  SERIAL_BUSY = 3,            // another program holds it
-  SERIAL_NOT_A_TTY = 4,       // the path is no serial device
-  SERIAL_SETTINGS_FAILED = 5, // the line settings were refused or did not stick
-  SERIAL_OPEN_FAILED = 6,     // any other failure
+  SERIAL_OPEN_OK = 0,          // open and set
+  SERIAL_NO_DEVICE = 1,        // no such device (unplugged, wrong path)
+  SERIAL_NOT_PERMITTED = 2,    // the user may not open it (usually not in the device's group)
+  SERIAL_BUSY = 3,             // another program holds it
+  SERIAL_NOT_A_TTY = 4,        // the path is no serial device
+  SERIAL_SETTINGS_FAILED = 5,  // the line settings were refused or did not stick
+  SERIAL_OPEN_FAILED = 6,      // any other failure
 };
 
-constexpr int16_t SERIAL_GONE = -1;      // read/write result: the device went away (cable, adapter)
+constexpr int16_t SERIAL_GONE = -1;        // read/write result: the device went away (cable, adapter)
 constexpr uint8_t SERIAL_LINE_DTR = 0x01;  // the DTR control line
 constexpr uint8_t SERIAL_LINE_RTS = 0x02;  // the RTS control line
 constexpr int SERIAL_ERROR_SIZE = 256;     // bytes of serialDeviceError
 
 // The operations of one serial line. Nothing here waits: the link waits in platformIdle.
 struct SerialDeviceOps {
-  int16_t (*open)(const char* path);              // open and set the line; a SerialOpenResult
-  int16_t (*read)(uint8_t* buffer, int16_t max);  // bytes that have arrived (0 none), or SERIAL_GONE
-  int16_t (*write)(uint8_t byte);                 // 1 taken, 0 the line cannot take it now, SERIAL_GONE
+  int16_t (*open)(const char* path);                  // open and set the line; a SerialOpenResult
+  int16_t (*read)(uint8_t* buffer, int16_t max);      // bytes that have arrived (0 none), or SERIAL_GONE
+  int16_t (*write)(uint8_t byte);                     // 1 taken, 0 the line cannot take it now, SERIAL_GONE
   int16_t (*setLines)(uint8_t raise, uint8_t lower);  // DTR/RTS on and off: 0, or -1 refused
-  void (*close)();                                // original settings back, device released
-  bool (*isOpen)();                               // open (and not yet closed)
-  int (*watchFd)();                               // readable when bytes arrive; -1 none
-  uint64_t (*nextInputMillis)();                  // clock time when the next byte is due; 0 unknown
+  void (*close)();                                    // original settings back, device released
+  bool (*isOpen)();                                   // open (and not yet closed)
+  int (*watchFd)();                                   // readable when bytes arrive; -1 none
+  uint64_t (*nextInputMillis)();                      // clock time when the next byte is due; 0 unknown
 };
 
-extern SerialDeviceOps serialDeviceOps;          // the host device unless a test installs another
+extern SerialDeviceOps serialDeviceOps;            // the host device unless a test installs another
 extern char serialDeviceError[SERIAL_ERROR_SIZE];  // last host failure, "path: reason"; "" none
 
 void useHostSerialDevice();     // serialDeviceOps := the host tty device

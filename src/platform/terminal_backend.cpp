@@ -62,8 +62,8 @@ static uint64_t inputDeadline(uint64_t now) {
 }
 
 // Block until the terminal, the self-pipe or the extra descriptor has something, or the earliest
-// of untilMillis, the decoder's deadline and the next blink toggle. A descriptor that reported
-// only a hang-up sits out the next wait, so a closed device cannot turn waiting into spinning.
+// of untilMillis, the decoder's deadline and the next blink toggle. An extra descriptor that
+// reported a hang-up sits out the next wait, so a closed device cannot turn waiting into spinning.
 static void waitInput(uint64_t untilMillis) {
   serviceSignalsIfPending();
   uint64_t now = clockMillis();
@@ -98,9 +98,9 @@ static void waitInput(uint64_t untilMillis) {
   }
   int ready = poll(fds, static_cast<nfds_t>(count), timeout);
 
+  // A hang-up comes with POLLIN as well (reading gives end of file), so it is told by its own bits.
   auto hungUp = [&](int slot) {
-    return ready > 0 && slot >= 0 && (fds[slot].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
-           (fds[slot].revents & POLLIN) == 0;
+    return ready > 0 && slot >= 0 && (fds[slot].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   };
   // A terminal that hung up can send no key any more: the program ends as a hang-up signal says.
   if (hungUp(inputSlot) && (fds[inputSlot].revents & (POLLHUP | POLLERR))) raise(SIGHUP);

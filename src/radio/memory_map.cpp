@@ -34,9 +34,11 @@ static void formatRow(int16_t offset, char* out, size_t size) {
 void drawMemoryMapFrame(int16_t buffer) {
   const uint8_t a = roleAttr[WINDOWS];
   putFrameLineAttr(buffer, FRAME_COLUMN, 1, a, FRAME_WIDTH, FRAME_TOP);
-  putTextAttr(buffer, FRAME_COLUMN, 2, a, "\xBA                      Memory Map                         \xBA");
+  putTextAttr(buffer, FRAME_COLUMN, 2, a,
+              "\xBA                      Memory Map                         \xBA");
   putFrameLineAttr(buffer, FRAME_COLUMN, 3, a, FRAME_WIDTH, FRAME_DIVIDER);
-  putTextAttr(buffer, FRAME_COLUMN, 4, a, "\xBA       _0 _1 _2 _3 _4 _5 _6 _7 _8 _9 _A _B _C _D _E _F   \xBA");
+  putTextAttr(buffer, FRAME_COLUMN, 4, a,
+              "\xBA       _0 _1 _2 _3 _4 _5 _6 _7 _8 _9 _A _B _C _D _E _F   \xBA");
   char line[FRAME_WIDTH + 1];
   int n = 0;
   line[n++] = '\xBA';
@@ -57,7 +59,8 @@ void drawMemoryMapFrame(int16_t buffer) {
   line[n++] = ' ';
   line[n++] = '\xBA';
   line[n] = '\0';
-  for (int16_t row = MAP_TOP_ROW; row <= MAP_BOTTOM_ROW; ++row) putTextAttr(buffer, FRAME_COLUMN, row, a, line);
+  for (int16_t row = MAP_TOP_ROW; row <= MAP_BOTTOM_ROW; ++row)
+    putTextAttr(buffer, FRAME_COLUMN, row, a, line);
   n = 0;
   line[n++] = '\xC8';
   for (int i = 0; i < 5; ++i) line[n++] = '\xCD';
@@ -222,7 +225,8 @@ void memoryMapCommand() {
 
 void clearEepromCommand() {
   beep(2);
-  if (askChoice(EEPROM_WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!", "EEPROM data will be cleared.", 0) != 1)
+  if (askChoice(EEPROM_WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!",
+                "EEPROM data will be cleared.", 0) != 1)
     return;
   showNotice("Please wait for initialzing", "the EEPROM data.");
   saveScreen(EEPROM_WARNING_BUFFER);

@@ -18,8 +18,10 @@ constexpr int16_t MAP_BOTTOM_ROW = 21;     // screen row of the row at top
 constexpr int16_t MAP_BYTE_COLUMN = 18;    // column of a row's first byte; byte k at 18 + 3k
 constexpr int16_t MAP_LAST_TOP = 768;      // highest offset of the bottom row
 
-void memoryMapCommand();                      // the memory map; lastKey is the key that ended it
-void drawMemoryMapFrame(int16_t buffer);      // frame, headings, shadow and key hints (open buffer)
-void drawMemoryMapRows(int16_t buffer, int16_t top, int16_t cursor, int16_t mode);  // rows and marks (open buffer)
-void editMemoryByte(int16_t buffer, int16_t top, int16_t cursor);  // edit the byte at cursor until a key ends it
-void clearEepromCommand();                    // warn, then erase the radio's memory with Retry on failure
+void memoryMapCommand();                  // the memory map; lastKey is the key that ended it
+void drawMemoryMapFrame(int16_t buffer);  // frame, headings, shadow and key hints (open buffer)
+void drawMemoryMapRows(int16_t buffer, int16_t top, int16_t cursor,
+                       int16_t mode);  // rows and marks (open buffer)
+void editMemoryByte(int16_t buffer, int16_t top,
+                    int16_t cursor);  // edit the byte at cursor until a key ends it
+void clearEepromCommand();            // warn, then erase the radio's memory with Retry on failure

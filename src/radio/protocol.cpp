@@ -64,10 +64,16 @@ int16_t receiveBytes(uint8_t* buffer, int16_t count) {
   return 0;
 }
 
-void flushDosKeyboard() { biosFlushKeyboard(); }
-void flushBiosKeyboard() { biosFlushKeyboard(); }
+void flushDosKeyboard() {
+  biosFlushKeyboard();
+}
+void flushBiosKeyboard() {
+  biosFlushKeyboard();
+}
 
-static int16_t sendOne(uint8_t byte, int16_t paced) { return sendBytes(&byte, 1, paced); }
+static int16_t sendOne(uint8_t byte, int16_t paced) {
+  return sendBytes(&byte, 1, paced);
+}
 
 // One reply byte that must equal expected; the rest of a reply is not read after a mismatch.
 static int16_t expectByte(uint8_t expected, uint8_t* into) {
@@ -75,7 +81,9 @@ static int16_t expectByte(uint8_t expected, uint8_t* into) {
   return *into == expected ? 0 : 1;
 }
 
-static int16_t expectAck() { return expectByte(ACK, &replyByte); }
+static int16_t expectAck() {
+  return expectByte(ACK, &replyByte);
+}
 
 int16_t identifyRadio(IdentificationReply* reply) {
   if (sendOne(IDENTIFY_REQUEST, 0) != 0) return 1;
@@ -210,7 +218,9 @@ int16_t readStoredModel() {
   return 1;
 }
 
-static bool idIs(const uint8_t* bytes, const char* id) { return std::memcmp(bytes, id, MODEL_ID_LENGTH) == 0; }
+static bool idIs(const uint8_t* bytes, const char* id) {
+  return std::memcmp(bytes, id, MODEL_ID_LENGTH) == 0;
+}
 
 static int16_t judgeRead(const uint8_t* reply) {
   if (idIs(reply, GENERIC_RADIO_ID)) {
@@ -226,7 +236,8 @@ static int16_t judgeRead(const uint8_t* reply) {
   for (const char* id : READABLE_IDS)
     if (idIs(reply, id)) return MODEL_OK;
   if (idIs(reply, RV8810_ID))
-    return (reply[5] == BAND_RV8810_EXCLUDED_1 || reply[5] == BAND_RV8810_EXCLUDED_2) ? WRONG_RADIO_TYPE : MODEL_OK;
+    return (reply[5] == BAND_RV8810_EXCLUDED_1 || reply[5] == BAND_RV8810_EXCLUDED_2) ? WRONG_RADIO_TYPE
+                                                                                      : MODEL_OK;
   return WRONG_RADIO_TYPE;
 }
 
@@ -242,8 +253,8 @@ static int16_t judgeWrite(const uint8_t* reply, const uint8_t* expected) {
   }
   if (sameModel && reply[5] == expected[5]) return MODEL_OK;
   beep(2);
-  int16_t overwrite =
-      askChoice(WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!", "Model type is wrong. Overwrite ?", 0);
+  int16_t overwrite = askChoice(WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!",
+                                "Model type is wrong. Overwrite ?", 0);
   return overwrite == 1 ? MODEL_OK : CHECK_ABANDONED;
 }
 

@@ -6,22 +6,22 @@
 #include <cstdint>
 
 // Frame bytes.
-constexpr uint8_t ACK = 0x06;              // acknowledgement, sent by both sides
-constexpr uint8_t IDENTIFY_REQUEST = 0x02;  // identification request
-constexpr uint8_t READ_REQUEST = 'R';      // block read
-constexpr uint8_t WRITE_REQUEST = 'W';     // block write; also the first byte of a read reply
-constexpr uint8_t BLOCK_LENGTH = 8;        // data bytes per block
-constexpr uint8_t CHANNEL_COMMAND = 'C';   // test mode: select channel
+constexpr uint8_t ACK = 0x06;                // acknowledgement, sent by both sides
+constexpr uint8_t IDENTIFY_REQUEST = 0x02;   // identification request
+constexpr uint8_t READ_REQUEST = 'R';        // block read
+constexpr uint8_t WRITE_REQUEST = 'W';       // block write; also the first byte of a read reply
+constexpr uint8_t BLOCK_LENGTH = 8;          // data bytes per block
+constexpr uint8_t CHANNEL_COMMAND = 'C';     // test mode: select channel
 constexpr uint8_t SIGNALLING_COMMAND = 'S';  // test mode: set tone
-constexpr uint8_t KEY_COMMAND = 'K';       // test mode: key action
-constexpr uint8_t NARROW_COMMAND = 'n';    // test mode: narrow deviation
-constexpr uint8_t KEY_PRESS = 0x01;        // key action: press
-constexpr uint8_t KEY_RELEASE = 0x02;      // key action: release
-constexpr uint8_t KEY_TRANSMIT = 0x11;     // the transmit key of the test mode
-constexpr uint8_t BATTERY_LETTER = 'B';    // tuning item answered with 'b', a level and ACK
-constexpr uint8_t SQUELCH_LETTER = 'M';    // tuning items answered with 'G', a level and ACK
+constexpr uint8_t KEY_COMMAND = 'K';         // test mode: key action
+constexpr uint8_t NARROW_COMMAND = 'n';      // test mode: narrow deviation
+constexpr uint8_t KEY_PRESS = 0x01;          // key action: press
+constexpr uint8_t KEY_RELEASE = 0x02;        // key action: release
+constexpr uint8_t KEY_TRANSMIT = 0x11;       // the transmit key of the test mode
+constexpr uint8_t BATTERY_LETTER = 'B';      // tuning item answered with 'b', a level and ACK
+constexpr uint8_t SQUELCH_LETTER = 'M';      // tuning items answered with 'G', a level and ACK
 constexpr uint8_t SQUELCH_NARROW_LETTER = 'm';
-constexpr int16_t KEYWORD_LENGTH = 7;      // "PROGRAM" and the maintenance keyword
+constexpr int16_t KEYWORD_LENGTH = 7;         // "PROGRAM" and the maintenance keyword
 constexpr int16_t IDENTIFICATION_LENGTH = 8;  // bytes of the identification reply
 
 // Receive time-outs: a gap of this many ticks before or between reply bytes fails the receive.
@@ -31,7 +31,7 @@ constexpr int16_t RX_LONG_TIMEOUT = 23;
 extern const char PROGRAM_KEYWORD[];      // "PROGRAM"
 extern const char MAINTENANCE_KEYWORD[];  // "TESTING": opens the radio's maintenance mode
 extern const char CLEAR_KEYWORD[];        // "E2P"
-extern const char GENERIC_RADIO_ID[];     // "P2607": the identification of a radio that does not tell its model
+extern const char GENERIC_RADIO_ID[];  // "P2607": the identification of a radio that does not tell its model
 
 // What the model check is for.
 enum CheckKind : int16_t { CHECK_READ = 0, CHECK_WRITE = 1, CHECK_TEST = 5 };
@@ -47,10 +47,10 @@ enum ModelCheckResult : int16_t {
 
 // The four forms of the key action frame.
 enum KeyActionForm : int16_t {
-  KEY_FORM_TRANSMIT = 0,   // 'K'; key; action (paced)
-  KEY_FORM_TEST_ENTRY = 1, // 'K', key, action in one call
-  KEY_FORM_RESET = 2,      // 'K' (paced); key, action; long time-out for the ACK
-  KEY_FORM_ITEM = 3,       // 'K' (paced); key, action
+  KEY_FORM_TRANSMIT = 0,    // 'K'; key; action (paced)
+  KEY_FORM_TEST_ENTRY = 1,  // 'K', key, action in one call
+  KEY_FORM_RESET = 2,       // 'K' (paced); key, action; long time-out for the ACK
+  KEY_FORM_ITEM = 3,        // 'K' (paced); key, action
 };
 
 // The radio's identification, laid out like the model block read backwards: bytes 0..4 the model
@@ -59,29 +59,29 @@ struct IdentificationReply {
   uint8_t bytes[IDENTIFICATION_LENGTH];
 };
 
-extern uint8_t longTimeout;                       // receiveBytes uses RX_LONG_TIMEOUT while set
-extern uint8_t replyByte;                         // the 1-byte reply buffer
-extern uint8_t readHeader[4];                     // the 4-byte header of a read reply
-extern IdentificationReply identificationReply;   // the reply of the model check's identification
+extern uint8_t longTimeout;                      // receiveBytes uses RX_LONG_TIMEOUT while set
+extern uint8_t replyByte;                        // the 1-byte reply buffer
+extern uint8_t readHeader[4];                    // the 4-byte header of a read reply
+extern IdentificationReply identificationReply;  // the reply of the model check's identification
 
 int16_t sendBytes(const uint8_t* data, int16_t count, int16_t paced);  // 0 sent, 1 the line stayed busy
 int16_t receiveBytes(uint8_t* buffer, int16_t count);                  // 0 stored, 1 time-out
-void flushDosKeyboard();   // empty the keyboard type-ahead
+void flushDosKeyboard();                                               // empty the keyboard type-ahead
 void flushBiosKeyboard();  // drop every key waiting in the keyboard buffer
 
 // Frames: each returns 0 on success and 1 on failure.
-int16_t identifyRadio(IdentificationReply* reply);               // 0x02; 8 bytes; ACK; ACK
-int16_t enterProgramMode();                                      // "PROGRAM" (paced); ACK
-int16_t enterMaintenanceMode();                                  // the maintenance keyword; ACK (long)
-int16_t readBlock(uint16_t address, uint8_t* destination);       // 'R' hi lo 8; 'W' hi lo 8 + 8 bytes; ACK; ACK
-int16_t writeBlock(uint16_t address, const uint8_t* source);     // 'W' hi lo 8 + 8 bytes; ACK
-int16_t sendClearCommand();                                      // "E2P"; waits for a byte or Alt; ACK
-int16_t sendChannelSelect(int16_t channel);                      // 'C' channel+1; ACK
-int16_t sendSignalling(uint8_t tone1, uint8_t tone2);            // 'S' (paced); two tone bytes; ACK
+int16_t identifyRadio(IdentificationReply* reply);            // 0x02; 8 bytes; ACK; ACK
+int16_t enterProgramMode();                                   // "PROGRAM" (paced); ACK
+int16_t enterMaintenanceMode();                               // the maintenance keyword; ACK (long)
+int16_t readBlock(uint16_t address, uint8_t* destination);    // 'R' hi lo 8; 'W' hi lo 8 + 8 bytes; ACK; ACK
+int16_t writeBlock(uint16_t address, const uint8_t* source);  // 'W' hi lo 8 + 8 bytes; ACK
+int16_t sendClearCommand();                                   // "E2P"; waits for a byte or Alt; ACK
+int16_t sendChannelSelect(int16_t channel);                   // 'C' channel+1; ACK
+int16_t sendSignalling(uint8_t tone1, uint8_t tone2);         // 'S' (paced); two tone bytes; ACK
 int16_t sendKeyAction(uint8_t key, uint8_t action, int16_t form);  // 'K' key action in a KeyActionForm; ACK
-int16_t sendNarrowSelect();                                      // 'n'; ACK
-int16_t sendTuningValue(uint8_t letter, uint8_t value);          // letter value; ACK, or 'b'/'G' x ACK
-int16_t readCheckBlock();                                        // read of 0x3F8 into transferImage, test-mode form
+int16_t sendNarrowSelect();                                        // 'n'; ACK
+int16_t sendTuningValue(uint8_t letter, uint8_t value);            // letter value; ACK, or 'b'/'G' x ACK
+int16_t readCheckBlock();  // read of 0x3F8 into transferImage, test-mode form
 
-int16_t readStoredModel();         // generic radio: 0 accepted, 1 not accepted, 2 link failure
+int16_t readStoredModel();              // generic radio: 0 accepted, 1 not accepted, 2 link failure
 int16_t checkRadioModel(int16_t kind);  // open the link, identify, judge: a ModelCheckResult

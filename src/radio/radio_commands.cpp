@@ -4,8 +4,12 @@
 #include "radio/memory_map.h"
 #include "radio/transfer.h"
 
-static void readFromRadio() { readWriteCommand(TRANSFER_READ); }
-static void writeToRadio() { readWriteCommand(TRANSFER_WRITE); }
+static void readFromRadio() {
+  readWriteCommand(TRANSFER_READ);
+}
+static void writeToRadio() {
+  readWriteCommand(TRANSFER_WRITE);
+}
 
 void registerRadioCommands() {
   menuCommands[CMD_READ_RADIO] = readFromRadio;

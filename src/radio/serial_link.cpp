@@ -16,7 +16,7 @@ LinkOps linkOps = {sendByte, receiveByte, bytesAvailable, closeLink};
 uint8_t modemControl = 0;
 uint32_t lastBaudRate = 0;
 
-static uint8_t lineControl = 0;   // the line control value last written
+static uint8_t lineControl = 0;  // the line control value last written
 static uint16_t txTimeout = TX_READY_TIMEOUT;
 static constexpr uint16_t MIDNIGHT_CORRECTION = 0xB0;  // the daily count's remainder at midnight
 static constexpr int16_t CHUNK = 256;

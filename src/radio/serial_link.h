@@ -5,11 +5,11 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint32_t LINK_BAUD = 9600;          // bits per second
-constexpr uint16_t RING_SIZE = 4096;          // receive ring capacity, a power of two
-constexpr uint8_t LINE_CONTROL_8N2 = 7;       // 8 data bits, no parity, 2 stop bits
-constexpr int16_t TX_READY_TIMEOUT = 18;      // ticks the transmitter may stay busy
-constexpr int16_t BIOS_RX_TIMEOUT = 8;        // biosReceive fails when tickCount exceeds this
+constexpr uint32_t LINK_BAUD = 9600;      // bits per second
+constexpr uint16_t RING_SIZE = 4096;      // receive ring capacity, a power of two
+constexpr uint8_t LINE_CONTROL_8N2 = 7;   // 8 data bits, no parity, 2 stop bits
+constexpr int16_t TX_READY_TIMEOUT = 18;  // ticks the transmitter may stay busy
+constexpr int16_t BIOS_RX_TIMEOUT = 8;    // biosReceive fails when tickCount exceeds this
 
 // Modem control bits as the UART's modem control register holds them.
 constexpr uint8_t MCR_DTR = 0x01;
@@ -48,14 +48,14 @@ extern LinkOps linkOps;          // filled by openPort
 extern uint8_t modemControl;     // the control value last written (MCR_* bits)
 extern uint32_t lastBaudRate;    // the last rate programmed, 0 before the first opening
 
-int16_t openLink();                        // prepare and open the selected port: 0 open, 1 failure
-int16_t preparePort();                     // open the device, lines DTR off / RTS on: 0, -2 or -3 (no device)
+int16_t openLink();     // prepare and open the selected port: 0 open, 1 failure
+int16_t preparePort();  // open the device, lines DTR off / RTS on: 0, -2 or -3 (no device)
 int16_t openPort(const LinkParams* params);  // ring and lines DTR on / RTS off: 0, -1 no memory, -2 no device
-void closeLink();                          // lines DTR on / RTS off, ring freed, device given back
-void setBaudRate(uint32_t rate);           // remember the rate; 0 means the last one
-int16_t sendByte(uint8_t byte);            // 0 sent, -1 the line stayed busy for TX_READY_TIMEOUT ticks
-int16_t receiveByte();                     // the next byte 0..255, or -1 when none is waiting
-int16_t bytesAvailable();                  // bytes waiting, after taking in what has arrived
-void resetReceiveRing();                   // take in what has arrived, then empty the ring
+void closeLink();                            // lines DTR on / RTS off, ring freed, device given back
+void setBaudRate(uint32_t rate);             // remember the rate; 0 means the last one
+int16_t sendByte(uint8_t byte);              // 0 sent, -1 the line stayed busy for TX_READY_TIMEOUT ticks
+int16_t receiveByte();                       // the next byte 0..255, or -1 when none is waiting
+int16_t bytesAvailable();                    // bytes waiting, after taking in what has arrived
+void resetReceiveRing();                     // take in what has arrived, then empty the ring
 int16_t biosReceive(uint8_t* buffer, int16_t count);  // count bytes with a gap limit: 0, or 1 time-out
-void writeModemControl(uint8_t value);     // set the DTR and RTS lines as value says
+void writeModemControl(uint8_t value);                // set the DTR and RTS lines as value says

@@ -26,7 +26,7 @@ static constexpr int16_t BAR_ROW = 13;
 static constexpr int16_t BAR_CELLS = 32;
 static constexpr int16_t REASON_KEEP_BUFFER = 54;  // the picture without the reason line
 static constexpr int16_t REASON_DRAW_BUFFER = 55;
-static constexpr int16_t REASON_WIDTH = 76;        // characters of the reason shown at most
+static constexpr int16_t REASON_WIDTH = 76;  // characters of the reason shown at most
 
 void drawProgressBox(int16_t buffer, int16_t kind) {
   const uint8_t a = roleAttr[WINDOWS];
@@ -71,7 +71,8 @@ int16_t readImage() {
 int16_t writeImage() {
   longTimeout = 0;
   storeEditImage();
-  for (int16_t address = 0; address < RADIO_WRITE_LENGTH; address = static_cast<int16_t>(address + BLOCK_LENGTH)) {
+  for (int16_t address = 0; address < RADIO_WRITE_LENGTH;
+       address = static_cast<int16_t>(address + BLOCK_LENGTH)) {
     if (writeBlock(static_cast<uint16_t>(address), transferImage.bytes + address) != 0) return 1;
     updateProgress(RADIO_WRITE_LENGTH, address, 0);
   }
@@ -115,8 +116,9 @@ int16_t askConnectionRetry(int16_t n, uint8_t attribute) {
 }
 
 int16_t readWriteCommand(int16_t kind) {
-  int16_t answer = askChoice(CONFIRM_BUFFER, roleAttr[WINDOWS],
-                             kind == TRANSFER_READ ? "Read data from the radio." : "Write data to the radio.", "", 1);
+  int16_t answer =
+      askChoice(CONFIRM_BUFFER, roleAttr[WINDOWS],
+                kind == TRANSFER_READ ? "Read data from the radio." : "Write data to the radio.", "", 1);
   while (answer != 0) {
     saveScreen(PROGRESS_BUFFER);
     drawProgressBox(PROGRESS_BUFFER, kind);
@@ -139,7 +141,8 @@ int16_t readWriteCommand(int16_t kind) {
       answer = askConnectionRetry(RETRY_BUFFER, ERROR_STYLE);
     } else if (check == WRONG_RADIO_TYPE) {
       beep(2);
-      answer = askRetry(RETRY_BUFFER, roleAttr[GENERAL_MESSAGE], "Error !!", "Check radio type. Retry or Cancel ?", 0);
+      answer = askRetry(RETRY_BUFFER, roleAttr[GENERAL_MESSAGE], "Error !!",
+                        "Check radio type. Retry or Cancel ?", 0);
     } else if (check != MODEL_OK) {
       answer = 0;
     }

@@ -63,20 +63,31 @@ struct MoveCase {
 TEST(MemoryMap, CursorAndViewMoveByTheirRules) {
   const std::string up = "\x1E", down = "\x1F";
   const std::vector<MoveCase> cases = {
-      {"Down and Left at 000 do nothing", {{K_DOWN, 1}, {K_LEFT, 1}}, {"[000]", "00_", "01_", "0F_", up + " "}},
-      {"Right and Enter move one byte on", {{K_RIGHT, 1}, {K_ENTER, 1}}, {"[002]", "00_", "01_", "0F_", up + " "}},
+      {"Down and Left at 000 do nothing",
+       {{K_DOWN, 1}, {K_LEFT, 1}},
+       {"[000]", "00_", "01_", "0F_", up + " "}},
+      {"Right and Enter move one byte on",
+       {{K_RIGHT, 1}, {K_ENTER, 1}},
+       {"[002]", "00_", "01_", "0F_", up + " "}},
       {"Up inside the view does not scroll", {{K_UP, 15}}, {"[0F0]", "00_", "01_", "0F_", up + " "}},
       {"Up past the top scrolls one row", {{K_UP, 16}}, {"[100]", "01_", "02_", "10_", up + down}},
-      {"Down past the bottom scrolls back", {{K_UP, 16}, {K_DOWN, 16}}, {"[000]", "00_", "01_", "0F_", up + " "}},
+      {"Down past the bottom scrolls back",
+       {{K_UP, 16}, {K_DOWN, 16}},
+       {"[000]", "00_", "01_", "0F_", up + " "}},
       {"End shows the last page", {{K_END, 1}}, {"[3FF]", "30_", "31_", "3F_", " " + down}},
       {"Right stops at 3FF", {{K_END, 1}, {K_RIGHT, 1}}, {"[3FF]", "30_", "31_", "3F_", " " + down}},
-      {"Up stops on the last row", {{K_END, 1}, {K_LEFT, 15}, {K_UP, 1}}, {"[3F0]", "30_", "31_", "3F_", " " + down}},
+      {"Up stops on the last row",
+       {{K_END, 1}, {K_LEFT, 15}, {K_UP, 1}},
+       {"[3F0]", "30_", "31_", "3F_", " " + down}},
       {"Home from the end", {{K_END, 1}, {K_HOME, 1}}, {"[000]", "00_", "01_", "0F_", up + " "}},
-      {"PgUp from 2A5 shows 300..3FF", {{K_UP, 42}, {K_RIGHT, 5}, {K_PGUP, 1}},
+      {"PgUp from 2A5 shows 300..3FF",
+       {{K_UP, 42}, {K_RIGHT, 5}, {K_PGUP, 1}},
        {"[300]", "30_", "31_", "3F_", " " + down}},
-      {"PgUp from 300 does nothing", {{K_UP, 42}, {K_RIGHT, 5}, {K_PGUP, 2}},
+      {"PgUp from 300 does nothing",
+       {{K_UP, 42}, {K_RIGHT, 5}, {K_PGUP, 2}},
        {"[300]", "30_", "31_", "3F_", " " + down}},
-      {"PgDn from 2A5 goes to 100", {{K_UP, 42}, {K_RIGHT, 5}, {K_PGDN, 1}},
+      {"PgDn from 2A5 goes to 100",
+       {{K_UP, 42}, {K_RIGHT, 5}, {K_PGDN, 1}},
        {"[100]", "10_", "11_", "1F_", up + down}},
       {"PgDn below 100 does nothing", {{K_UP, 8}, {K_PGDN, 1}}, {"[080]", "00_", "01_", "0F_", up + " "}},
   };
@@ -126,7 +137,7 @@ TEST(MemoryMap, TypedDigitsKeepTheLastTwoAndEnterStoresThem) {
   type("ab");
   press(K_RIGHT);  // a value left with an arrow key is dropped
   type("f");
-  pressAlt();      // Alt leaves like Esc, keeping what was stored
+  pressAlt();  // Alt leaves like Esc, keeping what was stored
   uint8_t third = editImage.bytes[2];
   memoryMapCommand();
   EXPECT_EQ(lastKey, KEY_ALT);
@@ -180,7 +191,8 @@ TEST(ClearEeprom, TheWarningPreselectsCancelAndCancelSendsNothing) {
   startWithRadio();
   int beeps = headlessBeeps();
   bool warned = false;
-  scriptCall([&] { warned = screenContains("Warning !!") && screenContains("EEPROM data will be cleared."); });
+  scriptCall(
+      [&] { warned = screenContains("Warning !!") && screenContains("EEPROM data will be cleared."); });
   press(K_ENTER);
   clearEepromCommand();
   EXPECT_TRUE(warned);
@@ -203,7 +215,9 @@ TEST(ClearEeprom, OkErasesTheRadioAndLeavesTheImagesAlone) {
                 screenRow(24).find("Alt:Abort") != std::string::npos;
     });
     scriptWaitTicks(20);  // the erase takes half a second
-    scriptCall([&] { done = screenContains("Done initializing the EEPROM data.") && screenContains("Press any key."); });
+    scriptCall([&] {
+      done = screenContains("Done initializing the EEPROM data.") && screenContains("Press any key.");
+    });
     press(K_ENTER);
     clearEepromCommand();
     EXPECT_TRUE(waiting);

@@ -3,11 +3,10 @@
 #include "radio/transfer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
@@ -71,14 +70,18 @@ static void startWithRadio() {
   progressAtRequest.clear();
 }
 
-static bool sameBytes(const uint8_t* a, const uint8_t* b, int n) { return std::memcmp(a, b, n) == 0; }
+static bool sameBytes(const uint8_t* a, const uint8_t* b, int n) {
+  return std::memcmp(a, b, n) == 0;
+}
 
 TEST(ReadFromRadio, LoadsTheRadioAndShowsTheProgressOfEveryBlock) {
   startWithRadio();
   bool askedFirst = false, doneShown = false;
   scriptCall([&] { askedFirst = screenContains("Read data from the radio.") && simLine.opens == 0; });
   press(K_ENTER);  // Ok is preselected
-  scriptCall([&] { doneShown = screenContains("Done reading the radio data.") && screenContains("Press any key."); });
+  scriptCall([&] {
+    doneShown = screenContains("Done reading the radio data.") && screenContains("Press any key.");
+  });
   press(K_SPACE);
   EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
   EXPECT_TRUE(askedFirst);
@@ -151,16 +154,16 @@ TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnch
     RadioImage before = editImage;
     fault.arrange();
     int beepsBefore = headlessBeeps();
-    uint64_t start = clockMillis();
     uint64_t shownAfter = 0;
     bool dialog = false, reasonShown = false, errorRow = false;
     press(K_ENTER);
     scriptCall([&] {
-      shownAfter = clockMillis() - start;
+      shownAfter = clockMillis() - simLine.openTriedAt;
       dialog = screenContains("Check connection. Retry or Cancel ?");
       errorRow = screenText(20, 8, 42).find("Error !!") != std::string::npos;
       std::string row = screenRow(LINK_REASON_ROW);
-      reasonShown = fault.reason ? row.find(fault.reason) != std::string::npos : row.find("/dev/") == std::string::npos;
+      reasonShown =
+          fault.reason ? row.find(fault.reason) != std::string::npos : row.find("/dev/") == std::string::npos;
     });
     press(charKey('c'));
     EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
@@ -168,7 +171,8 @@ TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnch
     EXPECT_TRUE(errorRow);
     EXPECT_TRUE(reasonShown) << screenRow(LINK_REASON_ROW);
     EXPECT_GE(headlessBeeps() - beepsBefore, 2);
-    EXPECT_LT(shownAfter, 3000u);  // within the time-outs: two identifications and the keyword at most
+    // Within the time-outs: two identifications and the keyword at most, then two beeps.
+    EXPECT_LT(shownAfter, 3000u);
     EXPECT_TRUE(sameBytes(editImage.bytes, before.bytes, IMAGE_SIZE));
     EXPECT_TRUE(sameBytes(transferImage.bytes, before.bytes, IMAGE_SIZE));
     EXPECT_EQ(simLine.isOpen, 0);
@@ -249,7 +253,8 @@ TEST(WriteToRadio, SendsTheEditDataUpTo3D7AndLeavesTheRestOfTheRadioAlone) {
   RadioImage before = editImage;
   bool doneShown = false;
   press(K_ENTER);
-  scriptCall([&] { doneShown = screenContains("Done writing the PC data.") && screenContains("Press any key"); });
+  scriptCall(
+      [&] { doneShown = screenContains("Done writing the PC data.") && screenContains("Press any key"); });
   press(K_ENTER);
   tableResetRequested = 0;
   EXPECT_EQ(readWriteCommand(TRANSFER_WRITE), 0);

@@ -70,9 +70,15 @@ static void peerClose() {
   open = false;
 }
 
-static bool peerIsOpen() { return open; }
-static int peerWatchFd() { return -1; }
-static uint64_t peerNextInput() { return pending.empty() ? 0 : pending.front().at; }
+static bool peerIsOpen() {
+  return open;
+}
+static int peerWatchFd() {
+  return -1;
+}
+static uint64_t peerNextInput() {
+  return pending.empty() ? 0 : pending.front().at;
+}
 
 void installScriptedPeer() {
   peerSent.clear();
@@ -92,4 +98,6 @@ void peerAnswer(size_t afterSent, std::vector<uint8_t> bytes, uint64_t delayMill
   script.push_back(PeerReply{afterSent, std::move(bytes), delayMillis, gapMillis});
 }
 
-void peerAnswerNow(std::vector<uint8_t> bytes) { schedule(PeerReply{0, std::move(bytes), 0, 0}, clockMillis()); }
+void peerAnswerNow(std::vector<uint8_t> bytes) {
+  schedule(PeerReply{0, std::move(bytes), 0, 0}, clockMillis());
+}

@@ -7,10 +7,10 @@
 #include <vector>
 
 struct PeerReply {
-  size_t afterSent;             // the reply starts once the PC has sent this many bytes in all
-  std::vector<uint8_t> bytes;   // the reply
-  uint64_t delayMillis;         // from that byte to the first reply byte
-  uint64_t gapMillis;           // between reply bytes
+  size_t afterSent;            // the reply starts once the PC has sent this many bytes in all
+  std::vector<uint8_t> bytes;  // the reply
+  uint64_t delayMillis;        // from that byte to the first reply byte
+  uint64_t gapMillis;          // between reply bytes
 };
 
 extern std::vector<uint8_t> peerSent;     // every byte the PC sent
@@ -21,5 +21,6 @@ extern int peerOpens;                     // opens of the device
 extern int peerCloses;                    // closes of the open device
 
 void installScriptedPeer();  // serialDeviceOps := the peer; script and records emptied
-void peerAnswer(size_t afterSent, std::vector<uint8_t> bytes, uint64_t delayMillis = 0, uint64_t gapMillis = 0);
+void peerAnswer(size_t afterSent, std::vector<uint8_t> bytes, uint64_t delayMillis = 0,
+                uint64_t gapMillis = 0);
 void peerAnswerNow(std::vector<uint8_t> bytes);  // bytes waiting on the line at once

@@ -26,6 +26,7 @@ static void vanish() {
 
 static int16_t lineOpen(const char* path) {
   openedPath = path;
+  simLine.openTriedAt = clockMillis();
   if (simLine.missing) {
     setSerialDeviceError(path, std::strerror(ENOENT));
     return SERIAL_NO_DEVICE;
@@ -78,8 +79,12 @@ static void lineClose() {
   simLine.isOpen = 0;
 }
 
-static bool lineIsOpen() { return simLine.isOpen != 0; }
-static int lineWatchFd() { return -1; }
+static bool lineIsOpen() {
+  return simLine.isOpen != 0;
+}
+static int lineWatchFd() {
+  return -1;
+}
 
 static uint64_t lineNextInput() {
   if (!simLine.isOpen || simLine.gone) return 0;

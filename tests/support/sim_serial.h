@@ -10,19 +10,20 @@
 constexpr int SIM_LINE_LOG_SIZE = 64;  // line changes remembered
 
 struct SimSerialLine {
-  EmulatedRadio* radio;        // the radio at the other end of the cable
-  uint8_t wirePaced;           // 1: a byte the PC sends reaches the radio after its 11 bits at 9600 baud
-  uint8_t missing;             // 1: there is no device (the open fails as for an unplugged adapter)
-  int32_t unplugAfterBytes;    // >= 0: the device vanishes once the radio has delivered this many bytes
-  uint8_t isOpen;              // the driver holds the device
-  uint8_t gone;                // the device vanished
-  uint8_t lines;               // SERIAL_LINE_* bits as last set
+  EmulatedRadio* radio;      // the radio at the other end of the cable
+  uint8_t wirePaced;         // 1: a byte the PC sends reaches the radio after its 11 bits at 9600 baud
+  uint8_t missing;           // 1: there is no device (the open fails as for an unplugged adapter)
+  int32_t unplugAfterBytes;  // >= 0: the device vanishes once the radio has delivered this many bytes
+  uint8_t isOpen;            // the driver holds the device
+  uint8_t gone;              // the device vanished
+  uint8_t lines;             // SERIAL_LINE_* bits as last set
   uint8_t lineLog[SIM_LINE_LOG_SIZE];  // the lines after every setLines call, in order
-  int16_t lineLogCount;        // entries in lineLog
-  int16_t opens;               // successful opens
-  int16_t closes;              // closes of an open device
-  uint32_t delivered;          // bytes handed to the driver
-  int64_t txFreeMicros;        // when the PC's transmitter is free again (wire-paced only)
+  int16_t lineLogCount;                // entries in lineLog
+  uint64_t openTriedAt;                // clockMillis() of the last open attempt
+  int16_t opens;                       // successful opens
+  int16_t closes;                      // closes of an open device
+  uint32_t delivered;                  // bytes handed to the driver
+  int64_t txFreeMicros;                // when the PC's transmitter is free again (wire-paced only)
   void (*onSend)(uint8_t byte);  // called with every byte the PC sends, before the radio hears it; null none
 };
 

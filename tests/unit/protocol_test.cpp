@@ -24,7 +24,9 @@
 
 using Bytes = std::vector<uint8_t>;
 
-static Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+static Bytes text(const char* s) {
+  return Bytes(s, s + std::strlen(s));
+}
 static Bytes join(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -56,33 +58,57 @@ struct FrameCase {
 TEST(ProtocolFrames, EachFrameSendsItsBytesAndTakesItsReply) {
   static uint8_t destination[8];
   const std::vector<FrameCase> cases = {
-      {"identify", {{1, text("P1504\x20\x41\x31"), 0, 0}, {2, {ACK}, 0, 0}},
-       [] { return identifyRadio(&identificationReply); }, {0x02, ACK}},
+      {"identify",
+       {{1, text("P1504\x20\x41\x31"), 0, 0}, {2, {ACK}, 0, 0}},
+       [] { return identifyRadio(&identificationReply); },
+       {0x02, ACK}},
       {"program", {{7, {ACK}, 0, 0}}, [] { return enterProgramMode(); }, text("PROGRAM")},
       {"maintenance", {{7, {ACK}, 1000, 0}}, [] { return enterMaintenanceMode(); }, text("TESTING")},
-      {"read block", {{4, join({'W', 0x03, 0xD0, 0x08}, DATA), 0, 0}, {5, {ACK}, 0, 0}},
-       [] { return readBlock(0x3D0, destination); }, {'R', 0x03, 0xD0, 0x08, ACK}},
-      {"write block", {{12, {ACK}, 0, 0}}, [] { return writeBlock(0x128, DATA.data()); },
+      {"read block",
+       {{4, join({'W', 0x03, 0xD0, 0x08}, DATA), 0, 0}, {5, {ACK}, 0, 0}},
+       [] { return readBlock(0x3D0, destination); },
+       {'R', 0x03, 0xD0, 0x08, ACK}},
+      {"write block",
+       {{12, {ACK}, 0, 0}},
+       [] { return writeBlock(0x128, DATA.data()); },
        join({'W', 0x01, 0x28, 0x08}, DATA)},
-      {"clear, however long the erase takes", {{3, {ACK}, 60000, 0}}, [] { return sendClearCommand(); },
+      {"clear, however long the erase takes",
+       {{3, {ACK}, 60000, 0}},
+       [] { return sendClearCommand(); },
        text("E2P")},
       {"channel select", {{2, {ACK}, 0, 0}}, [] { return sendChannelSelect(4); }, {'C', 5}},
       {"signalling without tone", {{3, {ACK}, 0, 0}}, [] { return sendSignalling(0, 0); }, {'S', 0xFF, 0xFF}},
       {"signalling", {{3, {ACK}, 0, 0}}, [] { return sendSignalling(0x12, 0x00); }, {'S', 0x12, 0x00}},
-      {"transmit key", {{3, {ACK}, 0, 0}}, [] { return sendKeyAction(KEY_TRANSMIT, KEY_PRESS, KEY_FORM_TRANSMIT); },
+      {"transmit key",
+       {{3, {ACK}, 0, 0}},
+       [] { return sendKeyAction(KEY_TRANSMIT, KEY_PRESS, KEY_FORM_TRANSMIT); },
        {'K', 0x11, 0x01}},
-      {"test entry key", {{3, {ACK}, 0, 0}}, [] { return sendKeyAction(0x16, KEY_RELEASE, KEY_FORM_TEST_ENTRY); },
+      {"test entry key",
+       {{3, {ACK}, 0, 0}},
+       [] { return sendKeyAction(0x16, KEY_RELEASE, KEY_FORM_TEST_ENTRY); },
        {'K', 0x16, 0x02}},
-      {"key reset, with the long time-out", {{3, {ACK}, 1200, 0}},
-       [] { return sendKeyAction(0x13, KEY_PRESS, KEY_FORM_RESET); }, {'K', 0x13, 0x01}},
-      {"item key", {{3, {ACK}, 0, 0}}, [] { return sendKeyAction(0x20, KEY_PRESS, KEY_FORM_ITEM); },
+      {"key reset, with the long time-out",
+       {{3, {ACK}, 1200, 0}},
+       [] { return sendKeyAction(0x13, KEY_PRESS, KEY_FORM_RESET); },
+       {'K', 0x13, 0x01}},
+      {"item key",
+       {{3, {ACK}, 0, 0}},
+       [] { return sendKeyAction(0x20, KEY_PRESS, KEY_FORM_ITEM); },
        {'K', 0x20, 0x01}},
       {"narrow", {{1, {ACK}, 0, 0}}, [] { return sendNarrowSelect(); }, {'n'}},
       {"tuning value", {{2, {ACK}, 0, 0}}, [] { return sendTuningValue('f', 0x40); }, {'f', 0x40}},
-      {"battery value", {{2, {'b', 0x99, ACK}, 0, 0}}, [] { return sendTuningValue('B', 0x80); }, {'B', 0x80}},
-      {"squelch value", {{2, {'G', 0x01, ACK}, 0, 0}}, [] { return sendTuningValue('m', 0x07); }, {'m', 0x07}},
-      {"check block", {{4, join({'W', 0x03, 0xF8, 0x08}, DATA), 0, 0}, {5, {ACK}, 0, 0}},
-       [] { return readCheckBlock(); }, {'R', 0x03, 0xF8, 0x08, ACK}},
+      {"battery value",
+       {{2, {'b', 0x99, ACK}, 0, 0}},
+       [] { return sendTuningValue('B', 0x80); },
+       {'B', 0x80}},
+      {"squelch value",
+       {{2, {'G', 0x01, ACK}, 0, 0}},
+       [] { return sendTuningValue('m', 0x07); },
+       {'m', 0x07}},
+      {"check block",
+       {{4, join({'W', 0x03, 0xF8, 0x08}, DATA), 0, 0}, {5, {ACK}, 0, 0}},
+       [] { return readCheckBlock(); },
+       {'R', 0x03, 0xF8, 0x08, ACK}},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,15 +328,15 @@ static void setEditIdentification(const uint8_t id[8]) {
 struct CheckCase {
   const char* name;
   int16_t kind;
-  const char* radioId;      // what the radio reports (5 characters), band and suffixes below
+  const char* radioId;  // what the radio reports (5 characters), band and suffixes below
   uint8_t radioBand;
   uint8_t radioSuffix1;
-  const char* storedCode;   // the radio's stored model code (reversed ID), for the generic radio; or null
-  const char* editId;       // the edit data's identification, or null: the same as the radio's
+  const char* storedCode;  // the radio's stored model code (reversed ID), for the generic radio; or null
+  const char* editId;      // the edit data's identification, or null: the same as the radio's
   uint8_t editBand;
-  int key;                  // 0 none; 'o' Ok; 'c' Cancel on the question that appears
+  int key;  // 0 none; 'o' Ok; 'c' Cancel on the question that appears
   int16_t result;
-  const char* shown;        // a text on the screen while the question waits, or null
+  const char* shown;  // a text on the screen while the question waits, or null
 };
 
 TEST(ModelCheck, EachKindJudgesTheIdentificationByItsRules) {
@@ -321,27 +347,32 @@ TEST(ModelCheck, EachKindJudgesTheIdentificationByItsRules) {
       {"read 8052P", CHECK_READ, "P2508", 0xF4, 0, nullptr, nullptr, 0, 0, MODEL_OK, nullptr},
       {"read 5052P", CHECK_READ, "P2505", 0xF4, 0, nullptr, nullptr, 0, 0, MODEL_OK, nullptr},
       {"read 4052P", CHECK_READ, "P2504", 0x24, 0, nullptr, nullptr, 0, 0, MODEL_OK, nullptr},
-      {"read 4052P on band F7", CHECK_READ, "P2504", 0xF7, 0, nullptr, nullptr, 0, 0, WRONG_RADIO_TYPE, nullptr},
-      {"read 4052P on band F8", CHECK_READ, "P2504", 0xF8, 0, nullptr, nullptr, 0, 0, WRONG_RADIO_TYPE, nullptr},
+      {"read 4052P on band F7", CHECK_READ, "P2504", 0xF7, 0, nullptr, nullptr, 0, 0, WRONG_RADIO_TYPE,
+       nullptr},
+      {"read 4052P on band F8", CHECK_READ, "P2504", 0xF8, 0, nullptr, nullptr, 0, 0, WRONG_RADIO_TYPE,
+       nullptr},
       {"read another radio", CHECK_READ, "P9999", 0x20, 0, nullptr, nullptr, 0, 0, WRONG_RADIO_TYPE, nullptr},
       {"read generic, stored 5052P", CHECK_READ, "P2607", 0xF4, 0, "5052P", nullptr, 0, 0, MODEL_OK, nullptr},
       {"read generic, stored 5051P", CHECK_READ, "P2607", 0xF0, 0, "5051P", nullptr, 0, 0, MODEL_OK, nullptr},
       {"read generic, stored 4052P", CHECK_READ, "P2607", 0x24, 0, "4052P", nullptr, 0, 'x', CHECK_ABANDONED,
        "Model type is none."},
-      {"write same model and band", CHECK_WRITE, "P1504", 0x20, 0, nullptr, "P1504", 0x20, 0, MODEL_OK, nullptr},
+      {"write same model and band", CHECK_WRITE, "P1504", 0x20, 0, nullptr, "P1504", 0x20, 0, MODEL_OK,
+       nullptr},
       {"write another band, Ok", CHECK_WRITE, "P1504", 0x21, 0, nullptr, "P1504", 0x20, 'o', MODEL_OK,
        "Model type is wrong. Overwrite ?"},
-      {"write another band, Cancel", CHECK_WRITE, "P1504", 0x21, 0, nullptr, "P1504", 0x20, 'c', CHECK_ABANDONED,
-       "Model type is wrong. Overwrite ?"},
+      {"write another band, Cancel", CHECK_WRITE, "P1504", 0x21, 0, nullptr, "P1504", 0x20, 'c',
+       CHECK_ABANDONED, "Model type is wrong. Overwrite ?"},
       {"write another model", CHECK_WRITE, "P2504", 0x20, 0, nullptr, "P1504", 0x20, 'c', CHECK_ABANDONED,
        "Model type is wrong. Overwrite ?"},
-      {"write generic with 5051P data", CHECK_WRITE, "P2607", 0xF0, 0, nullptr, "P1505", 0xF0, 0, MODEL_OK, nullptr},
-      {"write generic with 5052P data, other band", CHECK_WRITE, "P2607", 0xF4, 0, nullptr, "P2505", 0xF5, 'c',
-       CHECK_ABANDONED, "Model type is wrong. Overwrite ?"},
+      {"write generic with 5051P data", CHECK_WRITE, "P2607", 0xF0, 0, nullptr, "P1505", 0xF0, 0, MODEL_OK,
+       nullptr},
+      {"write generic with 5052P data, other band", CHECK_WRITE, "P2607", 0xF4, 0, nullptr, "P2505", 0xF5,
+       'c', CHECK_ABANDONED, "Model type is wrong. Overwrite ?"},
       {"write generic with 4051P data", CHECK_WRITE, "P2607", 0x20, 0, nullptr, "P1504", 0x20, 'c',
        CHECK_ABANDONED, "Model type is wrong. Overwrite ?"},
       {"test same block", CHECK_TEST, "P1504", 0x20, 0x41, nullptr, nullptr, 0, 0, MODEL_OK, nullptr},
-      {"test other suffix", CHECK_TEST, "P1504", 0x20, 0x41, nullptr, "P1504", 0x20, 0, DATA_MISMATCH, nullptr},
+      {"test other suffix", CHECK_TEST, "P1504", 0x20, 0x41, nullptr, "P1504", 0x20, 0, DATA_MISMATCH,
+       nullptr},
       {"test generic", CHECK_TEST, "P2607", 0x20, 0, nullptr, "P1504", 0x20, 0, MODEL_OK, nullptr},
   };
   for (const CheckCase& c : cases) {

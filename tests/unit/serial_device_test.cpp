@@ -4,6 +4,7 @@
 #include "platform/serial_device.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -12,8 +13,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -37,7 +36,9 @@ struct Pty {
 };
 }  // namespace
 
-static bool contains(const char* text, const char* part) { return std::string(text).find(part) != std::string::npos; }
+static bool contains(const char* text, const char* part) {
+  return std::string(text).find(part) != std::string::npos;
+}
 
 // Bytes the device has received, waiting up to a second for the pseudo-terminal to pass them on.
 static std::string readFromDevice(size_t want) {
@@ -152,7 +153,8 @@ TEST(SerialDevice, MissingBusyAndNotASerialDeviceEachSayWhy) {
   int other = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);  // another program has the port
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   EXPECT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_BUSY);
-  EXPECT_TRUE(contains(serialDeviceError, (pty.slave + ": Device or resource busy").c_str())) << serialDeviceError;
+  EXPECT_TRUE(contains(serialDeviceError, (pty.slave + ": Device or resource busy").c_str()))
+      << serialDeviceError;
   EXPECT_FALSE(serialDeviceOps.isOpen());
   close(other);
   EXPECT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_OPEN_OK);

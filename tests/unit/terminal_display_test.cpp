@@ -527,3 +527,33 @@ TEST(TerminalBackend, WaitingRepaintsBlinkingCellsAtTheirToggle) {
   EXPECT_TRUE(t.waitFor("Now Data Reading.", mark));
   terminalBackendShutdown();
 }
+
+TEST(TerminalBackend, ATerminalThatHangsUpEndsTheProgramAsAHangUpSignalDoes) {
+  FakeTerminal t;
+  t.open(80, 25, false);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(t.master);  // only the test's copy of the master side remains
+    if (installTerminalBackend(t.slave, t.slave) != 0) _exit(2);
+    if (write(ready[1], "r", 1) != 1) _exit(3);
+    for (int i = 0; i < 500; ++i) consoleOps.waitInput(clockMillis() + 20);
+    _exit(4);  // waited ten seconds without noticing
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  t.stopping = true;
+  t.reader.join();
+  close(t.master);  // the terminal goes away
+  t.master = -1;
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+  }
+  close(ready[0]);
+  close(ready[1]);
+}

@@ -3,6 +3,7 @@
 #include "core/program.h"
 #include "editors/editor_commands.h"
 #include "menu/menus.h"
+#include "radio/radio_commands.h"
 #include "screen/keyboard.h"
 #include "setup/dos_shell.h"
 
@@ -15,4 +16,5 @@ void registerMenuCommands() {
   menuCommands[CMD_GO_TO_DOS] = shellToDos;
   menuCommands[CMD_EXIT] = confirmExitCommand;
   registerMenuEditorCommands();
+  registerRadioCommands();
 }

@@ -92,8 +92,9 @@ static void releaseDevice(bool restoreSettings) {
   deviceFd = -1;
 }
 
+// The settings are given back even to a device that went away; a failure then changes nothing.
 static void hostClose() {
-  releaseDevice(!deviceGone);
+  releaseDevice(true);
   deviceGone = false;
 }
 

@@ -16,10 +16,10 @@ LinkOps linkOps = {sendByte, receiveByte, bytesAvailable, closeLink};
 uint8_t modemControl = 0;
 uint32_t lastBaudRate = 0;
 
-static uint8_t lineControl = 0;  // the line control value last written
 static uint16_t txTimeout = TX_READY_TIMEOUT;
 static constexpr uint16_t MIDNIGHT_CORRECTION = 0xB0;  // the daily count's remainder at midnight
 static constexpr int16_t CHUNK = 256;
+static constexpr int TAKE_IN_ROUNDS = 32;  // 8 KiB per poll at most (a 9600-baud line brings about 1 KiB/s)
 
 void writeModemControl(uint8_t value) {
   modemControl = value;
@@ -35,7 +35,7 @@ void writeModemControl(uint8_t value) {
 static void takeInReceived() {
   if (!serialDeviceOps.isOpen()) return;
   uint8_t chunk[CHUNK];
-  for (;;) {
+  for (int round = 0; round < TAKE_IN_ROUNDS; ++round) {
     int16_t n = serialDeviceOps.read(chunk, CHUNK);
     if (n == SERIAL_GONE) {
       setIdleWatchFd(-1);  // a device that hung up must not keep waking the idle wait
@@ -88,9 +88,7 @@ int16_t openPort(const LinkParams* params) {
   txTimeout = TX_READY_TIMEOUT;
   if (!serialDeviceOps.isOpen()) return -2;  // the port has no device
   writeModemControl(0);
-  lineControl = 0;
-  setBaudRate(params->baudRate);
-  lineControl = params->lineControl;
+  setBaudRate(params->baudRate);  // 8 data bits, no parity, 2 stop bits were set with the device
   std::free(receiveRing.buffer);
   receiveRing.buffer = static_cast<uint8_t*>(std::malloc(receiveRing.size));
   if (receiveRing.buffer == nullptr) return -1;
@@ -104,7 +102,6 @@ void closeLink() {
   setIdleWatchFd(-1);
   bool wasOpen = serialDeviceOps.isOpen();
   if (wasOpen) writeModemControl(static_cast<uint8_t>(modemControl & ~MCR_OUT2));
-  lineControl = 0;
   std::free(receiveRing.buffer);
   receiveRing.buffer = nullptr;
   receiveRing.readIndex = receiveRing.writeIndex = receiveRing.count = 0;

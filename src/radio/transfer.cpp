@@ -89,7 +89,7 @@ static void drawLinkFailureReason(int16_t buffer) {
   if (length > REASON_WIDTH)
     std::snprintf(shown, sizeof shown, "...%s", reason + length - (REASON_WIDTH - 3));
   else
-    std::snprintf(shown, sizeof shown, "%s", reason);
+    std::snprintf(shown, sizeof shown, "%.*s", static_cast<int>(REASON_WIDTH), reason);
   char line[REASON_WIDTH + 3];
   std::snprintf(line, sizeof line, " %s ", shown);
   int16_t column = static_cast<int16_t>((SCREEN_COLUMNS - static_cast<int16_t>(std::strlen(line))) / 2);
@@ -135,6 +135,10 @@ int16_t readWriteCommand(int16_t kind) {
         check = LINK_FAILED;
       }
     }
+    // The port is given back before a question is asked: nothing is read while the user answers,
+    // so a line that keeps sending cannot keep the program awake, and the device is free to be
+    // looked at meanwhile.
+    linkOps.close();
     if (check == LINK_FAILED) {
       storeEditImage();  // transferImage no longer holds a partly read image
       beep(2);
@@ -146,7 +150,6 @@ int16_t readWriteCommand(int16_t kind) {
     } else if (check != MODEL_OK) {
       answer = 0;
     }
-    linkOps.close();
   }
   return answer;
 }

@@ -155,11 +155,12 @@ TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnch
     fault.arrange();
     int beepsBefore = headlessBeeps();
     uint64_t shownAfter = 0;
-    bool dialog = false, reasonShown = false, errorRow = false;
+    bool dialog = false, reasonShown = false, errorRow = false, portFree = false;
     press(K_ENTER);
     scriptCall([&] {
       shownAfter = clockMillis() - simLine.openTriedAt;
       dialog = screenContains("Check connection. Retry or Cancel ?");
+      portFree = simLine.isOpen == 0;  // the device is given back while the user reads the message
       errorRow = screenText(20, 8, 42).find("Error !!") != std::string::npos;
       std::string row = screenRow(LINK_REASON_ROW);
       reasonShown =
@@ -169,6 +170,7 @@ TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnch
     EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
     EXPECT_TRUE(dialog);
     EXPECT_TRUE(errorRow);
+    EXPECT_TRUE(portFree);
     EXPECT_TRUE(reasonShown) << screenRow(LINK_REASON_ROW);
     EXPECT_GE(headlessBeeps() - beepsBefore, 2);
     // Within the time-outs: two identifications and the keyword at most, then two beeps.

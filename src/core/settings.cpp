@@ -95,12 +95,31 @@ void loadSettings() {
   if (complete) takeSettingsRecord(record);
 }
 
+// The file is writable but its directory is not, so no temporary file can stand beside it: the
+// record is written over the old one, which is all that can be done there.
+static int16_t writeInPlace(const SettingsRecord& record) {
+  int fd = open(SETTINGS_FILE_NAME, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return REPLACE_CANNOT_CREATE;
+  size_t done = 0;
+  while (done < sizeof record.bytes) {
+    ssize_t n = write(fd, record.bytes + done, sizeof record.bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  int16_t result = done == sizeof record.bytes ? REPLACE_DONE : REPLACE_IO_ERROR;
+  if (result == REPLACE_IO_ERROR && (errno == ENOSPC || errno == EDQUOT)) result = REPLACE_DISK_FULL;
+  if (close(fd) != 0 && result == REPLACE_DONE) result = REPLACE_IO_ERROR;
+  return result;
+}
+
 void saveSettings() {
   SettingsRecord record;
   buildSettingsRecord(&record);
   criticalError = 0;
   // A settings file that may not be written (REPLACE_CANNOT_CREATE) is left alone without a word.
   int16_t result = writeFileReplacing(SETTINGS_FILE_NAME, record.bytes, SETTINGS_SIZE);
+  if (result == REPLACE_CANNOT_CREATE && access(SETTINGS_FILE_NAME, W_OK) == 0) result = writeInPlace(record);
   if (result == REPLACE_DISK_FULL) {
     errorDiskFull();
     waitAnyKey();

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -19,15 +21,31 @@ static int runHostShell() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
+  // A failed exec reports its errno through a pipe that a successful exec closes, so that the
+  // shell's own exit status (whatever the user's last command returned) never counts as a failure.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
   pid_t child = fork();
-  int status = -1;
   if (child == 0) {
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
+    if (report[0] >= 0) close(report[0]);
     execl(shell, shell, static_cast<char*>(nullptr));
-    _exit(127);  // the interpreter could not be started
+    int error = errno;
+    if (report[1] >= 0 && write(report[1], &error, sizeof error) < 0) _exit(127);
+    _exit(127);
   }
+  int execError = 0;
+  if (report[1] >= 0) close(report[1]);
+  if (child > 0 && report[0] >= 0) {
+    ssize_t n;
+    while ((n = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    if (n != static_cast<ssize_t>(sizeof execError)) execError = 0;
+  }
+  if (report[0] >= 0) close(report[0]);
   if (child > 0) {
+    int status;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
@@ -35,9 +53,7 @@ static int runHostShell() {
   sigaction(SIGQUIT, &oldQuit, nullptr);
   consoleOps.resume();
   if (child < 0) return -1;
-  // Whatever the user's last command returned, a shell that ran and ended is a normal return.
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return 127;
-  return 0;
+  return execError != 0 ? 127 : 0;
 }
 
 int (*commandInterpreterHook)() = runHostShell;

@@ -87,9 +87,9 @@ void errorDriveOrPath(const char* path) {
   putTextAttr(BOX_BUFFER, 20, 13, a, "\xBA            Press any key.            \xBA");
   putTextAttr(BOX_BUFFER, 20, 14, a, "\xBA   [                              ]   \xBA");
   putFrameLineAttr(BOX_BUFFER, 20, 15, a, 40, FRAME_BOTTOM);
-  char shown[31];
+  char shown[30];
   int i = 0;
-  for (; path && path[i] != '\0' && i < 30; ++i) shown[i] = path[i];
+  for (; path && path[i] != '\0' && i < 29; ++i) shown[i] = path[i];  // columns 26..54, inside the brackets
   shown[i] = '\0';
   putText(BOX_BUFFER, 26, 14, shown);
   drawShadow(BOX_BUFFER, 20, 8, 40, 8);

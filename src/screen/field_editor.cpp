@@ -59,7 +59,10 @@ static int16_t textLength(const char* text, int16_t maxLength) {
 }
 
 int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLength, int16_t kind, char* text) {
-  if (maxLength >= 40) maxLength = 39;
+  if (maxLength >= 40) {
+    maxLength = 39;
+    text[39] = '\0';  // the field holds 39 characters: nothing of an older 40th may stay behind
+  }
   if (maxLength < 1) return -1;
   const uint8_t resting = static_cast<uint8_t>((attribute & 0xF0) + ((roleAttr[FEATURE_HIGHLIGHT] >> 4) & 0x0F));
   const uint8_t editing = roleAttr[INPUT_DATA];

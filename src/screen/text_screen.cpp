@@ -56,6 +56,12 @@ static int32_t lineLength(const char* text) {
   return n;
 }
 
+// The start of the next line of a text: after its newline, or at its NUL when it has none.
+static const char* nextLine(const char* text) {
+  const char* end = text + lineLength(text);
+  return *end == '\0' ? end : end + 1;
+}
+
 void fillChars(int16_t buffer, uint8_t ch) {
   if (!writable(buffer, 0, 0, SCREEN_CELLS)) return;
   uint8_t* b = bufferBytes(buffer);
@@ -68,9 +74,10 @@ void fillAttrs(int16_t buffer, uint8_t attribute) {
   for (int i = 0; i < SCREEN_CELLS; ++i) b[2 * i + 1] = attribute;
 }
 
+// Returns just after the newline that ended the text, or at its NUL: never past the string.
 static const char* writeText(int16_t buffer, int16_t column, int16_t row, const uint8_t* attribute, const char* text) {
   int32_t n = lineLength(text);
-  const char* after = text[n] == '\0' ? text + n : text + n + 1;
+  const char* after = nextLine(text);
   if (!writable(buffer, column, row, n)) return after;
   uint8_t* b = bufferBytes(buffer) + cellOffset(column, row);
   for (int32_t i = 0; i < n; ++i) {
@@ -114,7 +121,7 @@ static const char* layTextWidth(uint8_t* cells, int16_t width, const char* text)
 }
 
 const char* putTextWidth(int16_t buffer, int16_t column, int16_t row, int16_t width, const char* text) {
-  if (width <= 0 || !writable(buffer, column, row, width)) return text + lineLength(text);
+  if (width <= 0 || !writable(buffer, column, row, width)) return nextLine(text);
   return layTextWidth(bufferBytes(buffer) + cellOffset(column, row), width, text);
 }
 

@@ -45,7 +45,7 @@ void storeWorkingScheme();        // stored scheme := working set (byte 5 the wa
 
 void fillChars(int16_t buffer, uint8_t ch);                        // character of all 2,005 cells
 void fillAttrs(int16_t buffer, uint8_t attribute);                 // attribute of all 2,005 cells
-const char* putText(int16_t buffer, int16_t column, int16_t row, const char* text);  // characters up to NUL/newline; returns just after it
+const char* putText(int16_t buffer, int16_t column, int16_t row, const char* text);  // characters up to NUL/newline; returns after the newline (at the NUL)
 const char* putTextAttr(int16_t buffer, int16_t column, int16_t row, uint8_t attribute, const char* text);
 const char* putTextWidth(int16_t buffer, int16_t column, int16_t row, int16_t width, const char* text);  // exactly width cells, TABs expanded
 void setAttrRun(int16_t buffer, int16_t column, int16_t row, uint8_t attribute, int16_t count);

@@ -109,6 +109,17 @@ TEST_F(Settings, AReadOnlyFileIsLeftAloneSilently) {
   EXPECT_EQ(readFileBytes("ZEP71R.BK").substr(12, 6), "C:\\OLD");
 }
 
+TEST_F(Settings, AWritableFileInAReadOnlyDirectoryIsStillWritten) {
+  writeBytes("ZEP71R.BK", record(0, 0, "C:\\OLD", "C:\\H"));
+  chmod(".", 0555);
+  bool rootIgnoresModes = access(".", W_OK) == 0;
+  if (!rootIgnoresModes) saveSettings();
+  chmod(".", 0755);
+  if (rootIgnoresModes) GTEST_SKIP() << "running as root: file modes do not stop writes";
+  EXPECT_EQ(readFileBytes("ZEP71R.BK").substr(12, 14), "A:\\ZEP71R\\DATA");
+  EXPECT_EQ(headlessBeeps(), 0);
+}
+
 // A write that fails half way must leave the previous file as it was and say so.
 ssize_t failingWrite(int, const void*, size_t) {
   errno = ENOSPC;

@@ -2,10 +2,12 @@
 // reach them: the hot keys of the key reader and the dispatch table of the menus.
 #include "core/program.h"
 #include "editors/editor_commands.h"
+#include "files/file_commands.h"
 #include "menu/menus.h"
 #include "radio/radio_commands.h"
 #include "screen/keyboard.h"
 #include "setup/dos_shell.h"
+#include "setup/setup_screens.h"
 
 void wireEntryPoints() {
   hotKeyActions.confirmExit = confirmExit;
@@ -17,4 +19,6 @@ void registerMenuCommands() {
   menuCommands[CMD_EXIT] = confirmExitCommand;
   registerMenuEditorCommands();
   registerRadioCommands();
+  registerFileCommands();
+  registerSetupCommands();
 }

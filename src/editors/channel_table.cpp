@@ -11,6 +11,7 @@
 #include "core/text_number.h"
 #include "editors/frequency_cell.h"
 #include "editors/signal_cell.h"
+#include "files/file_commands.h"
 #include "menu/menus.h"
 #include "screen/keyboard.h"
 #include "screen/screen_buffers.h"
@@ -41,23 +42,6 @@ static const char* const HINTS_TOGGLE = "Arrows:Move  Alt:Menu  Space,F2:Select"
 static const char* const SHIFT_HINTS_USED = "F3:Copy  F9:Ins  F10:Del";
 static const char* const SHIFT_HINTS_EMPTY = "F9:Ins  F10:Del";
 static const char* const SHIFT_HINTS_TOGGLE = "Space,F2:Select  F3:Copy  F9:Ins  F10:Del";
-
-// The data file name always carries the data-file extension: whatever follows a dot within the
-// first nine characters is cut (without a dot, everything from the tenth character on), then
-// ".DAT" is appended. The name field is 15 bytes, so at most nine characters and ".DAT" remain.
-// TODO: use stripExtension and appendExtension of the file commands (files/file_commands.h) once
-// they are there; the rules are the same.
-static void normaliseDataFileName() {
-  int16_t cut = 9;
-  for (int16_t i = 0; i < 9; ++i) {
-    if (dataFileName[i] == '.') {
-      cut = i;
-      break;
-    }
-  }
-  for (int16_t i = cut; i <= 11; ++i) dataFileName[i] = '\0';
-  std::strncat(dataFileName, ".DAT", sizeof dataFileName - std::strlen(dataFileName) - 1);
-}
 
 static bool currentChannelUsed() {
   return isRecordEmpty(currentRow, 0) == 0;
@@ -402,7 +386,8 @@ static bool isPageKey(int16_t key) {
 }
 
 void channelTableLoop() {
-  normaliseDataFileName();
+  stripExtension(dataFileName);
+  appendExtension(dataFileName);
   if (tableResetRequested) {
     saveScreen(TABLE_BUFFER);
     paintChannelNumber(TABLE_BUFFER, roleAttr[DISPLAY_BACK]);

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/program_state.h"  // tableResetRequested
+
 constexpr int16_t TABLE_FIRST_ROW = 7;         // screen row of channel 1
 constexpr int16_t CHANNEL_NUMBER_COLUMN = 10;  // column of the "%2d" channel number
 constexpr int16_t ROW_TEXT_COLUMN = 15;        // column where the row text starts (the Rx cell)
@@ -12,7 +14,6 @@ constexpr int16_t ERROR_BACK_BUFFER = 13;      // screen buffer that keeps the t
 extern int16_t currentRow;           // channel under the cursor (0..15)
 extern int16_t windowRow;            // screen row of the cursor relative to the first table row
 extern int16_t currentColumn;        // 0 Rx, 1 Tx, 2 Dec, 3 Enc, 4 Bsy, 5 Shft
-extern uint8_t tableResetRequested;  // the data were replaced: home the cursor
 
 void drawChannelScreen(int16_t buffer);   // frame, headings, channel numbers, plain hints (open buffer)
 void drawHeaderLine(int16_t buffer);      // rows 0 and 2 and the key hints of the cell (open buffer)

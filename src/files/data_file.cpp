@@ -6,7 +6,6 @@
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
-#include "editors/channel_table.h"
 #include "menu/title.h"
 #include "platform/dos_files.h"
 #include "screen/dialogs.h"

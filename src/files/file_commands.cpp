@@ -8,7 +8,6 @@
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
-#include "editors/channel_table.h"
 #include "files/data_file.h"
 #include "menu/menus.h"
 #include "platform/dos_files.h"
@@ -33,14 +32,14 @@ static const int16_t NAME_DRAW_BUFFER = 45;      // the name box being drawn
 static const int16_t QUESTION_BUFFER = 46;       // Ok/Cancel of New, Load, Save As, Delete (and 47)
 static const int16_t SAVE_QUESTION_BUFFER = 48;  // Ok/Cancel of Save (and 49)
 
-static const int16_t PATH_LENGTH = 28;       // characters of a typed drive and path
-static const int16_t NAME_LENGTH = 8;        // characters of a typed file name
-static const int16_t LIST_ROWS = 10;         // names the picker shows at once
-static const int16_t LIST_TOP_ROW = 9;       // screen row of the picker's first name
-static const int16_t LIST_COLUMN = 59;       // column of the names
-static const int16_t LIST_NAME_CELLS = 12;   // cells of a name and its bar
+static const int16_t PATH_LENGTH = 28;        // characters of a typed drive and path
+static const int16_t NAME_LENGTH = 8;         // characters of a typed file name
+static const int16_t LIST_ROWS = 10;          // names the picker shows at once
+static const int16_t LIST_TOP_ROW = 9;        // screen row of the picker's first name
+static const int16_t LIST_COLUMN = 59;        // column of the names
+static const int16_t LIST_NAME_CELLS = 12;    // cells of a name and its bar
 static const int16_t LIST_RIGHT_COLUMN = 71;  // last column of the scrolled area
-static const int16_t MARK_COLUMN = 73;       // column of the scroll marks
+static const int16_t MARK_COLUMN = 73;        // column of the scroll marks
 
 static const char* const PATH_HINTS = "Enter:Input  Alt:Abort  Esc:Main";
 static const char* const NAME_HINTS = "Enter:Input  F9:Directory  Alt:Abort  Esc:Main";
@@ -527,7 +526,8 @@ int16_t confirmFileCommand(int16_t command) {
 
 void newData() {
   beep(2);
-  if (askChoice(QUESTION_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!", "All data will be initialized.", 0) != 1)
+  if (askChoice(QUESTION_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!", "All data will be initialized.",
+                0) != 1)
     return;
   // The model and band stay chosen.
   uint8_t modelBlock[MODEL_BLOCK_SIZE];
@@ -542,7 +542,11 @@ void newData() {
 }
 
 void saveFileCommand() {
+  // F4 may run while the Save As name box is editing chosenFileName: that name survives the save.
+  char kept[FILE_NAME_SIZE];
+  std::memcpy(kept, chosenFileName, sizeof kept);
   confirmFileCommand(SAVE);
+  std::memcpy(chosenFileName, kept, sizeof kept);
 }
 
 static void loadCommand() {

@@ -30,10 +30,10 @@ void runFileCommand(int16_t command);  // Load, Save As, Delete: the drive-and-p
 void saveFileCommand();                // Save and F4: confirmFileCommand(SAVE)
 int16_t checkPath(char* path, const char* fileName);  // 0 valid (file there); 1 file missing; <0 reported
 int16_t checkFreeSpace(char driveLetter, int16_t bytesNeeded);  // 0 enough; -1 disk full; -2 disk error
-bool scanDataDirectory();              // fill directoryList; false (reported) when there is no name
+bool scanDataDirectory();               // fill directoryList; false (reported) when there is no name
 int16_t pickDataFile(int16_t command);  // 0 chosen or done; -1 Esc; -2 Alt; -10 no list
 void drawDirectoryList(int16_t top, int16_t cursorRow, int16_t mode);  // mode 0 bar, 1/2 scroll, 3 all
-void enterSaveAsName();                // the Save As name box
+void enterSaveAsName();                                                // the Save As name box
 int16_t confirmFileCommand(int16_t command);  // 0 done or left with Esc; nonzero: stay in the box
-void stripExtension(char* name);       // cut the name at its dot (12-byte buffer at least)
-void appendExtension(char* name);      // add ".DAT" after at most 8 characters (13-byte buffer)
+void stripExtension(char* name);              // cut the name at its dot (12-byte buffer at least)
+void appendExtension(char* name);             // add ".DAT" after at most 8 characters (13-byte buffer)

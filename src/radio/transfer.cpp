@@ -5,7 +5,6 @@
 
 #include "core/program_state.h"
 #include "core/radio_image.h"
-#include "editors/channel_table.h"
 #include "platform/serial_device.h"
 #include "radio/protocol.h"
 #include "radio/serial_link.h"

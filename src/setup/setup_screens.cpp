@@ -15,11 +15,11 @@
 const char* const COLOR_NAMES[8] = {"Black    ", "Blue     ", "Green    ", "Cyan     ",
                                     "Red      ", "Magenta  ", "Brown    ", "Lightgray"};
 
-static const int16_t MAIN_BUFFER = 0;           // the main screen picture kept by the menu mode
-static const int16_t SETUP_BACK_BUFFER = 60;    // the screen behind a setup box
-static const int16_t SETUP_DRAW_BUFFER = 61;    // a setup box being drawn
-static const int16_t SETUP_MENU_BUFFER = 62;    // the Setup menu repainted in new colours
-static const int16_t EDITOR_DRAW_BUFFER = 63;   // the colour editor being drawn
+static const int16_t MAIN_BUFFER = 0;          // the main screen picture kept by the menu mode
+static const int16_t SETUP_BACK_BUFFER = 60;   // the screen behind a setup box
+static const int16_t SETUP_DRAW_BUFFER = 61;   // a setup box being drawn
+static const int16_t SETUP_MENU_BUFFER = 62;   // the Setup menu repainted in new colours
+static const int16_t EDITOR_DRAW_BUFFER = 63;  // the colour editor being drawn
 
 static const int16_t DISPLAY_COLOR_ITEM = 1;  // "Display color" in the Setup menu
 static const int16_t EDITED_ROLES = 8;        // roles listed in the colour editor
@@ -357,7 +357,9 @@ void setupHelpPath() {
   }
 }
 
-bool hasSecondSerialPort() { return ((biosEquipmentWord() >> 9) & 7) >= 2; }
+bool hasSecondSerialPort() {
+  return ((biosEquipmentWord() >> 9) & 7) >= 2;
+}
 
 void registerSetupCommands() {
   menuCommands[CMD_COM_PORT] = setupComPort;

@@ -307,7 +307,9 @@ TEST(FileCommands, EscAltAndCancelInTheLoadQuestion) {
       press(c.key);
     }
     if (c.stillInList) {
-      whenWaiting([&] { inList = listedNames() == std::vector<std::string>{"ONE.DAT"} && !screenContains("Load file"); });
+      whenWaiting([&] {
+        inList = listedNames() == std::vector<std::string>{"ONE.DAT"} && !screenContains("Load file");
+      });
       press(K_ESC);
     }
     runMenuMode();
@@ -358,19 +360,35 @@ TEST(FileCommands, PickerPagingAndScrolling) {
     }
     buildMainScreen();
     applyDefaultColorScheme();
-    std::string what = std::to_string(c.count) + " names, " + std::to_string(c.keys.size()) + " key kinds, top " +
-                       std::to_string(c.top);
+    std::string what = std::to_string(c.count) + " names, " + std::to_string(c.keys.size()) +
+                       " key kinds, top " + std::to_string(c.top);
     for (const auto& [key, times] : c.keys) {
       for (int i = 0; i < times; ++i) {
         switch (key) {
-          case DOWN: press(K_DOWN); break;
-          case UP: press(K_UP); break;
-          case SPACE: press(K_SPACE); break;
-          case SHIFT_SPACE: pressWithShift(K_SPACE); break;
-          case PGUP: press(K_PGUP); break;
-          case PGDN: press(K_PGDN); break;
-          case HOME: press(K_HOME); break;
-          case END: press(K_END); break;
+          case DOWN:
+            press(K_DOWN);
+            break;
+          case UP:
+            press(K_UP);
+            break;
+          case SPACE:
+            press(K_SPACE);
+            break;
+          case SHIFT_SPACE:
+            pressWithShift(K_SPACE);
+            break;
+          case PGUP:
+            press(K_PGUP);
+            break;
+          case PGDN:
+            press(K_PGDN);
+            break;
+          case HOME:
+            press(K_HOME);
+            break;
+          case END:
+            press(K_END);
+            break;
         }
       }
     }
@@ -414,7 +432,8 @@ TEST(FileCommands, AtMostFourHundredNamesInByteOrder) {
   ASSERT_EQ(directoryList.count, 400);
   EXPECT_STREQ(directoryList.sorted[0], "F000.DAT");
   EXPECT_STREQ(directoryList.sorted[399], "F399.DAT");
-  for (int i = 1; i < 400; ++i) EXPECT_LT(std::strcmp(directoryList.sorted[i - 1], directoryList.sorted[i]), 0);
+  for (int i = 1; i < 400; ++i)
+    EXPECT_LT(std::strcmp(directoryList.sorted[i - 1], directoryList.sorted[i]), 0);
 
   // The end of the long list in the picker.
   std::vector<std::string> shown;
@@ -477,7 +496,7 @@ TEST(FileCommands, PathRules) {
       {"CX\\DATA", "", "CX\\DATA", -1, PATH_BOX},
       {"B:\\", "", "B:\\", -2, PATH_BOX},  // one diskette drive
       {"C:\\NOPE", "", "C:\\NOPE", -3, PATH_BOX},
-      {"Q:\\", "", "Q:\\", -3, PATH_BOX},  // a letter with no directory
+      {"Q:\\", "", "Q:\\", -3, PATH_BOX},              // a letter with no directory
       {"D:\\DATA", "", "D:\\DATA", -3, NOT_INSERTED},  // a drive whose directory is missing
   };
   for (const Case& k : cases) {
@@ -575,9 +594,9 @@ TEST(FileCommands, SaveAsRefusesAnEmptyNameAndTakesOneFromThePicker) {
   std::strcpy(dataFileName, "MINE.DAT");
   std::string message, reloaded, picked, line1, line2;
   press(charKey('a'));
-  press(K_ENTER);       // the path as it is
-  type("X");            // a new name...
-  press(K_BACKSPACE);   // ...emptied
+  press(K_ENTER);      // the path as it is
+  type("X");           // a new name...
+  press(K_BACKSPACE);  // ...emptied
   press(K_ENTER);
   whenWaiting([&] { message = boxMessage(); });
   press(K_ENTER);
@@ -604,13 +623,34 @@ TEST(FileCommands, SaveAsRefusesAnEmptyNameAndTakesOneFromThePicker) {
   expectNoBuffersLeft("save as picker");
 }
 
+TEST(FileCommands, F4InTheNameBoxLeavesTheTypedName) {
+  start();
+  std::string saveQuestion, question;
+  press(charKey('a'));
+  press(K_ENTER);
+  type("ABC");
+  press(functionKey(4));
+  whenWaiting([&] { saveQuestion = trimmed(screenText(24, 10, 34)); });
+  press(K_RIGHT);
+  press(K_ENTER);  // Cancel the F4 save
+  typeLine("D");
+  whenWaiting([&] { question = trimmed(screenText(24, 10, 34)); });
+  press(K_ESC);
+  runMenuMode();
+  EXPECT_EQ(saveQuestion, "Save file name : ZEP71R.DAT");
+  EXPECT_EQ(question, "Save file name : ABCD.DAT");
+  EXPECT_TRUE(hostNames(dataDir()).empty());
+  expectNoBuffersLeft("F4 in the name box");
+}
+
 TEST(FileCommands, AltInTheNameBoxGoesBackToThePathBox) {
   start();
   bool pathBox = false;
   press(charKey('a'));
   press(K_ENTER);
   pressAlt();
-  whenWaiting([&] { pathBox = screenText(18, 5, 14) == "Drive & Path :" && !screenContains("Save file name"); });
+  whenWaiting(
+      [&] { pathBox = screenText(18, 5, 14) == "Drive & Path :" && !screenContains("Save file name"); });
   pressAlt();  // back to the File menu
   bool fileMenu = false;
   whenWaiting([&] { fileMenu = screenText(2, 5, 7) == "save As" && !screenContains("Drive & Path"); });
@@ -657,8 +697,9 @@ TEST(FileCommands, DeleteRefreshesTheListUntilTheLastFileIsGone) {
   runMenuMode();
   EXPECT_EQ(question, "Delete file name : B.DAT");
   using Names = std::vector<std::string>;
-  EXPECT_EQ(lists, (std::vector<Names>{{"A.DAT", "B.DAT", "C.DAT"}, {"A.DAT", "B.DAT", "C.DAT"},
-                                       {"A.DAT", "C.DAT"}, {"C.DAT"}}));
+  EXPECT_EQ(lists,
+            (std::vector<Names>{
+                {"A.DAT", "B.DAT", "C.DAT"}, {"A.DAT", "B.DAT", "C.DAT"}, {"A.DAT", "C.DAT"}, {"C.DAT"}}));
   EXPECT_EQ(bars, (std::vector<int>{0, 1, 0, 0}));
   EXPECT_TRUE(hostNames(dataDir()).empty());
   EXPECT_EQ(lastKey, KEY_ESC);
@@ -714,7 +755,7 @@ TEST(FileCommands, DataDirectoryRemovedWhileThePickerIsOpen) {
   struct Case {
     const char* what;
     char command;
-    bool wholeDrive;    // the drive's directory goes, not only the data directory
+    bool wholeDrive;      // the drive's directory goes, not only the data directory
     const char* message;  // the box shown after Ok, "" for none
   } cases[] = {
       {"load, data directory gone", 'l', false, ""},

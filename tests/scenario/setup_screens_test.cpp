@@ -85,10 +85,8 @@ TEST(SetupScreens, PortBoxWithTwoSerialPorts) {
     std::vector<PcKey> keys;
     uint8_t after;
   } cases[] = {
-      {"Right and Enter", 0, {K_RIGHT, K_ENTER}, 1},
-      {"Space and Enter", 1, {K_SPACE, K_ENTER}, 0},
-      {"the digit 2", 0, {charKey('2')}, 1},
-      {"the digit 1", 1, {charKey('1')}, 0},
+      {"Right and Enter", 0, {K_RIGHT, K_ENTER}, 1},  {"Space and Enter", 1, {K_SPACE, K_ENTER}, 0},
+      {"the digit 2", 0, {charKey('2')}, 1},          {"the digit 1", 1, {charKey('1')}, 0},
       {"Esc keeps the port", 0, {K_RIGHT, K_ESC}, 0},
   };
   for (const Case& c : cases) {
@@ -114,7 +112,8 @@ TEST(SetupScreens, F10MovesTheBarToCom1WithoutLeaving) {
   scriptCall([&] { barOnCom2 = screenAttr(50, 8) == roleAttr[FEATURE_HIGHLIGHT]; });
   press(functionKey(10));
   scriptCall([&] {
-    barOnCom1 = screenAttr(38, 8) == roleAttr[FEATURE_HIGHLIGHT] && screenAttr(50, 8) != roleAttr[FEATURE_HIGHLIGHT];
+    barOnCom1 =
+        screenAttr(38, 8) == roleAttr[FEATURE_HIGHLIGHT] && screenAttr(50, 8) != roleAttr[FEATURE_HIGHLIGHT];
     stillOpen = screenContains("Setup Communication Port") && screenContains("[ COM1 ]    [ COM2 ]");
   });
   pressAlt();  // leave: not confirmed
@@ -136,9 +135,8 @@ TEST(SetupScreens, ColorRepaintsEverythingInTheColourDefaultsAndIsSaved) {
   press(charKey('d'));
   press(charKey('c'));
   scriptCall([&] {
-    seen = {screenAttr(2, 20),  screenAttr(5, 0),   screenAttr(40, 2),  screenAttr(31, 3),
-            screenAttr(21, 6),  screenAttr(26, 10), screenAttr(27, 7),  screenAttr(30, 24),
-            screenAttr(55, 7),  screenAttr(55, 8)};
+    seen = {screenAttr(2, 20),  screenAttr(5, 0),  screenAttr(40, 2),  screenAttr(31, 3), screenAttr(21, 6),
+            screenAttr(26, 10), screenAttr(27, 7), screenAttr(30, 24), screenAttr(55, 7), screenAttr(55, 8)};
     blueName = screenText(55, 7, 9);
     brownName = screenText(55, 8, 9);
   });
@@ -174,17 +172,14 @@ TEST(SetupScreens, ColourEditorArithmetic) {
     Key key;
     uint8_t after;
   } cases[] = {
-      {'w', 6, 0x7F, SPACE, 0x0F},         // Lightgray background wraps to Black, foreground kept
-      {'d', 0, 0x1F, TAB, 0x10},           // foreground 15 wraps to 0
-      {'d', 0, 0x10, SHIFT_TAB, 0x1F},
-      {'d', 0, 0x1F, SHIFT_SPACE, 0x0F},
-      {'i', 1, 0x0F, SHIFT_SPACE, 0x7F},   // Black back to Lightgray
-      {'g', 5, 0xCE, SPACE, 0x5E},         // the blink bit is cleared
-      {'h', 7, 0x9F, TAB, 0x90},           // the background with its blink bit is kept
-      {'m', 4, 0x3F, SPACE, 0x4F},
-      {0, 8, 0xFE, ALT_F8, 0x0E},          // 8-bit wrap
-      {0, 8, 0x0F, ALT_F7, 0x00},
-      {0, 9, 0x0F, ALT_F9, 0x00},
+      {'w', 6, 0x7F, SPACE, 0x0F},  // Lightgray background wraps to Black, foreground kept
+      {'d', 0, 0x1F, TAB, 0x10},    // foreground 15 wraps to 0
+      {'d', 0, 0x10, SHIFT_TAB, 0x1F},   {'d', 0, 0x1F, SHIFT_SPACE, 0x0F},
+      {'i', 1, 0x0F, SHIFT_SPACE, 0x7F},  // Black back to Lightgray
+      {'g', 5, 0xCE, SPACE, 0x5E},        // the blink bit is cleared
+      {'h', 7, 0x9F, TAB, 0x90},          // the background with its blink bit is kept
+      {'m', 4, 0x3F, SPACE, 0x4F},       {0, 8, 0xFE, ALT_F8, 0x0E},  // 8-bit wrap
+      {0, 8, 0x0F, ALT_F7, 0x00},        {0, 9, 0x0F, ALT_F9, 0x00},
       {0, 9, 0xF1, ALT_F10, 0x01},
   };
   for (const Case& c : cases) {
@@ -195,14 +190,30 @@ TEST(SetupScreens, ColourEditorArithmetic) {
     press(charKey('c'));
     if (c.line) press(charKey(c.line));
     switch (c.key) {
-      case SPACE: press(K_SPACE); break;
-      case SHIFT_SPACE: pressWithShift(K_SPACE); break;
-      case TAB: press(K_TAB); break;
-      case SHIFT_TAB: pressWithShift(PcKey{0x0F, 0}); break;
-      case ALT_F7: pressWithAlt(altFunctionKey(7)); break;
-      case ALT_F8: pressWithAlt(altFunctionKey(8)); break;
-      case ALT_F9: pressWithAlt(altFunctionKey(9)); break;
-      case ALT_F10: pressWithAlt(altFunctionKey(10)); break;
+      case SPACE:
+        press(K_SPACE);
+        break;
+      case SHIFT_SPACE:
+        pressWithShift(K_SPACE);
+        break;
+      case TAB:
+        press(K_TAB);
+        break;
+      case SHIFT_TAB:
+        pressWithShift(PcKey{0x0F, 0});
+        break;
+      case ALT_F7:
+        pressWithAlt(altFunctionKey(7));
+        break;
+      case ALT_F8:
+        pressWithAlt(altFunctionKey(8));
+        break;
+      case ALT_F9:
+        pressWithAlt(altFunctionKey(9));
+        break;
+      case ALT_F10:
+        pressWithAlt(altFunctionKey(10));
+        break;
     }
     uint8_t shownBack = 0, shownName = 0;
     scriptCall([&] {
@@ -234,7 +245,8 @@ TEST(SetupScreens, EditorLinesWrapAndF10RestoresTheDefaults) {
   auto recordBar = [&] {
     scriptCall([&] {
       for (int i = 0; i < 8; ++i) {
-        if (screenAttr(27, 7 + i) == roleAttr[FEATURE_HIGHLIGHT] && screenAttr(51, 7 + i) == roleAttr[FEATURE_HIGHLIGHT])
+        if (screenAttr(27, 7 + i) == roleAttr[FEATURE_HIGHLIGHT] &&
+            screenAttr(51, 7 + i) == roleAttr[FEATURE_HIGHLIGHT])
           bars.push_back(i);
       }
     });
@@ -268,7 +280,8 @@ TEST(SetupScreens, BlackAndWhiteAndBackKeepsTheStoredScheme) {
   press(charKey('b'));
   runMenuMode();
   EXPECT_EQ(blackWhiteMode, 1);
-  EXPECT_EQ(std::vector<uint8_t>(roleAttr, roleAttr + 10), std::vector<uint8_t>(MONOCHROME_SET, MONOCHROME_SET + 10));
+  EXPECT_EQ(std::vector<uint8_t>(roleAttr, roleAttr + 10),
+            std::vector<uint8_t>(MONOCHROME_SET, MONOCHROME_SET + 10));
   EXPECT_EQ(colorScheme[DISPLAY_BACK], 0x2A);
   EXPECT_EQ(screenAttr(2, 20), 0x0F);  // the main screen in the monochrome set
   EXPECT_EQ(screenAttr(40, 0), 0x70);
@@ -291,7 +304,8 @@ TEST(SetupScreens, AltInTheEditorGoesBackToTheModeBox) {
   scriptCall([&] { topic = helpTopic; });
   press(K_ENTER);
   pressAlt();
-  scriptCall([&] { modeBox = screenContains("Display Color Mode") && !screenContains("Setup Display Color"); });
+  scriptCall(
+      [&] { modeBox = screenContains("Display Color Mode") && !screenContains("Setup Display Color"); });
   press(K_ESC);  // Esc in the mode box returns to the main screen
   runMenuMode();
   EXPECT_EQ(topic, 1000);
@@ -315,8 +329,8 @@ TEST(SetupScreens, MonochromeAdapterRefusesColour) {
   press(K_ENTER);
   runMenuMode();
   EXPECT_EQ(beeps, 2);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Error !", "Can not setup color.", "This display is monochrome CRT.",
-                                             "Press any key."}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Error !", "Can not setup color.",
+                                             "This display is monochrome CRT.", "Press any key."}));
   EXPECT_EQ(blackWhiteMode, 1);
   EXPECT_EQ(lastKey, KEY_ESC);
   expectNoSetupBuffers("monochrome");
@@ -348,7 +362,8 @@ TEST(SetupScreens, HelpPathNeedsTheHelpFile) {
   scriptCall([&] { EXPECT_STREQ(helpDirectory, "A:\\ZEP71R"); });
   typePath("C:\\HELP\\");
   runMenuMode();
-  EXPECT_EQ(messages, (std::vector<std::string>{"File not found. Press any key.", "Drive or Path not found."}));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"File not found. Press any key.", "Drive or Path not found."}));
   EXPECT_STREQ(helpDirectory, "C:\\HELP");
   EXPECT_EQ(lastKey, KEY_ESC);
   EXPECT_EQ(scriptItemsLeft(), 0);

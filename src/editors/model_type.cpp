@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/model_table.h"
+#include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "editors/channel_table.h"
@@ -12,6 +13,7 @@
 #include "screen/text_screen.h"
 
 int16_t modelField = 0;
+uint8_t modelDialogBlock[MODEL_BLOCK_SIZE];
 
 static const int16_t ENTRY_BUFFER = 20;     // the screen found when the dialog opened
 static const int16_t DIALOG_BUFFER = 21;    // drawing of the dialog
@@ -98,7 +100,12 @@ void modelTypeDialog() {
   for (;;) {
     helpTopic = static_cast<int16_t>(11 + modelField);
     drawModelDialog(DIALOG_BUFFER, modelField);
+    // While a key is awaited the data keep the model they were made for: a hot key (F4 save,
+    // F5 print) must never store or print a model the user has not confirmed.
+    std::memcpy(modelDialogBlock, modelBlock(), MODEL_BLOCK_SIZE);
+    std::memcpy(modelBlock(), saved, MODEL_BLOCK_SIZE);
     getKey();
+    std::memcpy(modelBlock(), modelDialogBlock, MODEL_BLOCK_SIZE);
     switch (lastKey) {
       case KEY_F2:
         if (modelField == 0)
@@ -128,15 +135,21 @@ void modelTypeDialog() {
           return;
         }
         beep(2);
+        std::memcpy(modelDialogBlock, modelBlock(), MODEL_BLOCK_SIZE);
+        std::memcpy(modelBlock(), saved, MODEL_BLOCK_SIZE);
         if (askChoice(QUESTION_BUFFER, errorAttr, "Warning !!", "All data will be initialized.", 0) == 1) {
-          uint8_t kept[MODEL_BLOCK_SIZE];
-          std::memcpy(kept, modelBlock(), MODEL_BLOCK_SIZE);
-          initialiseForModel(kept);
+          initialiseForModel(modelDialogBlock);
           lastKey = KEY_ESC;
           tableResetRequested = 1;
           return;
         }
-        std::memcpy(modelBlock(), saved, MODEL_BLOCK_SIZE);
+        // Esc, or a confirmed exit, in the question unwinds the dialog too; Cancel and Alt keep it.
+        if (exitRequested || dialogEndKey == KEY_ESC) {
+          drawHeaderLine(0);
+          restoreScreen(ENTRY_BUFFER);
+          lastKey = KEY_ESC;
+          return;
+        }
         showEntryPicture();
         break;
       }

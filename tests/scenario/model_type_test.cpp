@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/frequency.h"
+#include "core/program_state.h"
+#include "platform/drive_map.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "editors/channel_table.h"
@@ -80,7 +82,7 @@ void runSteps(const char* code, uint8_t band, const std::vector<Step>& steps, st
     else
       press(K_SPACE);
     scriptCall([=] {
-      bands->push_back(bandByte());
+      bands->push_back(modelDialogBlock[2]);  // the band byte the dialog shows
       models->push_back(shownModel());
     });
   }
@@ -223,3 +225,32 @@ TEST(ModelType, EnterWithoutAChangeClosesWithoutAQuestion) {
 }
 
 }  // namespace
+
+// A save from inside the dialog stores the model the data were made for, not the one only shown,
+// and (like every successful save) closes the dialog; a confirmed exit in the question unwinds it.
+TEST(ModelType, SaveAndExitFromInsideTheDialogKeepTheDataConsistent) {
+  startHeadlessProgramWithScreen();
+  press(K_SPACE);         // RV-4470, not confirmed
+  press(functionKey(4));  // save now
+  press(K_ENTER);         // "Save file name : ZEP71R.DAT" Ok
+  saveScreen(0);
+  modelTypeDialog();
+  restoreScreen(0);
+  EXPECT_EQ(scriptItemsLeft(), 0);
+  std::string file = readFileBytes(driveHostDirectory('A') + "/ZEP71R/DATA/ZEP71R.DAT");
+  ASSERT_EQ(file.size(), 1074u);
+  EXPECT_EQ(file.substr(50 + MODEL_CODE_OFFSET, 5), "4051P");
+
+  press(K_SPACE);         // RV-4470 again
+  press(K_ENTER);         // to the band field
+  press(K_ENTER);         // "All data will be initialized."
+  press(functionKey(3));  // inside the question: exit
+  press(K_ENTER);         // "Return to Dos !" Ok
+  saveScreen(0);
+  modelTypeDialog();
+  restoreScreen(0);
+  EXPECT_EQ(exitRequested, 1);
+  EXPECT_EQ(lastKey, KEY_ESC);
+  EXPECT_EQ(scriptItemsLeft(), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(editImage.bytes + MODEL_CODE_OFFSET), 5), "4051P");
+}

@@ -129,7 +129,12 @@ int16_t saveDataFile(const char* name) {
     criticalError = 0;
     return 1;
   }
-  if (written == REPLACE_CANNOT_CREATE && criticalError == 0) return 2;
+  if (written == REPLACE_CANNOT_CREATE && criticalError == 0) {
+    // The host refused the file (no right to write it or its directory): no data reached the
+    // disk, and the user must not take the silence for a save.
+    reportDiskError(1);
+    return 2;
+  }
   // A hard error always shows the disk-error box, even if the handler was not there to record it.
   reportDiskError(criticalError != 0 ? criticalError : 3);
   return 1;

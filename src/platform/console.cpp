@@ -12,6 +12,7 @@ ConsoleOps consoleOps = {presentNothing, pumpNothing, waitNothing, bellNothing, 
 
 static uint64_t wakeAt = 0;  // 0: no earlier deadline asked for
 static int watchFd = -1;
+static void (*idleDrain)() = nullptr;
 
 void requestWakeAt(uint64_t millis) {
   if (wakeAt == 0 || millis < wakeAt) wakeAt = millis;
@@ -19,6 +20,7 @@ void requestWakeAt(uint64_t millis) {
 
 void setIdleWatchFd(int fd) { watchFd = fd; }
 int idleWatchFd() { return watchFd; }
+void setIdleDrain(void (*drain)()) { idleDrain = drain; }
 
 // Waits until input, `until` or an earlier requested deadline; then the timer catches up.
 static void idleUntil(uint64_t until) {
@@ -26,6 +28,9 @@ static void idleUntil(uint64_t until) {
   if (wakeAt != 0 && wakeAt < until) until = wakeAt > now ? wakeAt : now;
   wakeAt = 0;
   consoleOps.waitInput(until);
+  // What woke the wait on the watched descriptor is taken in now, as the serial interrupt would
+  // have, so an unread byte never makes the next wait return at once.
+  if (idleDrain != nullptr && watchFd >= 0) idleDrain();
   serviceTimer();
 }
 

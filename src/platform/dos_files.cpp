@@ -350,6 +350,11 @@ int16_t dosFreeSpace(char driveLetter, uint32_t* bytes) {
   if (statvfs(root.c_str(), &fs) != 0) {
     return reportHostError(errno, drive, false) == HOST_ERROR_CRITICAL ? -2 : -1;
   }
+  // A read-only file system has no room to offer; it is a write-protected disk.
+  if (fs.f_flag & ST_RDONLY) {
+    dosRaiseCriticalError(static_cast<uint8_t>(drive), true, CRITICAL_WRITE_PROTECT);
+    return -2;
+  }
   *bytes = clampFreeBytes(fs.f_bavail, fs.f_frsize);
   return 0;
 }

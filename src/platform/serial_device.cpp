@@ -83,10 +83,14 @@ static bool radioLineTaken(const termios& t) {
   return cfgetispeed(&t) == B9600 && cfgetospeed(&t) == B9600;
 }
 
+static bool exclusiveSet = false;  // this program set TIOCEXCL on the device it holds
+
 static void releaseDevice(bool restoreSettings) {
   if (deviceFd < 0) return;
   if (restoreSettings) tcsetattr(deviceFd, TCSANOW, &savedSettings);
-  ioctl(deviceFd, TIOCNXCL);
+  // The exclusive flag belongs to the terminal, not to this descriptor: clear only our own.
+  if (exclusiveSet) ioctl(deviceFd, TIOCNXCL);
+  exclusiveSet = false;
   flock(deviceFd, LOCK_UN);
   ::close(deviceFd);
   deviceFd = -1;
@@ -139,7 +143,10 @@ static int16_t hostOpen(const char* path) {
     }
     return failOpen(error, false);
   }
-  if (ioctl(fd, TIOCEXCL) != 0 && !linesRefusalTolerated(errno)) return failOpen(errno, false);
+  if (ioctl(fd, TIOCEXCL) == 0)
+    exclusiveSet = true;
+  else if (!linesRefusalTolerated(errno))
+    return failOpen(errno, false);
 
   termios wanted = savedSettings;
   makeRadioLine(&wanted);

@@ -151,7 +151,10 @@ void editMemoryByte(int16_t buffer, int16_t top, int16_t cursor) {
     showByte(buffer, column, row, roleAttr[INPUT_DATA], value);
     getKey();
     if (lastKey == KEY_ENTER) {
+      // The edit data get the byte at once too, so that a save (F4) or a print (F5) from inside
+      // the map, which starts from the edit data, keeps it.
       transferImage.bytes[cursor] = value;
+      editImage.bytes[cursor] = value;
       break;
     }
     if (endsByteEdit(lastKey)) break;

@@ -139,9 +139,11 @@ int16_t writeBlock(uint16_t address, const uint8_t* source) {
 
 int16_t sendClearCommand() {
   if (sendBytes(reinterpret_cast<const uint8_t*>(CLEAR_KEYWORD), 3, 0) != 0) return 1;
-  // The erase takes as long as it takes: only a reply byte or a held Alt ends this wait.
+  // The erase takes as long as it takes: only a reply byte or a held Alt ends this wait, and a
+  // device that went away, which can never answer.
   while (linkOps.available() == 0) {
     if (biosShiftFlags() & SHIFT_ALT) return 1;
+    if (linkLost()) return 1;
     platformIdleForKeys();
   }
   return expectAck();

@@ -32,12 +32,17 @@ void writeModemControl(uint8_t value) {
 // Move what the device has received into the ring, as the receive interrupt would have done as the
 // bytes came in. Bytes that find the ring full are dropped. When nothing is waiting, the next idle
 // wait is asked to end when the line expects its next byte.
+static bool lineGone = false;  // the device hung up or vanished since the link was opened
+
+bool linkLost() { return lineGone; }
+
 static void takeInReceived() {
   if (!serialDeviceOps.isOpen()) return;
   uint8_t chunk[CHUNK];
   for (int round = 0; round < TAKE_IN_ROUNDS; ++round) {
     int16_t n = serialDeviceOps.read(chunk, CHUNK);
     if (n == SERIAL_GONE) {
+      lineGone = true;
       setIdleWatchFd(-1);  // a device that hung up must not keep waking the idle wait
       break;
     }
@@ -93,13 +98,16 @@ int16_t openPort(const LinkParams* params) {
   receiveRing.buffer = static_cast<uint8_t*>(std::malloc(receiveRing.size));
   if (receiveRing.buffer == nullptr) return -1;
   writeModemControl(MCR_OPEN);
+  lineGone = false;
   setIdleWatchFd(serialDeviceOps.watchFd());
+  setIdleDrain(takeInReceived);
   waitTick();
   return 0;
 }
 
 void closeLink() {
   setIdleWatchFd(-1);
+  setIdleDrain(nullptr);
   bool wasOpen = serialDeviceOps.isOpen();
   if (wasOpen) writeModemControl(static_cast<uint8_t>(modemControl & ~MCR_OUT2));
   std::free(receiveRing.buffer);

@@ -56,6 +56,7 @@ void setBaudRate(uint32_t rate);             // remember the rate; 0 means the l
 int16_t sendByte(uint8_t byte);              // 0 sent, -1 the line stayed busy for TX_READY_TIMEOUT ticks
 int16_t receiveByte();                       // the next byte 0..255, or -1 when none is waiting
 int16_t bytesAvailable();                    // bytes waiting, after taking in what has arrived
+bool linkLost();                             // the device hung up or vanished since the link opened
 void resetReceiveRing();                     // take in what has arrived, then empty the ring
 int16_t biosReceive(uint8_t* buffer, int16_t count);  // count bytes with a gap limit: 0, or 1 time-out
 void writeModemControl(uint8_t value);                // set the DTR and RTS lines as value says

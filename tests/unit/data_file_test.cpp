@@ -255,13 +255,16 @@ TEST(DataFile, FailedSaveKeepsTheOldFileAndIsReported) {
     const char* what;
     int openErrno, writeErrno, writes, syncErrno;
     const char* message;
+    int16_t result;
   } cases[] = {
-      {"disk full at the first write", 0, ENOSPC, 0, 0, "Disk Full. Press any key."},
-      {"disk full half way", 0, ENOSPC, 5, 0, "Disk Full. Press any key."},
-      {"quota half way", 0, EDQUOT, 3, 0, "Disk Full. Press any key."},
-      {"hard error half way", 0, EIO, 4, 0, "Disk not inserted. Press any key."},
-      {"hard error on the flush", 0, 0, 0, EIO, "Disk not inserted. Press any key."},
-      {"read-only file system", EROFS, 0, 0, 0, "Write Protect. Press any key."},
+      {"disk full at the first write", 0, ENOSPC, 0, 0, "Disk Full. Press any key.", 1},
+      {"disk full half way", 0, ENOSPC, 5, 0, "Disk Full. Press any key.", 1},
+      {"quota half way", 0, EDQUOT, 3, 0, "Disk Full. Press any key.", 1},
+      {"hard error half way", 0, EIO, 4, 0, "Disk not inserted. Press any key.", 1},
+      {"hard error on the flush", 0, 0, 0, EIO, "Disk not inserted. Press any key.", 1},
+      {"read-only file system", EROFS, 0, 0, 0, "Write Protect. Press any key.", 1},
+      // The file cannot be created: still result 2, but never a silence that looks like a save.
+      {"no right to write there", EACCES, 0, 0, 0, "Write Protect. Press any key.", 2},
   };
   for (const Case& c : cases) {
     start();
@@ -279,7 +282,7 @@ TEST(DataFile, FailedSaveKeepsTheOldFileAndIsReported) {
     std::strcpy(dataFileName, "SHOWN.DAT");
     lastKey = KEY_ENTER;
     answerBoxes(1);
-    EXPECT_EQ(saveDataFile("KEEP.DAT"), 1) << c.what;
+    EXPECT_EQ(saveDataFile("KEEP.DAT"), c.result) << c.what;
     hostFileOps = saved;
 
     EXPECT_EQ(boxes, std::vector<std::string>{c.message}) << c.what;

@@ -16,6 +16,12 @@
 
 #include <string>
 
+#include "core/settings.h"
+#include "platform/console.h"
+#include "platform/host_devices.h"
+#include "program_fixture.h"
+#include "radio/serial_link.h"
+
 namespace {
 // A pseudo-terminal pair; the slave is also held open, as a radio simulator holds it, so its
 // settings can be looked at from outside the driver.
@@ -193,4 +199,23 @@ TEST(SerialDevice, APortTheUserMayNotOpenIsReportedAsNotPermitted) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// While the link is open, a wait takes in what the line brought, as the receive interrupt would:
+// a byte nobody has asked for yet must not keep waking every later wait at once.
+TEST(SerialDevice, AnIdleWaitTakesInWhatTheOpenLinkReceived) {
+  Pty pty;
+  ASSERT_FALSE(pty.slave.empty());
+  startHeadlessProgram();
+  comDevicePath[0] = pty.slave;
+  comPort = 0;
+  ASSERT_EQ(openLink(), 0);
+  ASSERT_EQ(write(pty.master, "\x06\x07", 2), 2);
+  for (int i = 0; i < 100 && receiveRing.count < 2; ++i) {
+    usleep(10000);
+    platformIdle();
+  }
+  EXPECT_EQ(receiveRing.count, 2);
+  linkOps.close();
+  EXPECT_EQ(idleWatchFd(), -1);
 }

@@ -256,3 +256,32 @@ TEST(ClearEeprom, NoAnswerOrAltDuringTheEraseEndsInTheConnectionDialog) {
     EXPECT_EQ(simLine.isOpen, 0);
   }
 }
+
+// A device that goes away while the radio erases can never answer: the wait ends in the
+// connection dialog instead of lasting until the user thinks of holding Alt.
+TEST(ClearEeprom, ADeviceThatVanishesDuringTheEraseEndsTheWait) {
+  startWithRadio();
+  radio.eraseDelayMicros = 600000000;  // ten minutes
+  bool dialog = false;
+  uint64_t start = clockMillis();
+  press(charKey('o'));
+  scriptCall([] { simLine.gone = 1; });  // the adapter is pulled out
+  scriptCall([&] { dialog = screenContains("Check connection. Retry or Cancel ?"); });
+  press(charKey('c'));
+  clearEepromCommand();
+  EXPECT_TRUE(dialog);
+  EXPECT_LT(clockMillis() - start, 10000u);
+  EXPECT_EQ(scriptItemsLeft(), 0);
+}
+
+// A byte stored in the map is in the edit data at once, so a save from inside the map keeps it.
+TEST(MemoryMap, AStoredByteReachesTheEditDataAtOnce) {
+  startOnce();
+  uint8_t seen = 0;
+  type("5a");
+  press(K_ENTER);
+  scriptCall([&] { seen = editImage.bytes[0]; });
+  press(K_ESC);
+  memoryMapCommand();
+  EXPECT_EQ(seen, 0x5A);
+}

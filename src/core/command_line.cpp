@@ -5,7 +5,8 @@
 
 const char* commandLineUsage() {
   return "Usage: zep71r [options] [tolvik]\n"
-         "ZEP-71R radio programming software for the RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z series.\n"
+         "ZEP-71R radio programming software for the RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z "
+         "series.\n"
          "\n"
          "  --com1 DEV      serial device of COM1 (default /dev/ttyS0)\n"
          "  --com2 DEV      serial device of COM2 (default /dev/ttyS1)\n"

@@ -47,12 +47,22 @@ int16_t setCriticalErrorHook(int16_t mode, int16_t (*routine)(uint16_t, uint16_t
   return 0;
 }
 
-void installCriticalErrorHandler() { setCriticalErrorHook(1, recordCriticalError); }
-void removeCriticalErrorHandler() { setCriticalErrorHook(0, nullptr); }
+void installCriticalErrorHandler() {
+  setCriticalErrorHook(1, recordCriticalError);
+}
+void removeCriticalErrorHandler() {
+  setCriticalErrorHook(0, nullptr);
+}
 
-static void timerTickHandler() { tickCount = static_cast<uint16_t>(tickCount + 1); }
-void installTimerTick() { setTimerTickHook(timerTickHandler); }
-void removeTimerTick() { setTimerTickHook(nullptr); }
+static void timerTickHandler() {
+  tickCount = static_cast<uint16_t>(tickCount + 1);
+}
+void installTimerTick() {
+  setTimerTickHook(timerTickHandler);
+}
+void removeTimerTick() {
+  setTimerTickHook(nullptr);
+}
 
 void initialiseProgram() {
   biosSelectBlink(true);

@@ -8,7 +8,8 @@ extern uint8_t memoryMapEnabled;     // the first argument was exactly "tolvik"
 extern volatile uint16_t tickCount;  // +1 per timer tick, wraps; the radio link resets it to time out
 extern uint8_t criticalError;        // 0 none; 1 write-protected; 2 drive not ready; 3 any other disk error
 extern char numberText[129][4];      // entry i is i formatted "%3d" (the transfer progress figures)
-extern uint8_t tableResetRequested;  // the data were replaced: the channel table homes its cursor (defined there)
+extern uint8_t
+    tableResetRequested;  // the data were replaced: the channel table homes its cursor (defined there)
 
 int16_t recordCriticalError(uint16_t info,
                             uint16_t code);  // the critical-error routine: keeps the first code

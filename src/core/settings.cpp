@@ -80,7 +80,8 @@ void loadSettings() {
   int fd = open(SETTINGS_FILE_NAME, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     HostErrorOutcome outcome = hostErrorOutcome(errno);
-    if (outcome.kind == HOST_ERROR_CRITICAL) dosRaiseCriticalError(DOS_DRIVE_UNKNOWN, false, outcome.criticalCode);
+    if (outcome.kind == HOST_ERROR_CRITICAL)
+      dosRaiseCriticalError(DOS_DRIVE_UNKNOWN, false, outcome.criticalCode);
   }
   if (criticalError) {
     errorDiskAccess(criticalError);

@@ -19,8 +19,8 @@ extern char helpFileName[15];   // "ZEP71R.HLP"
 extern uint8_t comPort;         // 0 COM1, 1 COM2
 extern uint8_t blackWhiteMode;  // 1 "Black & White", any other value "Color"
 
-void setDefaultPaths();                            // the default directories and file names
-void buildSettingsRecord(SettingsRecord* record);  // the record of the values in memory
+void setDefaultPaths();                                 // the default directories and file names
+void buildSettingsRecord(SettingsRecord* record);       // the record of the values in memory
 void takeSettingsRecord(const SettingsRecord& record);  // the values of a record read from the file
 void loadSettings();  // read the file at start-up; the defaults stay when it is missing or short
 void saveSettings();  // write the file at shutdown, replacing the old one only when complete

@@ -11,9 +11,9 @@ constexpr int16_t ROW_TEXT_COLUMN = 15;        // column where the row text star
 constexpr int16_t TABLE_BUFFER = 10;           // screen buffer of the table redraws
 constexpr int16_t ERROR_BACK_BUFFER = 13;      // screen buffer that keeps the table under an error box
 
-extern int16_t currentRow;           // channel under the cursor (0..15)
-extern int16_t windowRow;            // screen row of the cursor relative to the first table row
-extern int16_t currentColumn;        // 0 Rx, 1 Tx, 2 Dec, 3 Enc, 4 Bsy, 5 Shft
+extern int16_t currentRow;     // channel under the cursor (0..15)
+extern int16_t windowRow;      // screen row of the cursor relative to the first table row
+extern int16_t currentColumn;  // 0 Rx, 1 Tx, 2 Dec, 3 Enc, 4 Bsy, 5 Shft
 
 void drawChannelScreen(int16_t buffer);   // frame, headings, channel numbers, plain hints (open buffer)
 void drawHeaderLine(int16_t buffer);      // rows 0 and 2 and the key hints of the cell (open buffer)

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-extern int16_t modelField;  // selected field of the dialog: 0 Model Type, 1 Radio Band
+extern int16_t modelField;           // selected field of the dialog: 0 Model Type, 1 Radio Band
 extern uint8_t modelDialogBlock[8];  // the model block the open dialog shows; the data keep theirs until Ok
 
 void drawModelDialog(int16_t buffer, int16_t field);  // the dialog over the screen shown, then shown

@@ -8,7 +8,8 @@ static void waitNothing(uint64_t) {}
 static void bellNothing() {}
 static void suspendNothing() {}
 
-ConsoleOps consoleOps = {presentNothing, pumpNothing, waitNothing, bellNothing, suspendNothing, suspendNothing};
+ConsoleOps consoleOps = {presentNothing, pumpNothing,    waitNothing,
+                         bellNothing,    suspendNothing, suspendNothing};
 
 static uint64_t wakeAt = 0;  // 0: no earlier deadline asked for
 static int watchFd = -1;
@@ -18,9 +19,15 @@ void requestWakeAt(uint64_t millis) {
   if (wakeAt == 0 || millis < wakeAt) wakeAt = millis;
 }
 
-void setIdleWatchFd(int fd) { watchFd = fd; }
-int idleWatchFd() { return watchFd; }
-void setIdleDrain(void (*drain)()) { idleDrain = drain; }
+void setIdleWatchFd(int fd) {
+  watchFd = fd;
+}
+int idleWatchFd() {
+  return watchFd;
+}
+void setIdleDrain(void (*drain)()) {
+  idleDrain = drain;
+}
 
 // Waits until input, `until` or an earlier requested deadline; then the timer catches up.
 static void idleUntil(uint64_t until) {
@@ -34,7 +41,9 @@ static void idleUntil(uint64_t until) {
   serviceTimer();
 }
 
-void platformIdle() { idleUntil(tickStartMillis(tickIndexAt(clockMillis()) + 1)); }
+void platformIdle() {
+  idleUntil(tickStartMillis(tickIndexAt(clockMillis()) + 1));
+}
 
 bool idleIsForKeys = false;
 

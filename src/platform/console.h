@@ -5,12 +5,13 @@
 #include <cstdint>
 
 struct ConsoleOps {
-  void (*present)();                        // show videoPage and videoCursor
-  void (*pumpInput)();                      // move input that has arrived into the key timeline
-  void (*waitInput)(uint64_t untilMillis);  // block until input may have arrived or the clock reaches untilMillis
-  void (*bell)();                           // one audible beep
-  void (*suspend)();                        // give the terminal back (shell, SIGTSTP)
-  void (*resume)();                         // take it again and repaint
+  void (*present)();    // show videoPage and videoCursor
+  void (*pumpInput)();  // move input that has arrived into the key timeline
+  void (*waitInput)(
+      uint64_t untilMillis);  // block until input may have arrived or the clock reaches untilMillis
+  void (*bell)();             // one audible beep
+  void (*suspend)();          // give the terminal back (shell, SIGTSTP)
+  void (*resume)();           // take it again and repaint
 };
 
 extern ConsoleOps consoleOps;  // the installed backend; a do-nothing backend until start-up chooses
@@ -22,7 +23,8 @@ void platformIdle();
 void requestWakeAt(uint64_t millis);  // ask the next platformIdle to return no later than millis
 void setIdleWatchFd(int fd);          // an extra descriptor (the serial device) that ends the wait; -1 none
 int idleWatchFd();                    // the descriptor set with setIdleWatchFd, or -1
-void setIdleDrain(void (*drain)());   // run after every wait while a descriptor is watched: takes in what it brought
+void setIdleDrain(
+    void (*drain)());  // run after every wait while a descriptor is watched: takes in what it brought
 
 // As platformIdle, for a wait on the keyboard: the headless console types the next scripted key
 // only during such a wait, so keys never land in a buffer that a transfer flushes.

@@ -2,7 +2,9 @@
 
 static uint16_t equipmentWord = 0x0220;  // colour adapter, two serial ports... set at start-up
 
-uint16_t biosEquipmentWord() { return equipmentWord; }
+uint16_t biosEquipmentWord() {
+  return equipmentWord;
+}
 
 void setEquipment(bool monochrome, int serialPorts, int disketteDrives) {
   uint16_t word = monochrome ? 0x0030 : 0x0020;  // 80x25 monochrome or 80x25 colour

@@ -29,9 +29,13 @@ static uint64_t waitUntil = 0;     // a scripted wait holds input back until the
 
 constexpr uint64_t STARVED_MILLIS = 10u * 60u * 1000u;
 
-static void headlessPresent() { ++presents; }
+static void headlessPresent() {
+  ++presents;
+}
 static void headlessPump() {}
-static void headlessBell() { ++beeps; }
+static void headlessBell() {
+  ++beeps;
+}
 static void headlessSuspend() {}
 
 static void deliverNext() {
@@ -68,7 +72,8 @@ static void headlessWait(uint64_t untilMillis) {
 
 void installHeadlessConsole() {
   useVirtualClock(1000, DosDateTime{2026, 12, 22, 10, 0, 0});
-  consoleOps = ConsoleOps{headlessPresent, headlessPump, headlessWait, headlessBell, headlessSuspend, headlessSuspend};
+  consoleOps =
+      ConsoleOps{headlessPresent, headlessPump, headlessWait, headlessBell, headlessSuspend, headlessSuspend};
   script.clear();
   beeps = presents = shellRuns = 0;
   shellResult = 0;
@@ -77,15 +82,31 @@ void installHeadlessConsole() {
   commandInterpreterHook = headlessRunShell;
 }
 
-void scriptEvents(const std::vector<InputEvent>& events) { script.push_back(ScriptItem{ITEM_EVENTS, events, {}, 0}); }
-void scriptCall(std::function<void()> action) { script.push_back(ScriptItem{ITEM_CALL, {}, std::move(action), 0}); }
-void scriptWaitTicks(int ticks) { script.push_back(ScriptItem{ITEM_WAIT, {}, {}, ticks}); }
-int scriptItemsLeft() { return static_cast<int>(script.size()); }
+void scriptEvents(const std::vector<InputEvent>& events) {
+  script.push_back(ScriptItem{ITEM_EVENTS, events, {}, 0});
+}
+void scriptCall(std::function<void()> action) {
+  script.push_back(ScriptItem{ITEM_CALL, {}, std::move(action), 0});
+}
+void scriptWaitTicks(int ticks) {
+  script.push_back(ScriptItem{ITEM_WAIT, {}, {}, ticks});
+}
+int scriptItemsLeft() {
+  return static_cast<int>(script.size());
+}
 
-int headlessBeeps() { return beeps; }
-int headlessPresents() { return presents; }
-int headlessShellRuns() { return shellRuns; }
-void setHeadlessShellResult(int result) { shellResult = result; }
+int headlessBeeps() {
+  return beeps;
+}
+int headlessPresents() {
+  return presents;
+}
+int headlessShellRuns() {
+  return shellRuns;
+}
+void setHeadlessShellResult(int result) {
+  shellResult = result;
+}
 int headlessRunShell() {
   ++shellRuns;
   return shellResult;
@@ -102,9 +123,13 @@ std::string screenText(int column, int row, int length) {
   return out;
 }
 
-std::string screenRow(int row) { return screenText(0, row, VIDEO_COLUMNS); }
+std::string screenRow(int row) {
+  return screenText(0, row, VIDEO_COLUMNS);
+}
 
-uint8_t screenAttr(int column, int row) { return videoPage[2 * (column + VIDEO_COLUMNS * row) + 1]; }
+uint8_t screenAttr(int column, int row) {
+  return videoPage[2 * (column + VIDEO_COLUMNS * row) + 1];
+}
 
 bool screenContains(const std::string& text) {
   for (int r = 0; r < VIDEO_ROWS; ++r)

@@ -13,15 +13,15 @@
 void installHeadlessConsole();  // virtual clock at 2026-12-22 10:00:00, empty script, no beeps
 
 void scriptEvents(const std::vector<InputEvent>& events);  // one scripted item: events typed together
-void scriptCall(std::function<void()> action);  // run action when the program next waits for a key
-void scriptWaitTicks(int ticks);                // let the program wait that many ticks with no input
-int scriptItemsLeft();                          // items not yet delivered
+void scriptCall(std::function<void()> action);             // run action when the program next waits for a key
+void scriptWaitTicks(int ticks);  // let the program wait that many ticks with no input
+int scriptItemsLeft();            // items not yet delivered
 
-int headlessBeeps();         // terminal bells so far
-int headlessPresents();      // pages shown so far
-int headlessShellRuns();     // times the command interpreter was run
+int headlessBeeps();                      // terminal bells so far
+int headlessPresents();                   // pages shown so far
+int headlessShellRuns();                  // times the command interpreter was run
 void setHeadlessShellResult(int result);  // what the stub command interpreter returns (default 0)
-int headlessRunShell();      // the stub: counts the run and returns the set result
+int headlessRunShell();                   // the stub: counts the run and returns the set result
 
 std::string screenText(int column, int row, int length);  // characters of the page, NUL shown as blank
 std::string screenRow(int row);                           // all 80 characters of one row

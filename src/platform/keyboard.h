@@ -28,7 +28,7 @@ void pushInputEvent(const InputEvent& event);  // append one event to the timeli
 void clearInputTimeline();                     // drop every event, the key buffer and the shift state
 int pendingInputEvents();                      // events not yet moved into the key buffer or flags
 
-bool biosKeyWaiting();      // function 01h: a key is in the buffer (may block briefly when idle)
-uint16_t biosReadKey();     // function 00h: wait for a key; scan code in the high byte, character low
-uint8_t biosShiftFlags();   // function 02h: the SHIFT_* bits now held
-void biosFlushKeyboard();   // drop every key waiting in the buffer (DOS function 0Ch)
+bool biosKeyWaiting();     // function 01h: a key is in the buffer (may block briefly when idle)
+uint16_t biosReadKey();    // function 00h: wait for a key; scan code in the high byte, character low
+uint8_t biosShiftFlags();  // function 02h: the SHIFT_* bits now held
+void biosFlushKeyboard();  // drop every key waiting in the buffer (DOS function 0Ch)

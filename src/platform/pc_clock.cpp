@@ -18,9 +18,13 @@ static uint64_t hostMillis() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-uint64_t clockMillis() { return virtualActive ? virtualMillis : hostMillis(); }
+uint64_t clockMillis() {
+  return virtualActive ? virtualMillis : hostMillis();
+}
 
-uint64_t tickIndexAt(uint64_t millis) { return static_cast<uint64_t>(static_cast<double>(millis) * TICKS_PER_SECOND / 1000.0); }
+uint64_t tickIndexAt(uint64_t millis) {
+  return static_cast<uint64_t>(static_cast<double>(millis) * TICKS_PER_SECOND / 1000.0);
+}
 
 uint64_t tickStartMillis(uint64_t tick) {
   // The first whole millisecond at which tickIndexAt reaches `tick`.
@@ -109,6 +113,10 @@ void useVirtualClock(uint64_t startMillis, const DosDateTime& start) {
   tickBaseSet = true;
 }
 
-bool virtualClockActive() { return virtualActive; }
+bool virtualClockActive() {
+  return virtualActive;
+}
 
-void advanceVirtualClock(uint64_t millis) { virtualMillis += millis; }
+void advanceVirtualClock(uint64_t millis) {
+  virtualMillis += millis;
+}

@@ -11,15 +11,15 @@ struct DosDateTime {
   int16_t year, month, day, hour, minute, second;
 };
 
-uint64_t clockMillis();                      // milliseconds on the monotonic (or virtual) clock
-uint64_t tickIndexAt(uint64_t millis);       // number of whole ticks from the clock's zero to millis
-uint64_t tickStartMillis(uint64_t tick);     // the clock time at which tick number `tick` begins
-uint32_t biosDailyTicks();                   // the BIOS time-of-day count: ticks since local midnight
-void getDosDateTime(DosDateTime* out);       // the local date and time (virtual under the headless console)
-uint64_t millisToNextSecond();               // until the date and time's second changes (1..1000)
-void setTimerTickHook(void (*hook)());       // the routine run once per elapsed timer tick (the 1Ch hook)
-void serviceTimer();                         // run the tick hook once for every tick elapsed since the last call
+uint64_t clockMillis();                   // milliseconds on the monotonic (or virtual) clock
+uint64_t tickIndexAt(uint64_t millis);    // number of whole ticks from the clock's zero to millis
+uint64_t tickStartMillis(uint64_t tick);  // the clock time at which tick number `tick` begins
+uint32_t biosDailyTicks();                // the BIOS time-of-day count: ticks since local midnight
+void getDosDateTime(DosDateTime* out);    // the local date and time (virtual under the headless console)
+uint64_t millisToNextSecond();            // until the date and time's second changes (1..1000)
+void setTimerTickHook(void (*hook)());    // the routine run once per elapsed timer tick (the 1Ch hook)
+void serviceTimer();                      // run the tick hook once for every tick elapsed since the last call
 
 void useVirtualClock(uint64_t startMillis, const DosDateTime& start);  // headless console: freeze the clock
-bool virtualClockActive();                   // true while the virtual clock is in use
-void advanceVirtualClock(uint64_t millis);   // headless console: move the virtual clock on
+bool virtualClockActive();                  // true while the virtual clock is in use
+void advanceVirtualClock(uint64_t millis);  // headless console: move the virtual clock on

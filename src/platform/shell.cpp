@@ -1,10 +1,9 @@
 #include "platform/shell.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,7 +15,8 @@ static int runHostShell() {
   if (shell == nullptr || shell[0] == '\0') shell = "/bin/sh";
   consoleOps.suspend();
   // Like system(3): Ctrl+C at the prompt belongs to the shell, not to the waiting program.
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
@@ -58,4 +58,6 @@ static int runHostShell() {
 
 int (*commandInterpreterHook)() = runHostShell;
 
-int runCommandInterpreter() { return commandInterpreterHook(); }
+int runCommandInterpreter() {
+  return commandInterpreterHook();
+}

@@ -2,5 +2,5 @@
 // terminal and wait for it. The console is given back to the terminal while it runs.
 #pragma once
 
-int runCommandInterpreter();                 // 0 when the interpreter ran and ended; non-zero when it could not run
-extern int (*commandInterpreterHook)();      // the runner in use (the headless console installs a stub)
+int runCommandInterpreter();  // 0 when the interpreter ran and ended; non-zero when it could not run
+extern int (*commandInterpreterHook)();  // the runner in use (the headless console installs a stub)

@@ -6,7 +6,9 @@ bool speakerSilenced = false;
 static uint16_t toneHertz = 1000;
 static bool gateOn = false;
 
-void speakerSetTone(uint16_t hertz) { toneHertz = hertz; }
+void speakerSetTone(uint16_t hertz) {
+  toneHertz = hertz;
+}
 
 void speakerGate(bool on) {
   if (on && !gateOn && !speakerSilenced && toneHertz != 0) consoleOps.bell();

@@ -8,7 +8,9 @@ uint8_t videoPage[VIDEO_PAGE_BYTES];
 CursorState videoCursor = {6, 7, 0, 0};
 bool videoBlinkSelected = true;
 
-void videoChanged() { consoleOps.present(); }
+void videoChanged() {
+  consoleOps.present();
+}
 
 void biosSetCursorShape(uint8_t start, uint8_t end) {
   videoCursor.startLine = start;

@@ -19,9 +19,9 @@ extern uint8_t videoPage[VIDEO_PAGE_BYTES];  // the visible page, cell (c, r) at
 extern CursorState videoCursor;              // the cursor as last set through the BIOS calls
 extern bool videoBlinkSelected;              // attribute bit 7 blinks (true) or means bright background
 
-void videoChanged();                                  // the page or the cursor changed: show it now
-void biosSetCursorShape(uint8_t start, uint8_t end);  // video service 10h function 01h
+void videoChanged();                                    // the page or the cursor changed: show it now
+void biosSetCursorShape(uint8_t start, uint8_t end);    // video service 10h function 01h
 void biosGetCursorShape(uint8_t* start, uint8_t* end);  // function 03h (shape part)
-void biosSetCursorPos(int16_t column, int16_t row);   // function 02h, page 0
-void biosSelectBlink(bool blink);                     // function 10h/03h
-void writeConsoleText(const char* text);              // DOS console output at the cursor (TTY rules)
+void biosSetCursorPos(int16_t column, int16_t row);     // function 02h, page 0
+void biosSelectBlink(bool blink);                       // function 10h/03h
+void writeConsoleText(const char* text);                // DOS console output at the cursor (TTY rules)

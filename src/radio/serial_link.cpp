@@ -34,7 +34,9 @@ void writeModemControl(uint8_t value) {
 // wait is asked to end when the line expects its next byte.
 static bool lineGone = false;  // the device hung up or vanished since the link was opened
 
-bool linkLost() { return lineGone; }
+bool linkLost() {
+  return lineGone;
+}
 
 static void takeInReceived() {
   if (!serialDeviceOps.isOpen()) return;

@@ -9,8 +9,8 @@
 static int16_t lastSecond = -1;
 
 static void formatAt(const DosDateTime& t, char* out) {
-  std::snprintf(out, 48, "[ %02d/%02d/%4d %02d%c%02d ]", t.month, t.day, t.year, t.hour, (t.second & 1) ? ':' : ' ',
-                t.minute);
+  std::snprintf(out, 48, "[ %02d/%02d/%4d %02d%c%02d ]", t.month, t.day, t.year, t.hour,
+                (t.second & 1) ? ':' : ' ', t.minute);
 }
 
 void formatClock(char* out) {

@@ -12,13 +12,16 @@ static const char* const CHOICE_HINTS = "<-,->,Space,F2:Move  Enter:Select  Alt:
 static const char* const CHOICE_SHIFT_HINTS = "Space,F2:Move";
 
 // A message line centred in `width` cells and written from `column`.
-static void putCentred(int16_t buffer, int16_t column, int16_t row, int16_t width, uint8_t attribute, const char* text) {
+static void putCentred(int16_t buffer, int16_t column, int16_t row, int16_t width, uint8_t attribute,
+                       const char* text) {
   char line[48];
   centerText(text, line, width);
   putTextAttr(buffer, column, row, attribute, line);
 }
 
-static bool hasText(const char* text) { return text != nullptr && text[0] != '\0'; }
+static bool hasText(const char* text) {
+  return text != nullptr && text[0] != '\0';
+}
 
 void showNotice(const char* line1, const char* line2) {
   saveScreen(BOX_BUFFER);
@@ -60,15 +63,27 @@ void showError(const char* message, int16_t kind) {
   restoreScreen(BOX_BUFFER);
 }
 
-void errorFileNotFound() { showError("File not found. Press any key.", 0); }
-void errorInputDriveName() { showError("Input Drive Name. Press any key.", 0); }
-void errorDiskFull() { showError("Disk Full. Press any key.", 0); }
+void errorFileNotFound() {
+  showError("File not found. Press any key.", 0);
+}
+void errorInputDriveName() {
+  showError("Input Drive Name. Press any key.", 0);
+}
+void errorDiskFull() {
+  showError("Disk Full. Press any key.", 0);
+}
 void errorDiskAccess(int16_t code) {
   showError(code == 1 ? "Write Protect. Press any key." : "Disk not inserted. Press any key.", 0);
 }
-void errorHelpFileNotFound() { showError("Help file not found. Press any key.", 0); }
-void errorInvalidData() { showError("Invalid Data. Press any key.", 0); }
-void errorNoCom2() { showError("COM1 port now selected.", 4); }
+void errorHelpFileNotFound() {
+  showError("Help file not found. Press any key.", 0);
+}
+void errorInvalidData() {
+  showError("Invalid Data. Press any key.", 0);
+}
+void errorNoCom2() {
+  showError("COM1 port now selected.", 4);
+}
 
 void errorFirstInputFrequency(int16_t which, int16_t channel) {
   bool rx = which == 1 || isRecordEmpty(channel, 0) != 0;
@@ -97,13 +112,16 @@ void errorDriveOrPath(const char* path) {
   restoreScreen(BOX_BUFFER);
 }
 
-void errorModelMismatch() { showWarning("Model Name Mismatch.", "First Execute Read From Radio."); }
+void errorModelMismatch() {
+  showWarning("Model Name Mismatch.", "First Execute Read From Radio.");
+}
 
 static void drawChoice(int16_t buffer, uint8_t a, const char* line1, const char* line2, int16_t choice) {
   const int16_t t = hasText(line2) ? 1 : 0;
   putFrameLineAttr(buffer, 23, static_cast<int16_t>(8 - t), a, 36, FRAME_TOP);
   putFrameLineAttr(buffer, 23, static_cast<int16_t>(13 + t), a, 36, FRAME_BOTTOM);
-  for (int16_t r = static_cast<int16_t>(9 - t); r <= 11 + t; ++r) putFrameLineAttr(buffer, 23, r, a, 36, FRAME_SIDE);
+  for (int16_t r = static_cast<int16_t>(9 - t); r <= 11 + t; ++r)
+    putFrameLineAttr(buffer, 23, r, a, 36, FRAME_SIDE);
   const int16_t buttons = static_cast<int16_t>(12 + t);
   putTextAttr(buffer, 23, buttons, a, "\xBA       [ Ok ]    [ Cancel ]       \xBA");
   putHotLetter(buffer, 33, buttons, a, 'O');
@@ -165,12 +183,14 @@ int16_t askChoice(int16_t n, uint8_t attribute, const char* line1, const char* l
   return choice;
 }
 
-static void drawRetry(int16_t buffer, uint8_t attribute, const char* line1, const char* line2, int16_t choice) {
+static void drawRetry(int16_t buffer, uint8_t attribute, const char* line1, const char* line2,
+                      int16_t choice) {
   const bool errorStyle = attribute == ERROR_STYLE;
   const uint8_t a = errorStyle ? errorAttr : attribute;
   const int16_t t = hasText(line2) ? 1 : 0;
   putFrameLineAttr(buffer, 20, static_cast<int16_t>(8 - t), a, 42, FRAME_TOP);
-  for (int16_t r = static_cast<int16_t>(9 - t); r <= 12 + t; ++r) putFrameLineAttr(buffer, 20, r, a, 42, FRAME_SIDE);
+  for (int16_t r = static_cast<int16_t>(9 - t); r <= 12 + t; ++r)
+    putFrameLineAttr(buffer, 20, r, a, 42, FRAME_SIDE);
   putFrameLineAttr(buffer, 20, static_cast<int16_t>(13 + t), a, 42, FRAME_BOTTOM);
   const int16_t buttons = static_cast<int16_t>(11 + t);
   putTextAttr(buffer, 20, buttons, a, "\xBA        [ Retry ]     [ Cancel ]        \xBA");

@@ -7,24 +7,34 @@
 
 static const int16_t FIELD_BUFFER = 6;
 
-static bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-static bool isLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static bool isDigit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+static bool isLetter(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool fieldAccepts(int16_t kind) {
   uint8_t c = lastChar;
   switch (kind) {
-    case FIELD_NUMBER: return isDigit(c) || c == '.' || c == ' ';
-    case FIELD_DECIMAL: return isDigit(c) || c == ' ';
-    case FIELD_FILE_NAME: return isLetter(c) || isDigit(c) || (c != 0 && std::strchr("!#$%&'()-^_{}~@", c) != nullptr);
-    case FIELD_PATH: return c >= 0x20 && c <= 0x7E;
-    case FIELD_SIGNAL_CODE: return (c >= '1' && c <= '9') || c == 'D' || c == ' ';
-    default: return false;
+    case FIELD_NUMBER:
+      return isDigit(c) || c == '.' || c == ' ';
+    case FIELD_DECIMAL:
+      return isDigit(c) || c == ' ';
+    case FIELD_FILE_NAME:
+      return isLetter(c) || isDigit(c) || (c != 0 && std::strchr("!#$%&'()-^_{}~@", c) != nullptr);
+    case FIELD_PATH:
+      return c >= 0x20 && c <= 0x7E;
+    case FIELD_SIGNAL_CODE:
+      return (c >= '1' && c <= '9') || c == 'D' || c == ' ';
+    default:
+      return false;
   }
 }
 
 // Draws the first `count` characters of the field's text, after maxLength blanks when asked.
-static void drawField(int16_t column, int16_t row, uint8_t attribute, const char* text, int16_t count, bool blanksFirst,
-                      int16_t maxLength) {
+static void drawField(int16_t column, int16_t row, uint8_t attribute, const char* text, int16_t count,
+                      bool blanksFirst, int16_t maxLength) {
   saveScreen(FIELD_BUFFER);
   if (blanksFirst) {
     char blanks[41];
@@ -58,13 +68,15 @@ static int16_t textLength(const char* text, int16_t maxLength) {
   return n;
 }
 
-int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLength, int16_t kind, char* text) {
+int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLength, int16_t kind,
+                  char* text) {
   if (maxLength >= 40) {
     maxLength = 39;
     text[39] = '\0';  // the field holds 39 characters: nothing of an older 40th may stay behind
   }
   if (maxLength < 1) return -1;
-  const uint8_t resting = static_cast<uint8_t>((attribute & 0xF0) + ((roleAttr[FEATURE_HIGHLIGHT] >> 4) & 0x0F));
+  const uint8_t resting =
+      static_cast<uint8_t>((attribute & 0xF0) + ((roleAttr[FEATURE_HIGHLIGHT] >> 4) & 0x0F));
   const uint8_t editing = roleAttr[INPUT_DATA];
   int16_t length = textLength(text, maxLength);
   const int16_t startLength = length;
@@ -109,7 +121,8 @@ int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLen
         result = startLength;
         length = startLength;
       }
-      if (kind == FIELD_FILE_NAME || kind == FIELD_PATH) drawField(column, row, resting, text, length, true, maxLength);
+      if (kind == FIELD_FILE_NAME || kind == FIELD_PATH)
+        drawField(column, row, resting, text, length, true, maxLength);
       hideCursor();
       return result;
     }

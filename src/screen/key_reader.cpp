@@ -14,37 +14,65 @@ int16_t helpTopic = 1000;
 int16_t screenMode = 10;
 uint8_t spaceEndsField = 0;
 
-int16_t noKeyWaiting() { return biosKeyWaiting() ? 0 : 1; }
+int16_t noKeyWaiting() {
+  return biosKeyWaiting() ? 0 : 1;
+}
 
 // The key code of a BIOS (scan code, character) pair, before the digit and hot-key steps.
 static int16_t keyCodeOf(uint8_t scan, uint8_t ch) {
   switch (scan) {
-    case 0x01: return KEY_ESC;
-    case 0x0F: return ch == 9 ? KEY_TAB : KEY_BACKTAB;
-    case 0x1C: return KEY_ENTER;
-    case 0x15: return KEY_Y;
-    case 0x31: return KEY_N;
-    case 0x23: return KEY_H;
-    case 0x26: return KEY_L;
-    case 0x13: return KEY_R;
-    case 0x1E: return KEY_A;
-    case 0x30: return KEY_B;
-    case 0x2E: return KEY_C;
-    case 0x20: return KEY_D;
-    case 0x18: return KEY_O;
-    case 0x34: return KEY_DOT;
-    case 0x39: return modifierState == 3 ? KEY_SHIFT_F2 : KEY_F2;
-    case 0x47: return KEY_HOME;
-    case 0x48: return ch ? KEY_LETTER : KEY_UP;
-    case 0x49: return KEY_PGUP;
-    case 0x4B: return ch ? KEY_LETTER : KEY_LEFT;
-    case 0x4D: return ch ? KEY_LETTER : KEY_RIGHT;
-    case 0x4F: return KEY_END;
-    case 0x50: return ch ? KEY_LETTER : KEY_DOWN;
-    case 0x51: return KEY_PGDN;
-    case 0x52: return ch ? KEY_LETTER : KEY_INS;
-    case 0x53: return ch ? KEY_DOT : KEY_DEL;
-    default: break;
+    case 0x01:
+      return KEY_ESC;
+    case 0x0F:
+      return ch == 9 ? KEY_TAB : KEY_BACKTAB;
+    case 0x1C:
+      return KEY_ENTER;
+    case 0x15:
+      return KEY_Y;
+    case 0x31:
+      return KEY_N;
+    case 0x23:
+      return KEY_H;
+    case 0x26:
+      return KEY_L;
+    case 0x13:
+      return KEY_R;
+    case 0x1E:
+      return KEY_A;
+    case 0x30:
+      return KEY_B;
+    case 0x2E:
+      return KEY_C;
+    case 0x20:
+      return KEY_D;
+    case 0x18:
+      return KEY_O;
+    case 0x34:
+      return KEY_DOT;
+    case 0x39:
+      return modifierState == 3 ? KEY_SHIFT_F2 : KEY_F2;
+    case 0x47:
+      return KEY_HOME;
+    case 0x48:
+      return ch ? KEY_LETTER : KEY_UP;
+    case 0x49:
+      return KEY_PGUP;
+    case 0x4B:
+      return ch ? KEY_LETTER : KEY_LEFT;
+    case 0x4D:
+      return ch ? KEY_LETTER : KEY_RIGHT;
+    case 0x4F:
+      return KEY_END;
+    case 0x50:
+      return ch ? KEY_LETTER : KEY_DOWN;
+    case 0x51:
+      return KEY_PGDN;
+    case 0x52:
+      return ch ? KEY_LETTER : KEY_INS;
+    case 0x53:
+      return ch ? KEY_DOT : KEY_DEL;
+    default:
+      break;
   }
   if (scan >= 0x3B && scan <= 0x44) return static_cast<int16_t>(scan - 0x3B + KEY_F1);
   if (scan >= 0x54 && scan <= 0x5D) return static_cast<int16_t>(KEY_SHIFT_F1 - (scan - 0x54));

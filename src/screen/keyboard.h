@@ -70,41 +70,42 @@ enum FieldKind : int16_t {
 
 // Entry points of the hot-key actions; start-up fills them, null does nothing.
 struct HotKeyActions {
-  void (*showHelp)();                                // F1: the help viewer at helpTopic
-  int16_t (*confirmExit)();                          // F3: "Return to Dos !"
-  void (*saveData)();                                // F4: the data-file Save command
-  void (*printData)(int16_t value, int16_t kind);    // F5: print (value 93; kind 1 edit data, 2 tuning data)
+  void (*showHelp)();                              // F1: the help viewer at helpTopic
+  int16_t (*confirmExit)();                        // F3: "Return to Dos !"
+  void (*saveData)();                              // F4: the data-file Save command
+  void (*printData)(int16_t value, int16_t kind);  // F5: print (value 93; kind 1 edit data, 2 tuning data)
 };
 
 extern HotKeyActions hotKeyActions;
-extern int16_t lastKey;           // code of the last key read
-extern uint8_t lastChar;          // its character, letters in upper case; 0 for none
-extern uint8_t modifierState;     // 0 idle, 1 Alt down, 2 Ctrl down, 3 Shift down, 10 after waitAnyKey
-extern uint8_t altCombination;    // 0 none, 1 Alt went down, 2 a key was read while Alt was down
-extern uint8_t activeHotKey;      // 0 none, 1 help, 3 exit, 4 save, 5 print
-extern uint8_t hotKeyBusy;        // an F3, F4 or F5 action runs
-extern int16_t helpTopic;         // the help topic F1 opens; 1000 is the index
-extern int16_t screenMode;        // id of the screen being shown
-extern uint8_t spaceEndsField;    // F2, Space and Shift+F2 end the field at once
+extern int16_t lastKey;         // code of the last key read
+extern uint8_t lastChar;        // its character, letters in upper case; 0 for none
+extern uint8_t modifierState;   // 0 idle, 1 Alt down, 2 Ctrl down, 3 Shift down, 10 after waitAnyKey
+extern uint8_t altCombination;  // 0 none, 1 Alt went down, 2 a key was read while Alt was down
+extern uint8_t activeHotKey;    // 0 none, 1 help, 3 exit, 4 save, 5 print
+extern uint8_t hotKeyBusy;      // an F3, F4 or F5 action runs
+extern int16_t helpTopic;       // the help topic F1 opens; 1000 is the index
+extern int16_t screenMode;      // id of the screen being shown
+extern uint8_t spaceEndsField;  // F2, Space and Shift+F2 end the field at once
 
-void getKey();                    // wait for one key, set lastKey and lastChar, run the hot keys
-void waitAnyKey();                // wait for a key (dropped) or a modifier press and release
-int16_t noKeyWaiting();           // 1 when the keyboard buffer is empty
-void handleHotKeys();             // the hot-key step at the end of getKey
+void getKey();           // wait for one key, set lastKey and lastChar, run the hot keys
+void waitAnyKey();       // wait for a key (dropped) or a modifier press and release
+int16_t noKeyWaiting();  // 1 when the keyboard buffer is empty
+void handleHotKeys();    // the hot-key step at the end of getKey
 void showKeyHints(int16_t buffer, const char* hints, const char* shiftHints);  // row 24, texts remembered
 void redrawKeyHints(int16_t buffer);  // row 24 again from the remembered texts
 
-int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLength, int16_t kind, char* text);
+int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLength, int16_t kind,
+                  char* text);
 bool fieldAccepts(int16_t kind);  // lastChar may start or enter a field of this kind
 
-void beep(int16_t count);         // count beeps of two ticks with a tick between
+void beep(int16_t count);  // count beeps of two ticks with a tick between
 void setToneFrequency(int16_t hertz);
-void speakerOn();                 // speaker gate on
-void speakerOff();                // speaker gate off
-void waitTick();                  // until the BIOS tick count changes
+void speakerOn();   // speaker gate on
+void speakerOff();  // speaker gate off
+void waitTick();    // until the BIOS tick count changes
 
-void saveCursorShape();           // remember the shape found at start-up
-void restoreCursorShape();        // give it back
+void saveCursorShape();     // remember the shape found at start-up
+void restoreCursorShape();  // give it back
 void blockCursor();
 void hideCursor();
 void setCursorPos(int16_t column, int16_t row);

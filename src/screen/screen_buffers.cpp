@@ -17,7 +17,9 @@ static void report(int beeps, bool atTopLeft, const char* text) {
   waitAnyKey();
 }
 
-static bool validNumber(int16_t n) { return n >= 0 && n < SCREEN_BUFFER_SLOTS; }
+static bool validNumber(int16_t n) {
+  return n >= 0 && n < SCREEN_BUFFER_SLOTS;
+}
 
 void saveScreen(int16_t n) {
   if (n > 120 || n < 0) return;
@@ -93,6 +95,10 @@ bool checkFits(int16_t n, int32_t endOffset) {
   return false;
 }
 
-uint8_t* bufferBytes(int16_t n) { return validNumber(n) ? slots[n] : nullptr; }
+uint8_t* bufferBytes(int16_t n) {
+  return validNumber(n) ? slots[n] : nullptr;
+}
 
-bool bufferOwned(int16_t n) { return validNumber(n) && slots[n] != nullptr; }
+bool bufferOwned(int16_t n) {
+  return validNumber(n) && slots[n] != nullptr;
+}

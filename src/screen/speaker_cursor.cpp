@@ -11,8 +11,12 @@ void setToneFrequency(int16_t hertz) {
   if (hertz > 0) speakerSetTone(static_cast<uint16_t>(hertz));
 }
 
-void speakerOn() { speakerGate(true); }
-void speakerOff() { speakerGate(false); }
+void speakerOn() {
+  speakerGate(true);
+}
+void speakerOff() {
+  speakerGate(false);
+}
 
 void waitTick() {
   uint32_t start = biosDailyTicks();
@@ -29,8 +33,18 @@ void beep(int16_t count) {
   }
 }
 
-void saveCursorShape() { biosGetCursorShape(&startupCursorStart, &startupCursorEnd); }
-void restoreCursorShape() { biosSetCursorShape(startupCursorStart, startupCursorEnd); }
-void blockCursor() { biosSetCursorShape(0, 7); }
-void hideCursor() { biosSetCursorShape(15, 0); }
-void setCursorPos(int16_t column, int16_t row) { biosSetCursorPos(column, row); }
+void saveCursorShape() {
+  biosGetCursorShape(&startupCursorStart, &startupCursorEnd);
+}
+void restoreCursorShape() {
+  biosSetCursorShape(startupCursorStart, startupCursorEnd);
+}
+void blockCursor() {
+  biosSetCursorShape(0, 7);
+}
+void hideCursor() {
+  biosSetCursorShape(15, 0);
+}
+void setCursorPos(int16_t column, int16_t row) {
+  biosSetCursorPos(column, row);
+}

@@ -12,11 +12,15 @@ uint8_t roleAttr[COLOR_ROLE_COUNT];
 uint8_t errorAttr = 0;
 
 // Colour defaults; GENERAL_MESSAGE differs for error boxes (0x4C) and warnings (0x4E).
-static const uint8_t COLOR_DEFAULTS[COLOR_ROLE_COUNT] = {0x1F, 0x6F, 0x5F, 0x2F, 0x3F, 0x4E, 0x7F, 0x7F, 0x0E, 0x01};
+static const uint8_t COLOR_DEFAULTS[COLOR_ROLE_COUNT] = {0x1F, 0x6F, 0x5F, 0x2F, 0x3F,
+                                                         0x4E, 0x7F, 0x7F, 0x0E, 0x01};
 static const uint8_t COLOR_DEFAULT_ERROR = 0x4C;
-static const uint8_t MONOCHROME_SET[COLOR_ROLE_COUNT] = {0x0F, 0x70, 0x70, 0x70, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x00};
+static const uint8_t MONOCHROME_SET[COLOR_ROLE_COUNT] = {0x0F, 0x70, 0x70, 0x70, 0x0F,
+                                                         0x0F, 0x0F, 0x0F, 0x0F, 0x00};
 
-void detectMonochrome() { monochrome = (biosEquipmentWord() & 0x30) == 0x30 ? 1 : 0; }
+void detectMonochrome() {
+  monochrome = (biosEquipmentWord() & 0x30) == 0x30 ? 1 : 0;
+}
 
 void applyDefaultColorScheme() {
   std::memcpy(roleAttr, COLOR_DEFAULTS, COLOR_ROLE_COUNT);
@@ -34,7 +38,9 @@ void applyStoredScheme() {
   errorAttr = colorScheme[GENERAL_MESSAGE];
 }
 
-void storeWorkingScheme() { std::memcpy(colorScheme, roleAttr, COLOR_ROLE_COUNT); }
+void storeWorkingScheme() {
+  std::memcpy(colorScheme, roleAttr, COLOR_ROLE_COUNT);
+}
 
 // The byte offset of a cell, or -1 when the position lies before the buffer.
 static int32_t cellOffset(int16_t column, int16_t row) {
@@ -75,7 +81,8 @@ void fillAttrs(int16_t buffer, uint8_t attribute) {
 }
 
 // Returns just after the newline that ended the text, or at its NUL: never past the string.
-static const char* writeText(int16_t buffer, int16_t column, int16_t row, const uint8_t* attribute, const char* text) {
+static const char* writeText(int16_t buffer, int16_t column, int16_t row, const uint8_t* attribute,
+                             const char* text) {
   int32_t n = lineLength(text);
   const char* after = nextLine(text);
   if (!writable(buffer, column, row, n)) return after;
@@ -172,13 +179,15 @@ void drawFullFrame(int16_t buffer, int16_t topRow, int16_t bottomRow) {
 
 void drawBox(int16_t buffer, int16_t column, int16_t top, int16_t width, int16_t bottom, uint8_t attribute) {
   putFrameLineAttr(buffer, column, top, attribute, width, FRAME_TOP);
-  for (int16_t r = top + 1; r < bottom; ++r) putFrameLineAttr(buffer, column, r, attribute, width, FRAME_SIDE);
+  for (int16_t r = top + 1; r < bottom; ++r)
+    putFrameLineAttr(buffer, column, r, attribute, width, FRAME_SIDE);
   putFrameLineAttr(buffer, column, bottom, attribute, width, FRAME_BOTTOM);
 }
 
 void drawShadow(int16_t buffer, int16_t column, int16_t row, int16_t width, int16_t height) {
   setAttrRun(buffer, column + 1, row + height, roleAttr[SHADOW], width);
-  for (int16_t r = row + 1; r <= row + height; ++r) setAttrRun(buffer, column + width, r, roleAttr[SHADOW], 1);
+  for (int16_t r = row + 1; r <= row + height; ++r)
+    setAttrRun(buffer, column + width, r, roleAttr[SHADOW], 1);
 }
 
 // Moves the cells of columns left..right one row, from each source row to the row beside it.
@@ -203,10 +212,12 @@ static bool scrollArea(int16_t buffer, int16_t left, int16_t top, int16_t right,
 
 void scrollUpPut(int16_t buffer, int16_t left, int16_t top, int16_t right, int16_t bottom, const char* text) {
   if (scrollArea(buffer, left, top, right, bottom, true))
-    layTextWidth(bufferBytes(buffer) + cellOffset(left, bottom), static_cast<int16_t>(right - left + 1), text);
+    layTextWidth(bufferBytes(buffer) + cellOffset(left, bottom), static_cast<int16_t>(right - left + 1),
+                 text);
 }
 
-void scrollDownPut(int16_t buffer, int16_t left, int16_t top, int16_t right, int16_t bottom, const char* text) {
+void scrollDownPut(int16_t buffer, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                   const char* text) {
   if (scrollArea(buffer, left, top, right, bottom, false))
     layTextWidth(bufferBytes(buffer) + cellOffset(left, top), static_cast<int16_t>(right - left + 1), text);
 }
@@ -222,7 +233,8 @@ void putTextDirect(int16_t column, int16_t row, const char* text) {
 void setAttrDirect(int16_t column, int16_t row, uint8_t attribute, int16_t count) {
   int32_t offset = cellOffset(column, row);
   if (offset < 0) return;
-  for (int32_t i = 0; i < count && offset + 2 * i + 1 < VIDEO_PAGE_BYTES; ++i) videoPage[offset + 2 * i + 1] = attribute;
+  for (int32_t i = 0; i < count && offset + 2 * i + 1 < VIDEO_PAGE_BYTES; ++i)
+    videoPage[offset + 2 * i + 1] = attribute;
   videoChanged();
 }
 

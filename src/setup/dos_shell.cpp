@@ -40,8 +40,15 @@ void shellToDos() {
   int result = runCommandInterpreter();
   if (result != 0) {
     beep(2);
-    static const char* const lines[9] = {"Error!!", "", "Can not go to DOS.", "", "Not enough memory.", "or",
-                                         "Can not found 'command.com'.", "", "Press any key."};
+    static const char* const lines[9] = {"Error!!",
+                                         "",
+                                         "Can not go to DOS.",
+                                         "",
+                                         "Not enough memory.",
+                                         "or",
+                                         "Can not found 'command.com'.",
+                                         "",
+                                         "Press any key."};
     saveScreen(SHELL_BUFFER);
     drawCharBox(SHELL_BUFFER, 10, 63, 0, lines, 9);
     restoreScreen(SHELL_BUFFER);

@@ -86,8 +86,9 @@ int main(int argc, char** argv) {
   double before = cpuMillis(pid);
   drain(master, seconds);
   double used = cpuMillis(pid) - before;
-  std::printf("idle CPU while waiting for a key: %.1f ms over %d s (%.3f%% of one core; target at most %.0f ms)\n",
-              used, seconds, used / (10.0 * seconds), 1.0 * seconds);
+  std::printf(
+      "idle CPU while waiting for a key: %.1f ms over %d s (%.3f%% of one core; target at most %.0f ms)\n",
+      used, seconds, used / (10.0 * seconds), 1.0 * seconds);
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   std::filesystem::remove_all(dir);

@@ -65,7 +65,7 @@ TEST(ChannelTable, DataFileNameGetsTheDataExtension) {
     const char* before;
     const char* after;
   } cases[] = {
-      {"ZEP71R.DAT", "ZEP71R.DAT"}, {"MYDATA", "MYDATA.DAT"},         {"MYDATA.XYZ", "MYDATA.DAT"},
+      {"ZEP71R.DAT", "ZEP71R.DAT"}, {"MYDATA", "MYDATA.DAT"},        {"MYDATA.XYZ", "MYDATA.DAT"},
       {"A.B.C", "A.DAT"},           {"LONGNAMEXYZ", "LONGNAME.DAT"}, {"12345678.", "12345678.DAT"},
   };
   for (const Case& c : cases) {

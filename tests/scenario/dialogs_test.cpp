@@ -1,10 +1,11 @@
 // Message boxes and the two-button dialogs: their rows, colours, keys and results.
+#include "screen/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "program_fixture.h"
-#include "screen/dialogs.h"
 #include "screen/keyboard.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"

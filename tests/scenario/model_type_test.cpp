@@ -10,12 +10,12 @@
 
 #include "core/frequency.h"
 #include "core/program_state.h"
-#include "platform/drive_map.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "editors/channel_table.h"
 #include "editors/editor_commands.h"
 #include "menu/menus.h"
+#include "platform/drive_map.h"
 #include "program_fixture.h"
 #include "screen/keyboard.h"
 #include "screen/screen_buffers.h"

@@ -1,10 +1,11 @@
 // Start-up to exit on the headless console: title screen, main screen, the exit question, the
 // terminal left clean and the settings file written; the shell to DOS in between.
+#include "core/program.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/program.h"
 #include "core/program_state.h"
 #include "menu/menus.h"
 #include "platform/equipment.h"

@@ -18,7 +18,9 @@ std::string cells(int16_t buffer, int16_t column, int16_t row, int length) {
   return out;
 }
 
-uint8_t attrOf(int16_t buffer, int16_t column, int16_t row) { return bufferBytes(buffer)[2 * (column + 80 * row) + 1]; }
+uint8_t attrOf(int16_t buffer, int16_t column, int16_t row) {
+  return bufferBytes(buffer)[2 * (column + 80 * row) + 1];
+}
 
 class ScreenTest : public ::testing::Test {
  protected:

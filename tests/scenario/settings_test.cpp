@@ -1,4 +1,6 @@
 // The settings file ZEP71R.BK: defaults, what is read back, what is ignored, and safe writing.
+#include "core/settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "core/program_state.h"
-#include "core/settings.h"
 #include "platform/dos_files.h"
 #include "platform/equipment.h"
 #include "program_fixture.h"

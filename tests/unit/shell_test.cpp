@@ -1,15 +1,14 @@
 // The command interpreter on the host: a shell that ran counts as a normal return whatever its
 // last command gave; only an interpreter that could not be started is a failure.
+#include "platform/shell.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include "platform/shell.h"
 
 namespace {
 

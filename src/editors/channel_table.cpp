@@ -13,6 +13,7 @@
 #include "editors/signal_cell.h"
 #include "files/file_commands.h"
 #include "menu/menus.h"
+#include "screen/dialogs.h"
 #include "screen/keyboard.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
@@ -42,6 +43,17 @@ static const char* const HINTS_TOGGLE = "Arrows:Move  Alt:Menu  Space,F2:Select"
 static const char* const SHIFT_HINTS_USED = "F3:Copy  F9:Ins  F10:Del";
 static const char* const SHIFT_HINTS_EMPTY = "F9:Ins  F10:Del";
 static const char* const SHIFT_HINTS_TOGGLE = "Space,F2:Select  F3:Copy  F9:Ins  F10:Del";
+
+// The error box of a cell over the table until a key is pressed, then the table as it was.
+void reportOverTable(int16_t firstInputWhich, bool invalidData) {
+  saveScreen(ERROR_BACK_BUFFER);
+  if (invalidData)
+    errorInvalidData();
+  else
+    errorFirstInputFrequency(firstInputWhich, currentRow);
+  waitAnyKey();
+  restoreScreen(ERROR_BACK_BUFFER);
+}
 
 static bool currentChannelUsed() {
   return isRecordEmpty(currentRow, 0) == 0;

@@ -21,6 +21,8 @@ void drawAllChannelRows(int16_t buffer);  // the 16 rows from channel 1 (open bu
 void drawChannelRows(int16_t buffer, int16_t first);  // the 16 rows from record `first`: save, draw, show
 void drawCurrentRow(int16_t buffer);  // the row of currentRow at screen row windowRow + 7: save, draw, show
 void channelTableLoop();              // run the screen until Alt or exit
+// A cell's error box ("Invalid Data." or "First input ... frequency data.") over the table, until a key.
+void reportOverTable(int16_t firstInputWhich, bool invalidData);
 
 void moveCursor();                // move the cursor by lastKey, keeping the number highlight
 void toggleBusyCell();            // the Bsy cell: Space/F2 switch busy channel lockout

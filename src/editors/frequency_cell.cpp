@@ -25,17 +25,6 @@ static bool holdsSpace(const char* text) {
   return false;
 }
 
-// An error box over the table until a key is pressed, then the table as it was.
-static void reportOverTable(int16_t firstInputWhich, bool invalidData) {
-  saveScreen(ERROR_BACK_BUFFER);
-  if (invalidData)
-    errorInvalidData();
-  else
-    errorFirstInputFrequency(firstInputWhich, currentRow);
-  waitAnyKey();
-  restoreScreen(ERROR_BACK_BUFFER);
-}
-
 // The stored value of the cell (nine spaces when empty) in the table's colour.
 static void redrawCell(int16_t column, int16_t row, int16_t side) {
   char text[16];

@@ -35,17 +35,6 @@ int16_t encodeSignalCode(int16_t record, int16_t side, char* text) {
   return result;
 }
 
-// An error box over the table until a key is pressed, then the table as it was.
-static void reportOverTable(int16_t firstInputWhich, bool invalidData) {
-  saveScreen(ERROR_BACK_BUFFER);
-  if (invalidData)
-    errorInvalidData();
-  else
-    errorFirstInputFrequency(firstInputWhich, currentRow);
-  waitAnyKey();
-  restoreScreen(ERROR_BACK_BUFFER);
-}
-
 // The stored code of the cell, five spaces when the side has no frequency, in the table's colour.
 static void redrawCell(int16_t column, int16_t row, int16_t side) {
   char code[8] = {0};

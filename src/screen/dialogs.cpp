@@ -136,49 +136,83 @@ static void drawChoice(int16_t buffer, uint8_t a, const char* line1, const char*
   showKeyHints(buffer, CHOICE_HINTS, CHOICE_SHIFT_HINTS);
 }
 
-static bool isSwitchKey() {
-  return lastKey == KEY_LEFT || lastKey == KEY_RIGHT || lastKey == KEY_F2 || lastKey == KEY_SHIFT_F2;
-}
+// What a key does in a two-button dialog.
+enum ButtonAction {
+  BUTTON_NOTHING,
+  BUTTON_SWITCH,
+  BUTTON_FINISH,
+  BUTTON_FIRST,
+  BUTTON_SECOND,
+  BUTTON_ESC,
+  BUTTON_ALT
+};
 
-int16_t askChoice(int16_t n, uint8_t attribute, const char* line1, const char* line2, int16_t defaultChoice) {
-  saveScreen(n);
-  if (helpTopic == 4 || helpTopic == 8 || helpTopic == 10) defaultChoice = 1;
-  int16_t choice = defaultChoice == 1 ? 1 : 0;
+using DrawButtons = void (*)(int16_t buffer, uint8_t attribute, const char* line1, const char* line2,
+                             int16_t choice);
+
+// Runs a two-button dialog: the picture under it in buffer n, each drawing through n + 1. The
+// choice is 1 for the first button, 0 for the second. Esc abandons it with the dialog left drawn;
+// Alt, where the dialog treats it as an abandon, removes it. dialogEndKey keeps the key that ended it.
+static int16_t runButtons(int16_t n, uint8_t attribute, const char* line1, const char* line2, int16_t choice,
+                          DrawButtons draw, ButtonAction (*actionOf)(int16_t key)) {
   const int16_t top = static_cast<int16_t>(n + 1);
   for (;;) {
     saveScreen(top);
-    drawChoice(top, attribute, line1, line2, choice);
+    draw(top, attribute, line1, line2, choice);
     restoreScreen(top);
     getKey();
     dialogEndKey = lastKey;
-    if (lastKey == KEY_ENTER) break;
-    if (lastKey == KEY_O) {
-      choice = 1;
-      break;
-    }
-    if (lastKey == KEY_C) {
-      choice = 0;
-      break;
-    }
-    if (isSwitchKey()) {
+    ButtonAction action = actionOf(lastKey);
+    if (action == BUTTON_SWITCH) {
       choice = 1 - choice;
-    } else if (lastKey == KEY_ESC) {
-      discardScreen(n);
-      lastKey = KEY_ESC;
-      return 0;
-    } else if (lastKey == KEY_ALT) {
-      restoreScreen(n);
-      lastKey = KEY_ESC;
-      return 0;
+      continue;
     }
+    if (action == BUTTON_ESC) {
+      discardScreen(n);
+      return -1;
+    }
+    if (action == BUTTON_ALT) {
+      restoreScreen(n);
+      return -1;
+    }
+    if (action == BUTTON_NOTHING) continue;
+    if (action == BUTTON_FIRST) choice = 1;
+    if (action == BUTTON_SECOND) choice = 0;
+    break;
   }
   saveScreen(top);
-  drawChoice(top, attribute, line1, line2, choice);
+  draw(top, attribute, line1, line2, choice);
   restoreScreen(top);
   if (choice == 1)
     restoreScreen(n);
   else
     discardScreen(n);
+  return choice;
+}
+
+static bool isSwitchKey(int16_t key) {
+  return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_F2 || key == KEY_SHIFT_F2;
+}
+
+static ButtonAction choiceAction(int16_t key) {
+  if (key == KEY_ENTER) return BUTTON_FINISH;
+  if (key == KEY_O) return BUTTON_FIRST;
+  if (key == KEY_C) return BUTTON_SECOND;
+  if (isSwitchKey(key)) return BUTTON_SWITCH;
+  if (key == KEY_ESC) return BUTTON_ESC;
+  if (key == KEY_ALT) return BUTTON_ALT;
+  return BUTTON_NOTHING;
+}
+
+int16_t askChoice(int16_t n, uint8_t attribute, const char* line1, const char* line2, int16_t defaultChoice) {
+  saveScreen(n);
+  if (helpTopic == 4 || helpTopic == 8 || helpTopic == 10) defaultChoice = 1;
+  int16_t choice =
+      runButtons(n, attribute, line1, line2, defaultChoice == 1 ? 1 : 0, drawChoice, choiceAction);
+  if (choice < 0) {
+    lastKey = KEY_ESC;  // Esc and Alt both leave the Esc code
+    return 0;
+  }
   lastChar = 0;
   return choice;
 }
@@ -211,38 +245,17 @@ static void drawRetry(int16_t buffer, uint8_t attribute, const char* line1, cons
   showKeyHints(buffer, CHOICE_HINTS, CHOICE_SHIFT_HINTS);
 }
 
+static ButtonAction retryAction(int16_t key) {
+  if (key == KEY_ENTER) return BUTTON_FINISH;
+  if (key == KEY_R) return BUTTON_FIRST;
+  if (key == KEY_C || key == KEY_ALT) return BUTTON_SECOND;
+  if (isSwitchKey(key)) return BUTTON_SWITCH;
+  if (key == KEY_ESC) return BUTTON_ESC;
+  return BUTTON_NOTHING;
+}
+
 int16_t askRetry(int16_t n, uint8_t attribute, const char* line1, const char* line2, int16_t defaultChoice) {
   saveScreen(n);
-  int16_t choice = defaultChoice == 1 ? 1 : 0;
-  const int16_t top = static_cast<int16_t>(n + 1);
-  for (;;) {
-    saveScreen(top);
-    drawRetry(top, attribute, line1, line2, choice);
-    restoreScreen(top);
-    getKey();
-    dialogEndKey = lastKey;
-    if (lastKey == KEY_ENTER) break;
-    if (lastKey == KEY_R) {
-      choice = 1;
-      break;
-    }
-    if (lastKey == KEY_C || lastKey == KEY_ALT) {
-      choice = 0;
-      break;
-    }
-    if (isSwitchKey()) {
-      choice = 1 - choice;
-    } else if (lastKey == KEY_ESC) {
-      discardScreen(n);
-      return 0;
-    }
-  }
-  saveScreen(top);
-  drawRetry(top, attribute, line1, line2, choice);
-  restoreScreen(top);
-  if (choice == 1)
-    restoreScreen(n);
-  else
-    discardScreen(n);
-  return choice;
+  int16_t choice = runButtons(n, attribute, line1, line2, defaultChoice == 1 ? 1 : 0, drawRetry, retryAction);
+  return choice < 0 ? 0 : choice;
 }

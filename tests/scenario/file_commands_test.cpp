@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,25 +18,18 @@
 #include "core/settings.h"
 #include "editors/channel_table.h"
 #include "files/data_file.h"
+#include "files_fixture.h"
 #include "menu/menus.h"
 #include "platform/drive_map.h"
 #include "program_fixture.h"
 #include "screen/keyboard.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
+#include "screen_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string dataDir() {
-  return driveHostDirectory('A') + "/ZEP71R/DATA";
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::string imageBytes() {
   return std::string(reinterpret_cast<const char*>(editImage.bytes), IMAGE_SIZE);
@@ -61,12 +52,6 @@ void putDataFile(const std::string& name, const char* mhz = "150.00000") {
   writeBytes(dataDir() + "/" + name, dataFileWith(mhz));
 }
 
-std::string trimmed(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  size_t b = s.find_last_not_of(' ');
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
 void start() {
   startHeadlessProgramWithScreen();
   applyDefaultColorScheme();
@@ -76,10 +61,8 @@ void start() {
 }
 
 // The menu mode as the main loop runs it, with the main loop's redraw afterwards.
-void runMenuMode() {
-  saveScreen(0);
-  runMenus();
-  restoreScreen(0);
+void runMenuModeAndRedraw() {
+  runMenuMode();
   saveScreen(TABLE_BUFFER);
   drawHeaderLine(TABLE_BUFFER);
   drawAllChannelRows(TABLE_BUFFER);
@@ -120,13 +103,6 @@ void expectNoBuffersLeft(const char* what) {
   for (int16_t n = 40; n <= 49; ++n) EXPECT_FALSE(bufferOwned(n)) << what << ": buffer " << n;
   EXPECT_FALSE(bufferOwned(5)) << what;
   EXPECT_FALSE(bufferOwned(6)) << what;
-}
-
-std::vector<std::string> hostNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -197,7 +173,7 @@ TEST(FileCommands, MenuSaveUsesTheCurrentNameAndTheDataDirectory) {
   std::strcpy(dataFileName, "RADIO7.DAT");
   press(charKey('s'));
   press(K_ENTER);
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_EQ(readFileBytes(driveHostDirectory('C') + "/Work/RADIO7.DAT").size(), 1074u);
   EXPECT_EQ(lastKey, KEY_ESC);
   expectNoBuffersLeft("menu save");
@@ -210,7 +186,7 @@ TEST(FileCommands, AltInTheSaveQuestionGoesBackToTheFileMenu) {
   pressAlt();
   whenWaiting([&] { fileMenu = screenText(2, 4, 9) == "Save(=F4)" && !screenContains("Save file name"); });
   press(K_ESC);
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_TRUE(fileMenu);
   EXPECT_FALSE(fs::exists(dataDir() + "/ZEP71R.DAT"));
   expectNoBuffersLeft("alt in save");
@@ -245,7 +221,7 @@ TEST(FileCommands, LoadListsTheDataFilesSortedAndLoadsTheChosenOne) {
   press(K_ENTER);
   whenWaiting([&] { question = trimmed(screenText(24, 10, 34)); });
   press(K_ENTER);
-  runMenuMode();
+  runMenuModeAndRedraw();
 
   EXPECT_EQ(listed, (std::vector<std::string>{"9.DAT", "A1.DAT", "AB.DAT", "ABC.DAT", "B.DAT"}));
   EXPECT_EQ(question, "Load file name : AB.DAT");
@@ -270,7 +246,7 @@ TEST(FileCommands, AnotherProgramsFileIsRefusedAndTheListStays) {
   press(K_ENTER);
   whenWaiting([&] { listedAfter = listedNames(); });
   press(K_ESC);
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_EQ(message, "This file is other data file.");
   EXPECT_EQ(listedAfter, std::vector<std::string>{"OTHER.DAT"});
   EXPECT_EQ(imageBytes(), before);
@@ -312,7 +288,7 @@ TEST(FileCommands, EscAltAndCancelInTheLoadQuestion) {
       });
       press(K_ESC);
     }
-    runMenuMode();
+    runMenuModeAndRedraw();
     EXPECT_EQ(lastKey, KEY_ESC) << c.what;
     EXPECT_EQ(inList, c.stillInList) << c.what;
     EXPECT_EQ(imageBytes(), before) << c.what;
@@ -456,7 +432,7 @@ TEST(FileCommands, EmptyDirectoryIsReportedAndTheDriveBoxReturns) {
   press(K_ENTER);
   whenWaiting([&] { pathBox = screenText(18, 5, 14) == "Drive & Path :"; });
   press(K_ESC);
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_EQ(message, "File not found. Press any key.");
   EXPECT_TRUE(pathBox);
   expectNoBuffersLeft("empty");
@@ -539,7 +515,7 @@ TEST(FileCommands, AcceptedPathIsStoredAsCheckedAndARefusedOneChangesNothing) {
   typePath("C:");  // accepted: C: has no data files
   press(K_ENTER);  // "File not found."
   press(K_ESC);
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_STREQ(dataDirectory, "C:\\");
   EXPECT_EQ(scriptItemsLeft(), 0);
 }
@@ -577,7 +553,7 @@ TEST(FileCommands, SaveAsToATwentyEightCharacterPath) {
   typeLine("NEW1");
   whenWaiting([&] { question = trimmed(screenText(24, 10, 34)); });
   press(K_ENTER);
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_EQ(nameShown, "ZEP71R  ");
   EXPECT_EQ(question, "Save file name : NEW1.DAT");
   EXPECT_EQ(std::string(dataDirectory), path);
@@ -611,7 +587,7 @@ TEST(FileCommands, SaveAsRefusesAnEmptyNameAndTakesOneFromThePicker) {
     line2 = trimmed(screenText(24, 11, 34));
   });
   press(K_ESC);  // nothing saved, back to the main screen
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_EQ(message, "Bad file name. Press any key.");
   EXPECT_EQ(reloaded, "MINE");
   EXPECT_EQ(picked, "SECOND");
@@ -636,10 +612,10 @@ TEST(FileCommands, F4InTheNameBoxLeavesTheTypedName) {
   typeLine("D");
   whenWaiting([&] { question = trimmed(screenText(24, 10, 34)); });
   press(K_ESC);
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_EQ(saveQuestion, "Save file name : ZEP71R.DAT");
   EXPECT_EQ(question, "Save file name : ABCD.DAT");
-  EXPECT_TRUE(hostNames(dataDir()).empty());
+  EXPECT_TRUE(directoryNames(dataDir()).empty());
   expectNoBuffersLeft("F4 in the name box");
 }
 
@@ -655,7 +631,7 @@ TEST(FileCommands, AltInTheNameBoxGoesBackToThePathBox) {
   bool fileMenu = false;
   whenWaiting([&] { fileMenu = screenText(2, 5, 7) == "save As" && !screenContains("Drive & Path"); });
   press(K_ESC);
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_TRUE(pathBox);
   EXPECT_TRUE(fileMenu);
   expectNoBuffersLeft("alt");
@@ -694,14 +670,14 @@ TEST(FileCommands, DeleteRefreshesTheListUntilTheLastFileIsGone) {
   record();
   press(K_ENTER);
   press(charKey('o'));  // C.DAT, the last
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_EQ(question, "Delete file name : B.DAT");
   using Names = std::vector<std::string>;
   EXPECT_EQ(lists,
             (std::vector<Names>{
                 {"A.DAT", "B.DAT", "C.DAT"}, {"A.DAT", "B.DAT", "C.DAT"}, {"A.DAT", "C.DAT"}, {"C.DAT"}}));
   EXPECT_EQ(bars, (std::vector<int>{0, 1, 0, 0}));
-  EXPECT_TRUE(hostNames(dataDir()).empty());
+  EXPECT_TRUE(directoryNames(dataDir()).empty());
   EXPECT_EQ(lastKey, KEY_ESC);
   expectNoBuffersLeft("delete");
 }
@@ -728,7 +704,7 @@ TEST(FileCommands, NewKeepsTheModelAndEmptiesTheChannels) {
     });
     press(confirm ? charKey('o') : K_ENTER);
     if (!confirm) press(K_ESC);  // leave the File menu
-    runMenuMode();
+    runMenuModeAndRedraw();
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(line1, "Warning !!");
     EXPECT_EQ(line2, "All data will be initialized.");
@@ -780,7 +756,7 @@ TEST(FileCommands, DataDirectoryRemovedWhileThePickerIsOpen) {
     }
     whenWaiting([&] { listStays = listedNames() == std::vector<std::string>{"GONE.DAT"}; });
     press(K_ESC);
-    runMenuMode();
+    runMenuModeAndRedraw();
     EXPECT_EQ(message, c.message) << c.what;
     EXPECT_TRUE(listStays) << c.what;
     EXPECT_EQ(imageBytes(), before) << c.what;
@@ -800,7 +776,7 @@ TEST(FileCommands, RandomBytesAfterTheSignatureLoadAndShow) {
   press(K_ENTER);
   press(K_ENTER);
   press(K_ENTER);
-  runMenuMode();
+  runMenuModeAndRedraw();
   EXPECT_EQ(imageBytes(), file.substr(50));
   // The channel table draws whatever the file held.
   for (int i = 0; i < 20; ++i) press(K_DOWN);

@@ -18,6 +18,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
+#include "screen_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -26,24 +27,12 @@ namespace {
 const uint8_t COLOR_DEFAULTS[10] = {0x1F, 0x6F, 0x5F, 0x2F, 0x3F, 0x4E, 0x7F, 0x7F, 0x0E, 0x01};
 const uint8_t MONOCHROME_SET[10] = {0x0F, 0x70, 0x70, 0x70, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x00};
 
-std::string trimmed(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  size_t b = s.find_last_not_of(' ');
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
 // The program as start-up leaves it (Black & White, colour defaults stored), in the Setup menu.
 void start() {
   startHeadlessProgramWithScreen();
   registerSetupCommands();
   menuIndex = 4;
   setupMenuItem = 0;
-}
-
-void runMenuMode() {
-  saveScreen(0);
-  runMenus();
-  restoreScreen(0);
 }
 
 std::vector<uint8_t> stored() {

@@ -2,15 +2,11 @@
 // save that fails without harming the file already on disk.
 #include "files/data_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,23 +15,17 @@
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "editors/channel_table.h"
+#include "files_fixture.h"
+#include "injected_file_ops.h"
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
 #include "program_fixture.h"
 #include "screen/keyboard.h"
+#include "screen_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string dataDir() {
-  return driveHostDirectory('A') + "/ZEP71R/DATA";
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::string imageBytes(const RadioImage& image) {
   return std::string(reinterpret_cast<const char*>(image.bytes), IMAGE_SIZE);
@@ -55,12 +45,6 @@ std::string dataFileBytes(const RadioImage& image) {
   return std::string(reinterpret_cast<const char*>(header.bytes), DATA_FILE_HEADER_SIZE) + imageBytes(image);
 }
 
-std::string trimmed(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  size_t b = s.find_last_not_of(' ');
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
 // The message rows of every box the program waits under; each wait is answered with Enter.
 std::vector<std::string> boxes;
 void answerBoxes(int count) {
@@ -73,13 +57,6 @@ void answerBoxes(int count) {
 void start() {
   startHeadlessProgramWithScreen();
   boxes.clear();
-}
-
-std::vector<std::string> directoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(DataFile, SavedFileHasTheHeaderAndTheImage) {
@@ -220,36 +197,6 @@ TEST(DataFile, MissingFilesAndMissingDrives) {
   EXPECT_FALSE(fs::exists(dataDir() + "/HERE.DAT"));
 }
 
-// Injected failures of the host calls under a save.
-namespace injected {
-int openErrno = 0;   // errno of a refused open, 0 to open normally
-int writeErrno = 0;  // errno of the failing write
-int syncErrno = 0;   // errno of a failing fsync, 0 for none
-int writes = 0;      // writes done before the first failure
-
-int openFile(const char* path, int flags, mode_t mode) {
-  if (openErrno != 0) {
-    errno = openErrno;
-    return -1;
-  }
-  return ::open(path, flags, mode);
-}
-ssize_t writeFile(int fd, const void* data, size_t size) {
-  if (writeErrno != 0 && writes-- <= 0) {
-    errno = writeErrno;
-    return -1;
-  }
-  return ::write(fd, data, size < 100 ? size : 100);  // short writes: the rest is written again
-}
-int syncFile(int fd) {
-  if (syncErrno != 0) {
-    errno = syncErrno;
-    return -1;
-  }
-  return ::fsync(fd);
-}
-}  // namespace injected
-
 TEST(DataFile, FailedSaveKeepsTheOldFileAndIsReported) {
   struct Case {
     const char* what;
@@ -273,11 +220,12 @@ TEST(DataFile, FailedSaveKeepsTheOldFileAndIsReported) {
     ASSERT_EQ(saveDataFile("KEEP.DAT"), 0);
     const std::string before = readFileBytes(dataDir() + "/KEEP.DAT");
 
-    injected::openErrno = c.openErrno;
-    injected::writeErrno = c.writeErrno;
-    injected::writes = c.writes;
-    injected::syncErrno = c.syncErrno;
-    hostFileOps = {injected::openFile, injected::writeFile, injected::syncFile};
+    // Short writes of 100 bytes at most: the rest is written again.
+    injectFileFaults({.openErrno = c.openErrno,
+                      .writeErrno = c.writeErrno,
+                      .writesBeforeFailure = c.writes,
+                      .syncErrno = c.syncErrno,
+                      .writeLimit = 100});
     editImage = patternImage(41);
     std::strcpy(dataFileName, "SHOWN.DAT");
     lastKey = KEY_ENTER;

@@ -16,6 +16,9 @@
 #include <iterator>
 #include <utility>
 
+#include "files_fixture.h"
+#include "injected_file_ops.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,14 +42,6 @@ void writeText(const fs::path& path, const std::string& text) {
 std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Names in a directory, for checking that no temporary file was left behind.
-std::vector<std::string> directoryNames(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // True when a directory without write permission still takes new files (the tests run as root).
@@ -409,37 +404,6 @@ TEST_F(DosFilesTest, ReplacingWriteReplacesAndKeepsPermissions) {
   EXPECT_TRUE(criticalCalls.empty());
 }
 
-namespace injected {
-int openErrno, writeErrno, syncErrno;
-int writesBeforeFailure;  // writes that succeed (one byte each) before the failure
-int openFile(const char* path, int flags, mode_t mode) {
-  if (openErrno != 0) {
-    errno = openErrno;
-    return -1;
-  }
-  return ::open(path, flags, mode);
-}
-ssize_t writeFile(int fd, const void* data, size_t size) {
-  if (writesBeforeFailure > 0) {
-    --writesBeforeFailure;
-    return ::write(fd, data, size > 0 ? 1 : 0);
-  }
-  if (writeErrno == -1) return 0;  // a device that takes nothing more
-  if (writeErrno != 0) {
-    errno = writeErrno;
-    return -1;
-  }
-  return ::write(fd, data, size);
-}
-int syncFile(int fd) {
-  if (syncErrno != 0) {
-    errno = syncErrno;
-    return -1;
-  }
-  return ::fsync(fd);
-}
-}  // namespace injected
-
 TEST_F(DosFilesTest, FailedReplacingWriteLeavesTheOldFile) {
   struct Case {
     const char* what;
@@ -461,11 +425,12 @@ TEST_F(DosFilesTest, FailedReplacingWriteLeavesTheOldFile) {
   for (const Case& c : cases) {
     writeText(target, "old");
     criticalCalls.clear();
-    injected::openErrno = c.openErrno;
-    injected::writeErrno = c.writeErrno;
-    injected::syncErrno = c.syncErrno;
-    injected::writesBeforeFailure = c.writesBeforeFailure;
-    hostFileOps = {injected::openFile, injected::writeFile, injected::syncFile};
+    // One byte a write, so the writes before the failure leave a part of the data behind.
+    injectFileFaults({.openErrno = c.openErrno,
+                      .writeErrno = c.writeErrno,
+                      .writesBeforeFailure = c.writesBeforeFailure,
+                      .syncErrno = c.syncErrno,
+                      .writeLimit = 1});
     EXPECT_EQ(dosWriteFileReplacing("A:\\X.DAT", reinterpret_cast<const uint8_t*>(data.data()), data.size()),
               c.result)
         << c.what;

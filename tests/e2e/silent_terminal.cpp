@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     setenv("HOME", dir, 1);
     setenv("XDG_DATA_HOME", dir, 1);
     setenv("TERM", "xterm", 1);
+    setenv("SHELL", "/bin/true", 1);  // should the noise choose "Go to dos", the shell ends at once
     execl(argv[1], argv[1], "--quiet", static_cast<char*>(nullptr));
     _exit(127);
   }

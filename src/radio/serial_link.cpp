@@ -61,7 +61,7 @@ static void takeInReceived() {
   }
   if (receiveRing.count == 0) {
     uint64_t due = serialDeviceOps.nextInputMillis();
-    if (due != 0) requestWakeAt(due);
+    if (due > clockMillis()) requestWakeAt(due);  // a time already past would only make the wait spin
   }
 }
 
@@ -174,7 +174,7 @@ int16_t biosReceive(uint8_t* buffer, int16_t count) {
     }
     if (tickCount > BIOS_RX_TIMEOUT) return 1;
     uint64_t due = serialDeviceOps.nextInputMillis();
-    if (due != 0) requestWakeAt(due);
+    if (due > clockMillis()) requestWakeAt(due);  // a time already past would only make the wait spin
     platformIdle();
   }
   return 0;

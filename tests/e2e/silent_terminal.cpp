@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   waitFor(master, "never printed", 2);
   // Noise full of Ctrl and Alt combinations takes a while to work through (each modifier change
   // waits its tick behind the key it came with): ask to exit until it is through.
-  for (int attempt = 0; attempt < 60; ++attempt) {
+  for (int attempt = 0; attempt < 25; ++attempt) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       check(WIFEXITED(status) && WEXITSTATUS(status) == 0,
@@ -87,6 +87,13 @@ int main(int argc, char** argv) {
     int status = 0;
     for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) != pid; ++i) usleep(100000);
     check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "F3 and Enter end the program with status 0");
+    if (!WIFEXITED(status)) {
+      // What the program showed last, to see where it stands.
+      std::string tail = seen.size() > 3000 ? seen.substr(seen.size() - 3000) : seen;
+      for (char& c : tail)
+        if (c == '\x1b') c = '~';
+      std::printf("last output: %s\n", tail.c_str());
+    }
     if (!WIFEXITED(status)) kill(pid, SIGKILL);
   }
   std::filesystem::remove_all(dir);

@@ -499,13 +499,6 @@ TEST(FileCommands, PathRules) {
   }
 }
 
-// Typing in the path field overwrites the old text; Del removes what is left of it.
-void typePath(const std::string& text) {
-  type(text);
-  for (int i = 0; i < 28; ++i) press(K_DEL);
-  press(K_ENTER);
-}
-
 TEST(FileCommands, AcceptedPathIsStoredAsCheckedAndARefusedOneChangesNothing) {
   start();
   press(charKey('l'));

@@ -328,12 +328,6 @@ TEST(SetupScreens, MonochromeAdapterRefusesColour) {
 // ---------------------------------------------------------------------------------------------
 // Help path
 
-void typePath(const std::string& text) {
-  type(text);
-  for (int i = 0; i < 28; ++i) press(K_DEL);
-  press(K_ENTER);
-}
-
 TEST(SetupScreens, HelpPathNeedsTheHelpFile) {
   start();
   const std::string c = driveHostDirectory('C');

@@ -45,6 +45,5 @@ static int syncFile(int fd) {
 
 void injectFileFaults(const InjectedFileFaults& faults) {
   injectedFileFaults = faults;
-  injectedFileFaults.writeErrno = 0;
   hostFileOps = {openFile, writeFile, syncFile};
 }

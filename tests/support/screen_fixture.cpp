@@ -2,6 +2,7 @@
 
 #include "menu/menus.h"
 #include "screen/screen_buffers.h"
+#include "test_keys.h"
 
 std::string trimmed(const std::string& s) {
   size_t a = s.find_first_not_of(' ');
@@ -13,4 +14,10 @@ void runMenuMode() {
   saveScreen(0);
   runMenus();
   restoreScreen(0);
+}
+
+void typePath(const std::string& text) {
+  type(text);
+  for (int i = 0; i < 28; ++i) press(K_DEL);
+  press(K_ENTER);
 }

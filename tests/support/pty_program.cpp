@@ -1,0 +1,75 @@
+#include "pty_program.h"
+
+#include <pty.h>
+#include <signal.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+bool startPtyProgram(PtyProgram* p, const char* program, const char* term, const char* shell) {
+  char dir[] = "/tmp/zep71r-pty-XXXXXX";
+  if (!mkdtemp(dir)) return false;
+  p->dir = dir;
+  winsize ws{25, 80, 0, 0};
+  p->pid = forkpty(&p->master, nullptr, nullptr, &ws);
+  if (p->pid == 0) {
+    if (chdir(dir) != 0) _exit(1);
+    setenv("HOME", dir, 1);
+    setenv("XDG_DATA_HOME", dir, 1);
+    setenv("TERM", term, 1);
+    if (shell) setenv("SHELL", shell, 1);
+    execl(program, program, "--quiet", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return p->pid > 0;
+}
+
+// One read of what the program wrote, waiting up to `micros`; false when its terminal is gone.
+static bool readSome(PtyProgram* p, long micros) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(p->master, &set);
+  timeval tv{0, micros};
+  if (select(p->master + 1, &set, nullptr, nullptr, &tv) <= 0) return true;
+  char buf[4096];
+  ssize_t n = read(p->master, buf, sizeof buf);
+  if (n <= 0) return false;
+  p->seen.append(buf, static_cast<size_t>(n));
+  return true;
+}
+
+bool waitForOutput(PtyProgram* p, const std::string& text, int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (p->seen.find(text) != std::string::npos) return true;
+    if (!readSome(p, 100000)) return p->seen.find(text) != std::string::npos;
+  }
+  return p->seen.find(text) != std::string::npos;
+}
+
+void drainOutput(PtyProgram* p, int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (!readSome(p, 200000)) return;
+    if (p->seen.size() > 65536) p->seen.erase(0, p->seen.size() - 4096);
+  }
+}
+
+void sendInput(PtyProgram* p, const std::string& bytes) {
+  if (write(p->master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+}
+
+void stopPtyProgram(PtyProgram* p) {
+  if (p->pid > 0 && waitpid(p->pid, nullptr, WNOHANG) == 0) {
+    kill(p->pid, SIGTERM);
+    waitpid(p->pid, nullptr, 0);
+  }
+  p->pid = -1;
+  if (p->master >= 0) close(p->master);
+  p->master = -1;
+  if (!p->dir.empty()) std::filesystem::remove_all(p->dir);
+}

@@ -41,9 +41,14 @@ int main(int argc, char** argv) {
       ended = true;
       break;
     }
-    program.seen.clear();
-    sendInput(&program, "\x1bOR");  // F3
-    if (waitForOutput(&program, "Return", 1)) sendInput(&program, "\r");
+    // F3, then Enter: Enter answers the exit question when it is up (a loaded machine may take
+    // a while to show it), and does no harm on the table when it is not.
+    program.seen.erase(0, program.seen.size() > 8000 ? program.seen.size() - 8000 : 0);
+    size_t from = program.seen.size();
+    sendInput(&program, "\x1bOR");
+    for (int i = 0; i < 3 && program.seen.find("Return", from) == std::string::npos; ++i)
+      drainOutput(&program, 1);
+    sendInput(&program, "\r");
     drainOutput(&program, 1);
   }
   for (int i = 0; i < 50 && !ended; ++i) {
@@ -53,6 +58,12 @@ int main(int argc, char** argv) {
   }
   check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0,
         "after the noise F3 and Enter end the program with status 0");
+  if (!ended) {
+    std::string tail = program.seen.substr(program.seen.size() > 4000 ? program.seen.size() - 4000 : 0);
+    for (char& c : tail)
+      if (c == '\x1b') c = '~';
+    std::printf("the program's last output:\n%s\n", tail.c_str());
+  }
   if (ended) program.pid = -1;
   stopPtyProgram(&program);
   std::printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures);

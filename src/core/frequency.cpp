@@ -23,6 +23,13 @@ static const ClampRange CLAMP_RANGES[] = {
     {nullptr, 100.0, 550.0, 100.0, 550.0},
 };
 
+bool frequencyTextHasSpace(const char* text) {
+  for (int16_t i = 0; i < 9 && text[i] != '\0'; i++) {
+    if (text[i] == ' ') return true;
+  }
+  return false;
+}
+
 int16_t encodeFrequency(int16_t record, int16_t side, const char* text) {
   uint8_t* rec = editRecord(record);
   uint8_t* field = rec + (side == 0 ? REC_RX_FREQUENCY : REC_TX_FREQUENCY);
@@ -31,9 +38,7 @@ int16_t encodeFrequency(int16_t record, int16_t side, const char* text) {
     std::memset(field, 0xFF, 4);
     return 0;
   }
-  for (int16_t i = 0; i < 9 && text[i] != '\0'; i++) {
-    if (text[i] == ' ') return -1;
-  }
+  if (frequencyTextHasSpace(text)) return -1;
   bool uhf = x >= UHF_THRESHOLD;
   double units = x * 100000.0 + 0.5;
   // Only 0 .. 999.99999 MHz fits the eight digits; anything else would be stored corrupted.

@@ -9,6 +9,8 @@ constexpr double UHF_THRESHOLD = 300.0;  // MHz; at or above it the 6.25 kHz ras
 // cleared (empty text or 0), -1 when the text holds a space in its first nine characters or a
 // value that eight BCD digits cannot hold (nothing stored).
 int16_t encodeFrequency(int16_t record, int16_t side, const char* text);
+// A space among the first nine characters: the text is not a frequency ("Invalid Data.").
+bool frequencyTextHasSpace(const char* text);
 // The stored frequency of a side as "%8.5lf" MHz, or nine spaces when empty; out >= 10 bytes.
 void formatFrequency(int16_t record, int16_t side, char* out);
 // The range clamp of a model code (its first four characters choose the range): *out := x, or the

@@ -18,13 +18,6 @@ void clampFrequencyText(char* text) {
   if (clampFrequencyTextQuiet(text)) beep(1);
 }
 
-static bool holdsSpace(const char* text) {
-  for (int16_t i = 0; i < FREQUENCY_FIELD_LENGTH && text[i] != '\0'; ++i) {
-    if (text[i] == ' ') return true;
-  }
-  return false;
-}
-
 // The stored value of the cell (nine spaces when empty) in the table's colour.
 static void redrawCell(int16_t column, int16_t row, int16_t side) {
   char text[16];
@@ -46,7 +39,7 @@ static void enterReceiveFrequency(char* text) {
     ++currentColumn;
     return;
   }
-  if (holdsSpace(text)) {
+  if (frequencyTextHasSpace(text)) {
     reportOverTable(1, true);
     return;
   }
@@ -82,7 +75,7 @@ static void enterTransmitFrequency(char* text, int16_t length) {
     ++currentColumn;
     return;
   }
-  if (holdsSpace(text)) {
+  if (frequencyTextHasSpace(text)) {
     reportOverTable(1, true);
     return;
   }

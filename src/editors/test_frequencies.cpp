@@ -48,12 +48,6 @@ void drawTestFrequencyDialog(int16_t buffer) {
   restoreScreen(buffer);
 }
 
-static bool holdsSpace(const char* text) {
-  for (int16_t i = 0; i < FREQUENCY_LENGTH && text[i] != '\0'; ++i)
-    if (text[i] == ' ') return true;
-  return false;
-}
-
 // A message over the window until a key is pressed, then the screen as it was under it.
 static void reportOverWindow(bool invalidData) {
   saveScreen(WINDOW_BUFFER);
@@ -92,7 +86,7 @@ static void enterReceive(int16_t record, int16_t n, char* text) {
     advance();
     return;
   }
-  if (holdsSpace(text)) {
+  if (frequencyTextHasSpace(text)) {
     reportOverWindow(true);
     return;
   }
@@ -128,7 +122,7 @@ static void enterTransmit(int16_t record, int16_t n, char* text) {
     advance();
     return;
   }
-  if (holdsSpace(text)) {
+  if (frequencyTextHasSpace(text)) {
     reportOverWindow(true);
     return;
   }

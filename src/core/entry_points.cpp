@@ -5,7 +5,7 @@
 #include "files/file_commands.h"
 #include "menu/menus.h"
 #include "radio/radio_commands.h"
-#include "screen/keyboard.h"
+#include "screen/hot_keys.h"
 #include "setup/dos_shell.h"
 #include "setup/setup_screens.h"
 

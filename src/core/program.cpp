@@ -11,9 +11,12 @@
 #include "platform/dos_files.h"
 #include "platform/pc_clock.h"
 #include "platform/video.h"
+#include "screen/buffer_numbers.h"
 #include "screen/clock.h"
-#include "screen/keyboard.h"
+#include "screen/help_topics.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 #include "setup/dos_shell.h"
 
@@ -81,15 +84,15 @@ void initialiseProgram() {
 }
 
 void buildMainScreen() {
-  saveScreen(0);
-  fillAttrs(0, roleAttr[DISPLAY_BACK]);
-  fillChars(0, ' ');
+  saveScreen(MAIN_SCREEN_BUFFER);
+  fillAttrs(MAIN_SCREEN_BUFFER, roleAttr[DISPLAY_BACK]);
+  fillChars(MAIN_SCREEN_BUFFER, ' ');
   initNewData(0);
-  drawMenuBar(0);
-  drawChannelScreen(0);
-  drawHeaderLine(0);
-  drawAllChannelRows(0);
-  restoreScreen(0);
+  drawMenuBar(MAIN_SCREEN_BUFFER);
+  drawChannelScreen(MAIN_SCREEN_BUFFER);
+  drawHeaderLine(MAIN_SCREEN_BUFFER);
+  drawAllChannelRows(MAIN_SCREEN_BUFFER);
+  restoreScreen(MAIN_SCREEN_BUFFER);
 }
 
 void runMainLoop() {
@@ -97,16 +100,16 @@ void runMainLoop() {
   for (;;) {
     if (!showMenu) {
       channelTableLoop();
-      helpTopic = 1000;
+      helpTopic = HELP_INDEX;
     } else {
-      saveScreen(0);
+      saveScreen(MAIN_SCREEN_BUFFER);
       runMenus();
       drawClock(CLOCK_BUFFERS_ONLY);
-      restoreScreen(0);
-      saveScreen(10);
-      drawHeaderLine(10);
-      drawAllChannelRows(10);
-      restoreScreen(10);
+      restoreScreen(MAIN_SCREEN_BUFFER);
+      saveScreen(TABLE_BUFFER);
+      drawHeaderLine(TABLE_BUFFER);
+      drawAllChannelRows(TABLE_BUFFER);
+      restoreScreen(TABLE_BUFFER);
     }
     if (exitRequested) break;
     showMenu = !showMenu;
@@ -118,10 +121,10 @@ void shutdownProgram() {
   releaseAllScreens();
   saveSettings();
   removeCriticalErrorHandler();
-  saveScreen(0);
-  fillChars(0, 0);
-  fillAttrs(0, 0x07);
-  restoreScreen(0);
+  saveScreen(MAIN_SCREEN_BUFFER);
+  fillChars(MAIN_SCREEN_BUFFER, 0);
+  fillAttrs(MAIN_SCREEN_BUFFER, 0x07);
+  restoreScreen(MAIN_SCREEN_BUFFER);
   restoreCursorShape();
   removeTimerTick();
   setCursorPos(0, 0);

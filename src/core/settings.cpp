@@ -9,7 +9,7 @@
 #include "core/program_state.h"
 #include "platform/dos_files.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/key_reader.h"
 #include "screen/text_screen.h"
 #include "setup/setup_screens.h"
 

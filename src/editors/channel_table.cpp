@@ -13,9 +13,16 @@
 #include "editors/signal_cell.h"
 #include "files/file_commands.h"
 #include "menu/menus.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/field_editor.h"
+#include "screen/help_topics.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 int16_t currentRow = 0;
@@ -23,13 +30,9 @@ int16_t windowRow = 0;
 int16_t currentColumn = 0;
 uint8_t tableResetRequested = 0;
 
-static const int16_t COPY_DIALOG_BUFFER = 11;  // the Data Copy box being drawn
-static const int16_t COPY_BACK_BUFFER = 12;    // the table under the Data Copy box
 static const int16_t BUSY_CELL_COLUMN = 50;
 static const int16_t SHIFT_CELL_COLUMN = 55;
 static const int16_t TOGGLE_CELL_WIDTH = 3;
-static const int16_t SHIFT_F6 = -16;  // Shift+F3..Shift+F6 and Shift+F8..Shift+F10 leave a Yes/No cell
-static const int16_t SHIFT_F8 = -18;
 
 static const char* const HEADING_1 =
     "         Ch       Frequency           SG/DSG                                  ";
@@ -46,13 +49,13 @@ static const char* const SHIFT_HINTS_TOGGLE = "Space,F2:Select  F3:Copy  F9:Ins 
 
 // The error box of a cell over the table until a key is pressed, then the table as it was.
 void reportOverTable(int16_t firstInputWhich, bool invalidData) {
-  saveScreen(ERROR_BACK_BUFFER);
+  saveScreen(TABLE_ERROR_BACK_BUFFER);
   if (invalidData)
     errorInvalidData();
   else
     errorFirstInputFrequency(firstInputWhich, currentRow);
   waitAnyKey();
-  restoreScreen(ERROR_BACK_BUFFER);
+  restoreScreen(TABLE_ERROR_BACK_BUFFER);
 }
 
 static bool currentChannelUsed() {
@@ -73,7 +76,7 @@ static void paintChannelNumber(int16_t b, uint8_t attribute) {
 static void putCurrentRow(int16_t b) {
   char text[80];
   formatChannelRow(currentRow, text);
-  putTextAttr(b, ROW_TEXT_COLUMN, cursorScreenRow(), roleAttr[DISPLAY_BACK], text);
+  putTextAttr(b, TABLE_TEXT_COLUMN, cursorScreenRow(), roleAttr[DISPLAY_BACK], text);
 }
 
 // The 16 rows from record `first` into an open buffer; currentRow and windowRow run over the
@@ -165,7 +168,7 @@ void drawCurrentRow(int16_t b) {
   restoreScreen(b);
 }
 
-void moveCursor() {
+void channelTableMoveCursor() {
   const int16_t last = static_cast<int16_t>(channelCapacity() - 1);
   saveScreen(TABLE_BUFFER);
   paintChannelNumber(TABLE_BUFFER, roleAttr[DISPLAY_BACK]);
@@ -227,7 +230,8 @@ static bool endsToggleCell(int16_t key) {
     case KEY_ENTER:
       return true;
     default:
-      return (key <= KEY_SHIFT_F3 && key >= SHIFT_F6) || (key <= SHIFT_F8 && key >= KEY_SHIFT_F10);
+      // Shift+F3..Shift+F6 and Shift+F8..Shift+F10.
+      return (key <= KEY_SHIFT_F3 && key >= KEY_SHIFT_F6) || (key <= KEY_SHIFT_F8 && key >= KEY_SHIFT_F10);
   }
 }
 
@@ -377,18 +381,18 @@ void copyChannelDialog() {
   }
 }
 
-static int16_t helpTopicOfColumn() {
+static HelpTopic helpTopicOfColumn() {
   switch (currentColumn) {
     case 0:
     case 1:
-      return 20;
+      return HELP_FREQUENCY;
     case 2:
     case 3:
-      return 21;
+      return HELP_SIGNAL_CODE;
     case 4:
-      return 22;
+      return HELP_BUSY_LOCKOUT;
     default:
-      return 23;
+      return HELP_BEAT_SHIFT;
   }
 }
 
@@ -420,7 +424,7 @@ void channelTableLoop() {
     if (isPageKey(lastKey)) paintChannelNumber(TABLE_BUFFER, roleAttr[FEATURE_HIGHLIGHT]);
     restoreScreen(TABLE_BUFFER);
 
-    screenMode = 123;
+    screenMode = MODE_CHANNEL_TABLE;
     helpTopic = helpTopicOfColumn();
     switch (currentColumn) {
       case 0:
@@ -441,7 +445,7 @@ void channelTableLoop() {
         break;
     }
 
-    moveCursor();
+    channelTableMoveCursor();
 
     switch (lastKey) {
       case KEY_SHIFT_F10:
@@ -454,7 +458,7 @@ void channelTableLoop() {
         break;
       case KEY_SHIFT_F3:
         if (currentChannelUsed()) {
-          helpTopic = 24;
+          helpTopic = HELP_DATA_COPY;
           copyChannelDialog();
         }
         break;

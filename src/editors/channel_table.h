@@ -7,9 +7,7 @@
 
 constexpr int16_t TABLE_FIRST_ROW = 7;         // screen row of channel 1
 constexpr int16_t CHANNEL_NUMBER_COLUMN = 10;  // column of the "%2d" channel number
-constexpr int16_t ROW_TEXT_COLUMN = 15;        // column where the row text starts (the Rx cell)
-constexpr int16_t TABLE_BUFFER = 10;           // screen buffer of the table redraws
-constexpr int16_t ERROR_BACK_BUFFER = 13;      // screen buffer that keeps the table under an error box
+constexpr int16_t TABLE_TEXT_COLUMN = 15;      // column where the row text starts (the Rx cell)
 
 extern int16_t currentRow;     // channel under the cursor (0..15)
 extern int16_t windowRow;      // screen row of the cursor relative to the first table row
@@ -24,7 +22,7 @@ void channelTableLoop();              // run the screen until Alt or exit
 // A cell's error box ("Invalid Data." or "First input ... frequency data.") over the table, until a key.
 void reportOverTable(int16_t firstInputWhich, bool invalidData);
 
-void moveCursor();                // move the cursor by lastKey, keeping the number highlight
+void channelTableMoveCursor();    // move the cursor by lastKey, keeping the number highlight
 void toggleBusyCell();            // the Bsy cell: Space/F2 switch busy channel lockout
 void toggleShiftCell();           // the Shft cell: Space/F2 switch beat shift
 void insertChannel(int16_t row);  // open an empty channel at row; beeps when the table is full

@@ -6,9 +6,13 @@
 #include "core/frequency.h"
 #include "core/radio_image.h"
 #include "editors/channel_table.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/field_editor.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 static const int16_t FREQUENCY_FIELD_LENGTH = 9;
@@ -90,7 +94,7 @@ static void enterTransmitFrequency(char* text, int16_t length) {
 
 void editFrequencyCell() {
   const int16_t side = currentColumn;
-  const int16_t column = static_cast<int16_t>(10 * side + ROW_TEXT_COLUMN);
+  const int16_t column = static_cast<int16_t>(10 * side + TABLE_TEXT_COLUMN);
   const int16_t row = static_cast<int16_t>(TABLE_FIRST_ROW + windowRow);
   char text[16] = {0};
   formatFrequency(currentRow, side, text);

@@ -7,18 +7,19 @@
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "editors/channel_table.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/help_topics.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 int16_t modelField = 0;
 uint8_t modelDialogBlock[MODEL_BLOCK_SIZE];
-
-static const int16_t ENTRY_BUFFER = 20;     // the screen found when the dialog opened
-static const int16_t DIALOG_BUFFER = 21;    // drawing of the dialog
-static const int16_t QUESTION_BUFFER = 28;  // the "All data will be initialized." question
-static const int16_t SHOW_BUFFER = 22;      // showing the entry picture again
 
 void drawModelDialog(int16_t buffer, int16_t field) {
   const uint8_t a = roleAttr[WINDOWS];
@@ -68,9 +69,9 @@ static void cycleModel(bool forward) {
 
 // Shows the picture found when the dialog opened again, removing what a question left on it.
 static void showEntryPicture() {
-  saveScreen(SHOW_BUFFER);
-  copyScreen(SHOW_BUFFER, ENTRY_BUFFER);
-  restoreScreen(SHOW_BUFFER);
+  saveScreen(MODEL_SHOW_BUFFER);
+  copyScreen(MODEL_SHOW_BUFFER, MODEL_ENTRY_BUFFER);
+  restoreScreen(MODEL_SHOW_BUFFER);
 }
 
 // Re-initialises the data for the model and band in `kept` and rebuilds the main screen picture.
@@ -80,26 +81,26 @@ static void initialiseForModel(const uint8_t* kept) {
   std::memset(dataFileName, 0, sizeof dataFileName);
   std::strcpy(dataFileName, "ZEP71R.DAT");
   initNewData(1);
-  restoreScreen(ENTRY_BUFFER);
+  restoreScreen(MODEL_ENTRY_BUFFER);
   currentRow = 0;
-  drawChannelScreen(0);
-  drawHeaderLine(0);
-  drawAllChannelRows(0);
+  drawChannelScreen(MAIN_SCREEN_BUFFER);
+  drawHeaderLine(MAIN_SCREEN_BUFFER);
+  drawAllChannelRows(MAIN_SCREEN_BUFFER);
   // Show the new main screen and keep its picture for the menu mode's final restore.
-  restoreScreen(0);
-  saveScreen(0);
+  restoreScreen(MAIN_SCREEN_BUFFER);
+  saveScreen(MAIN_SCREEN_BUFFER);
 }
 
 void modelTypeDialog() {
-  screenMode = 11;
+  screenMode = MODE_MODEL_MENU;
   uint8_t saved[MODEL_BLOCK_SIZE];
   std::memcpy(saved, modelBlock(), MODEL_BLOCK_SIZE);
   tableResetRequested = 0;
   modelField = 0;
-  saveScreen(ENTRY_BUFFER);
+  saveScreen(MODEL_ENTRY_BUFFER);
   for (;;) {
-    helpTopic = static_cast<int16_t>(11 + modelField);
-    drawModelDialog(DIALOG_BUFFER, modelField);
+    helpTopic = static_cast<int16_t>(HELP_MODEL_TYPE + modelField);
+    drawModelDialog(MODEL_DIALOG_BUFFER, modelField);
     // While a key is awaited the data keep the model they were made for: a hot key (F4 save,
     // F5 print) must never store or print a model the user has not confirmed.
     std::memcpy(modelDialogBlock, modelBlock(), MODEL_BLOCK_SIZE);
@@ -129,15 +130,16 @@ void modelTypeDialog() {
           break;
         }
         if (std::memcmp(modelBlock(), saved, MODEL_BLOCK_SIZE) == 0) {
-          drawHeaderLine(0);
-          restoreScreen(ENTRY_BUFFER);
+          drawHeaderLine(MAIN_SCREEN_BUFFER);
+          restoreScreen(MODEL_ENTRY_BUFFER);
           lastKey = KEY_ESC;
           return;
         }
         beep(2);
         std::memcpy(modelDialogBlock, modelBlock(), MODEL_BLOCK_SIZE);
         std::memcpy(modelBlock(), saved, MODEL_BLOCK_SIZE);
-        if (askChoice(QUESTION_BUFFER, errorAttr, "Warning !!", "All data will be initialized.", 0) == 1) {
+        if (askChoice(MODEL_QUESTION_BUFFER, errorAttr, "Warning !!", "All data will be initialized.", 0) ==
+            1) {
           initialiseForModel(modelDialogBlock);
           lastKey = KEY_ESC;
           tableResetRequested = 1;
@@ -145,8 +147,8 @@ void modelTypeDialog() {
         }
         // Esc, or a confirmed exit, in the question unwinds the dialog too; Cancel and Alt keep it.
         if (exitRequested || dialogEndKey == KEY_ESC) {
-          drawHeaderLine(0);
-          restoreScreen(ENTRY_BUFFER);
+          drawHeaderLine(MAIN_SCREEN_BUFFER);
+          restoreScreen(MODEL_ENTRY_BUFFER);
           lastKey = KEY_ESC;
           return;
         }
@@ -156,8 +158,8 @@ void modelTypeDialog() {
       case KEY_ESC:
       case KEY_ALT:
         std::memcpy(modelBlock(), saved, MODEL_BLOCK_SIZE);
-        drawHeaderLine(0);
-        restoreScreen(ENTRY_BUFFER);
+        drawHeaderLine(MAIN_SCREEN_BUFFER);
+        restoreScreen(MODEL_ENTRY_BUFFER);
         return;
       default:
         break;

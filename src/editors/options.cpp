@@ -4,15 +4,18 @@
 #include "core/radio_image.h"
 #include "core/text_number.h"
 #include "menu/menus.h"
-#include "screen/keyboard.h"
+#include "screen/buffer_numbers.h"
+#include "screen/field_editor.h"
+#include "screen/help_topics.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 int16_t optionField = 0;
-
-static const int16_t ENTRY_BUFFER = 30;      // the screen found when the dialog opened
-static const int16_t DIALOG_BUFFER = 31;     // drawing of the dialog
-static const int16_t EDIT_MENU_BUFFER = 11;  // repainting the Edit menu behind the dialog
 
 static const int16_t TOT_STEPS = 11;  // Off and 30 s .. 300 s
 
@@ -48,18 +51,18 @@ void drawKeyAssignmentDialog(int16_t buffer) {
 }
 
 void keyAssignmentDialog() {
-  screenMode = 12;
-  saveScreen(ENTRY_BUFFER);
+  screenMode = MODE_EDIT_MENU;
+  saveScreen(OPTIONS_ENTRY_BUFFER);
   for (;;) {
-    helpTopic = 13;
-    drawKeyAssignmentDialog(DIALOG_BUFFER);
+    helpTopic = HELP_MONI_KEY;
+    drawKeyAssignmentDialog(OPTIONS_DIALOG_BUFFER);
     getKey();
     if (lastKey == KEY_F2) {
       moniKey() = static_cast<uint8_t>((moniKey() + 1) % 4);
     } else if (lastKey == KEY_SHIFT_F2) {
       moniKey() = static_cast<uint8_t>((moniKey() + 3) % 4);
     } else if (lastKey == KEY_ESC || lastKey == KEY_ALT) {
-      restoreScreen(ENTRY_BUFFER);
+      restoreScreen(OPTIONS_ENTRY_BUFFER);
       return;
     }
   }
@@ -128,10 +131,10 @@ void storeOptionField(int16_t field, const char* text) {
 // Writes the new Wide/Narrow text into the main screen picture behind the menus and shows it
 // with the Edit menu repainted over it.
 static void showNarrowModeBehindMenu() {
-  putTextAttr(0, 38, 2, roleAttr[DISPLAY_BACK], narrowMode == 1 ? "Narrow" : "Wide  ");
-  restoreScreen(0);
-  saveScreen(0);
-  drawEditMenu(EDIT_MENU_BUFFER, 1);
+  putTextAttr(MAIN_SCREEN_BUFFER, 38, 2, roleAttr[DISPLAY_BACK], narrowMode == 1 ? "Narrow" : "Wide  ");
+  restoreScreen(MAIN_SCREEN_BUFFER);
+  saveScreen(MAIN_SCREEN_BUFFER);
+  drawEditMenu(EDIT_MENU_REPAINT_BUFFER, 1);
 }
 
 // Space/F2 (lastKey F2) or Shift+Space/Shift+F2 (lastKey Shift+F2) on a field; text is the
@@ -169,11 +172,11 @@ static void changeOptionField(int16_t field, const char* text, uint8_t band) {
 
 void optionalFeatureDialog() {
   const uint8_t band = editImage.bytes[BAND_BYTE_OFFSET] & 0x0F;
-  screenMode = 121;
-  saveScreen(ENTRY_BUFFER);
+  screenMode = MODE_OPTIONAL_FEATURE;
+  saveScreen(OPTIONS_ENTRY_BUFFER);
   for (;;) {
-    helpTopic = static_cast<int16_t>(14 + optionField);
-    drawOptionalFeatureDialog(DIALOG_BUFFER, optionField);
+    helpTopic = static_cast<int16_t>(HELP_TIME_OUT_TIMER + optionField);
+    drawOptionalFeatureDialog(OPTIONS_DIALOG_BUFFER, optionField);
     char text[40] = {};
     int16_t edited = -1;
     if (optionField < 2) {
@@ -204,7 +207,7 @@ void optionalFeatureDialog() {
         break;
       case KEY_ESC:
       case KEY_ALT:
-        restoreScreen(ENTRY_BUFFER);
+        restoreScreen(OPTIONS_ENTRY_BUFFER);
         return;
       default:
         break;

@@ -6,9 +6,14 @@
 #include "core/radio_image.h"
 #include "core/signal_code.h"
 #include "editors/channel_table.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/field_editor.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 int16_t pickerColumn = 0;
@@ -142,7 +147,7 @@ static void putPickerLines(int16_t b) {
 }
 
 static void drawPickerWindow() {
-  const int16_t b = PICKER_WINDOW_BUFFER;
+  const int16_t b = SIGNAL_PICKER_WINDOW_BUFFER;
   const uint8_t a = roleAttr[WINDOWS];
   saveScreen(b);
   drawBox(b, PICKER_LEFT, PICKER_TOP_ROW, PICKER_WIDTH, PICKER_BOTTOM_ROW, a);
@@ -162,7 +167,7 @@ static void drawPickerWindow() {
 // the list moved by one, every line otherwise; then the cursor cell highlighted. The whole list
 // area gets the window colour first, so no highlight is carried along by a scroll.
 static void drawPickerList(int16_t drawnTop) {
-  const int16_t b = PICKER_WINDOW_BUFFER;
+  const int16_t b = SIGNAL_PICKER_WINDOW_BUFFER;
   char line[LINE_WIDTH + 1];
   saveScreen(b);
   if (pickerTop == drawnTop + 1 && pickerRow != 0) {
@@ -192,7 +197,7 @@ static int16_t clampTop(int16_t top) {
 void pickSignalCode(char* text) {
   pickerColumn = pickerRow = pickerTop = pickerSelected = 0;
   int16_t drawnTop = 0;
-  saveScreen(PICKER_BACK_BUFFER);
+  saveScreen(SIGNAL_PICKER_BACK_BUFFER);
   drawPickerWindow();
   for (;;) {
     drawPickerList(drawnTop);
@@ -239,11 +244,11 @@ void pickSignalCode(char* text) {
       case KEY_ENTER:
         std::memcpy(text, signalCodeList[pickerSelected][pickerColumn], SIGNAL_FIELD_LENGTH);
         text[SIGNAL_FIELD_LENGTH] = '\0';
-        restoreScreen(PICKER_BACK_BUFFER);
+        restoreScreen(SIGNAL_PICKER_BACK_BUFFER);
         return;
       case KEY_ESC:
       case KEY_ALT:
-        restoreScreen(PICKER_BACK_BUFFER);
+        restoreScreen(SIGNAL_PICKER_BACK_BUFFER);
         return;
       default:
         break;

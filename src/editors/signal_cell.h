@@ -3,9 +3,6 @@
 #pragma once
 #include <cstdint>
 
-constexpr int16_t PICKER_BACK_BUFFER = 19;    // the screen under the picker window
-constexpr int16_t PICKER_WINDOW_BUFFER = 18;  // the picker window being drawn
-
 // Picker state, reset each time the picker opens.
 extern int16_t pickerColumn;    // 0 SG, 1 DSG normal, 2 DSG inverted
 extern int16_t pickerRow;       // cursor row inside the window, 0..9

@@ -6,16 +6,19 @@
 #include "core/frequency.h"
 #include "core/radio_image.h"
 #include "editors/frequency_cell.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/field_editor.h"
+#include "screen/help_topics.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
 #include "screen/text_screen.h"
 
 int16_t testFreqColumn = 0;
 int16_t testFreqRow = 0;
-
-static const int16_t ENTRY_BUFFER = 30;   // the screen found when the window opened
-static const int16_t WINDOW_BUFFER = 31;  // drawing of the window, and the screen under a message
 
 static const int16_t TEST_FREQUENCY_COUNT = 16;
 static const int16_t FREQUENCY_LENGTH = 9;
@@ -50,21 +53,21 @@ void drawTestFrequencyDialog(int16_t buffer) {
 
 // A message over the window until a key is pressed, then the screen as it was under it.
 static void reportOverWindow(bool invalidData) {
-  saveScreen(WINDOW_BUFFER);
+  saveScreen(TEST_FREQUENCY_WINDOW_BUFFER);
   if (invalidData)
     errorInvalidData();
   else
     errorFirstInputFrequency(1, static_cast<int16_t>(TEST_RECORD_BASE + testFreqRow));
   waitAnyKey();
-  restoreScreen(WINDOW_BUFFER);
+  restoreScreen(TEST_FREQUENCY_WINDOW_BUFFER);
 }
 
 // Blanks the cell of a side in the row under the cursor on the screen.
 static void blankCell(int16_t side) {
-  saveScreen(WINDOW_BUFFER);
-  putTextAttr(WINDOW_BUFFER, cellColumn(side), static_cast<int16_t>(6 + testFreqRow), roleAttr[WINDOWS],
-              NO_FREQUENCY);
-  restoreScreen(WINDOW_BUFFER);
+  saveScreen(TEST_FREQUENCY_WINDOW_BUFFER);
+  putTextAttr(TEST_FREQUENCY_WINDOW_BUFFER, cellColumn(side), static_cast<int16_t>(6 + testFreqRow),
+              roleAttr[WINDOWS], NO_FREQUENCY);
+  restoreScreen(TEST_FREQUENCY_WINDOW_BUFFER);
 }
 
 // From the RX cell to the TX cell; from the TX cell to the RX cell of the next test frequency.
@@ -132,11 +135,11 @@ static void enterTransmit(int16_t record, int16_t n, char* text) {
 }
 
 void testFrequencyDialog() {
-  screenMode = 12;
-  saveScreen(ENTRY_BUFFER);
+  screenMode = MODE_EDIT_MENU;
+  saveScreen(TEST_FREQUENCY_ENTRY_BUFFER);
   for (;;) {
-    drawTestFrequencyDialog(WINDOW_BUFFER);
-    helpTopic = 19;
+    drawTestFrequencyDialog(TEST_FREQUENCY_WINDOW_BUFFER);
+    helpTopic = HELP_TEST_FREQUENCY;
     const int16_t side = testFreqColumn;
     const int16_t record = static_cast<int16_t>(TEST_RECORD_BASE + testFreqRow);
     char text[20] = {};
@@ -146,7 +149,7 @@ void testFrequencyDialog() {
     switch (lastKey) {
       case KEY_ESC:
       case KEY_ALT:
-        restoreScreen(ENTRY_BUFFER);
+        restoreScreen(TEST_FREQUENCY_ENTRY_BUFFER);
         return;
       case KEY_UP:
         testFreqRow = static_cast<int16_t>(testFreqRow == 0 ? TEST_FREQUENCY_COUNT - 1 : testFreqRow - 1);

@@ -9,7 +9,8 @@
 #include "menu/title.h"
 #include "platform/dos_files.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 
 const uint8_t DATA_FILE_SIGNATURE[DATA_FILE_SIGNATURE_SIZE] = {'Z', 'E', 'P', '7', '1', 'R'};
 const char* const DEFAULT_DATA_FILE_NAME = "ZEP71R.DAT";

@@ -12,25 +12,20 @@
 #include "menu/menus.h"
 #include "platform/dos_files.h"
 #include "platform/equipment.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/field_editor.h"
+#include "screen/hot_keys.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 const char DATA_FILE_EXTENSION[5] = ".DAT";
 char chosenFileName[FILE_NAME_SIZE] = {};
 DirectoryList directoryList = {};
-
-// Screen buffers. The Save command runs from the F4 hot key on top of any screen, also on top of
-// the other file commands' questions, so its question has buffers of its own.
-static const int16_t PATH_BACK_BUFFER = 40;      // the screen behind the drive-and-path box
-static const int16_t PATH_DRAW_BUFFER = 41;      // the drive-and-path box being drawn
-static const int16_t PICKER_BACK_BUFFER = 42;    // the screen behind the directory picker
-static const int16_t PICKER_DRAW_BUFFER = 43;    // the picker being drawn
-static const int16_t NAME_BACK_BUFFER = 44;      // the screen behind the Save As name box
-static const int16_t NAME_DRAW_BUFFER = 45;      // the name box being drawn
-static const int16_t QUESTION_BUFFER = 46;       // Ok/Cancel of New, Load, Save As, Delete (and 47)
-static const int16_t SAVE_QUESTION_BUFFER = 48;  // Ok/Cancel of Save (and 49)
 
 static const int16_t PATH_LENGTH = 28;        // characters of a typed drive and path
 static const int16_t NAME_LENGTH = 8;         // characters of a typed file name
@@ -209,8 +204,8 @@ static const char* listedName(int16_t index) {
 // The picker's frame over the picture behind it, with an empty list.
 static void drawDirectoryBox() {
   const uint8_t a = roleAttr[WINDOWS];
-  const int16_t b = PICKER_DRAW_BUFFER;
-  beginDrawOver(b, PICKER_BACK_BUFFER);
+  const int16_t b = DIRECTORY_PICKER_DRAW_BUFFER;
+  beginDrawOver(b, DIRECTORY_PICKER_BACK_BUFFER);
   putFrameLineAttr(b, 57, 6, a, 18, FRAME_TOP);
   putFrameLineAttr(b, 57, 7, a, 18, FRAME_SIDE);
   putCentredInBox(b, 57, 18, 7, a, "Directory");
@@ -227,7 +222,7 @@ static void drawDirectoryBox() {
 }
 
 void drawDirectoryList(int16_t top, int16_t cursorRow, int16_t mode) {
-  const int16_t b = PICKER_DRAW_BUFFER;
+  const int16_t b = DIRECTORY_PICKER_DRAW_BUFFER;
   const int16_t bottomRow = LIST_TOP_ROW + LIST_ROWS - 1;
   const int16_t count = directoryList.count;
   saveScreen(b);
@@ -255,9 +250,9 @@ void drawDirectoryList(int16_t top, int16_t cursorRow, int16_t mode) {
   restoreScreen(b);
 }
 
-int16_t pickDataFile(int16_t command) {
+int16_t pickDataFile(FileCommand command) {
   if (!scanDataDirectory()) return -10;
-  saveScreen(PICKER_BACK_BUFFER);
+  saveScreen(DIRECTORY_PICKER_BACK_BUFFER);
   drawDirectoryBox();
   int16_t top = 0;
   int16_t cursor = 0;
@@ -324,8 +319,8 @@ int16_t pickDataFile(int16_t command) {
       case KEY_ENTER:
         std::memcpy(chosenFileName, directoryList.sorted[cursor], FILE_NAME_SIZE);
         chosenFileName[FILE_NAME_SIZE - 1] = '\0';
-        if (command == SAVE_AS) {
-          restoreScreen(PICKER_BACK_BUFFER);
+        if (command == FileCommand::SAVE_AS) {
+          restoreScreen(DIRECTORY_PICKER_BACK_BUFFER);
           return 0;
         }
         if (confirmFileCommand(command) != 0) {
@@ -334,8 +329,8 @@ int16_t pickDataFile(int16_t command) {
           mode = 3;
           break;
         }
-        if (lastKey == KEY_ESC || command == LOAD) {
-          discardScreen(PICKER_BACK_BUFFER);
+        if (lastKey == KEY_ESC || command == FileCommand::LOAD) {
+          discardScreen(DIRECTORY_PICKER_BACK_BUFFER);
           return 0;
         }
         // A file was deleted: the remaining files, from the top, until the last one is gone.
@@ -346,14 +341,14 @@ int16_t pickDataFile(int16_t command) {
           break;
         }
         lastKey = KEY_ESC;
-        discardScreen(PICKER_BACK_BUFFER);
+        discardScreen(DIRECTORY_PICKER_BACK_BUFFER);
         return 0;
       case KEY_ESC:
-        discardScreen(PICKER_BACK_BUFFER);
+        discardScreen(DIRECTORY_PICKER_BACK_BUFFER);
         lastKey = KEY_ESC;
         return -1;
       case KEY_ALT:
-        restoreScreen(PICKER_BACK_BUFFER);
+        restoreScreen(DIRECTORY_PICKER_BACK_BUFFER);
         return -2;
       default:
         break;
@@ -377,7 +372,7 @@ static void drawPathBox() {
   restoreScreen(b);
 }
 
-void runFileCommand(int16_t command) {
+void runFileCommand(FileCommand command) {
   saveScreen(PATH_BACK_BUFFER);
   for (;;) {
     drawPathBox();
@@ -398,7 +393,7 @@ void runFileCommand(int16_t command) {
     std::memset(dataDirectory, 0, sizeof dataDirectory);
     std::snprintf(dataDirectory, sizeof dataDirectory, "%s", path);
     drawPathBox();
-    if (command == SAVE_AS)
+    if (command == FileCommand::SAVE_AS)
       enterSaveAsName();
     else
       pickDataFile(command);
@@ -412,8 +407,8 @@ void runFileCommand(int16_t command) {
 // The Save As name box over the screen behind it, showing chosenFileName.
 static void drawNameBox() {
   const uint8_t a = roleAttr[WINDOWS];
-  const int16_t b = NAME_DRAW_BUFFER;
-  beginDrawOver(b, NAME_BACK_BUFFER);
+  const int16_t b = SAVE_AS_NAME_DRAW_BUFFER;
+  beginDrawOver(b, SAVE_AS_NAME_BACK_BUFFER);
   drawBox(b, 27, 6, 34, 10, a);
   putText(b, 31, 8, "Save file name :");
   putText(b, 48, 8, chosenFileName);
@@ -424,21 +419,21 @@ static void drawNameBox() {
 
 void enterSaveAsName() {
   nameFromDataFileName();
-  saveScreen(NAME_BACK_BUFFER);
+  saveScreen(SAVE_AS_NAME_BACK_BUFFER);
   for (;;) {
     drawNameBox();
     const int16_t length = editField(48, 8, roleAttr[WINDOWS], NAME_LENGTH, FIELD_FILE_NAME, chosenFileName);
     switch (lastKey) {
       case KEY_ESC:
-        discardScreen(NAME_BACK_BUFFER);
+        discardScreen(SAVE_AS_NAME_BACK_BUFFER);
         return;
       case KEY_ALT:
-        restoreScreen(NAME_BACK_BUFFER);
+        restoreScreen(SAVE_AS_NAME_BACK_BUFFER);
         return;
       case KEY_F9:
-        pickDataFile(SAVE_AS);
+        pickDataFile(FileCommand::SAVE_AS);
         if (lastKey == KEY_ESC) {
-          discardScreen(NAME_BACK_BUFFER);
+          discardScreen(SAVE_AS_NAME_BACK_BUFFER);
           return;
         }
         stripExtension(chosenFileName);
@@ -452,8 +447,8 @@ void enterSaveAsName() {
           break;
         }
         appendExtension(chosenFileName);
-        if (confirmFileCommand(SAVE_AS) == 0) {
-          discardScreen(NAME_BACK_BUFFER);
+        if (confirmFileCommand(FileCommand::SAVE_AS) == 0) {
+          discardScreen(SAVE_AS_NAME_BACK_BUFFER);
           return;
         }
         nameFromDataFileName();
@@ -464,20 +459,20 @@ void enterSaveAsName() {
   }
 }
 
-int16_t confirmFileCommand(int16_t command) {
+int16_t confirmFileCommand(FileCommand command) {
   char line1[41] = {};
   char line2[41] = {};
   uint8_t attribute = roleAttr[WINDOWS];
   int16_t defaultChoice = 1;
-  const int16_t buffer = command == SAVE ? SAVE_QUESTION_BUFFER : QUESTION_BUFFER;
+  const int16_t buffer = command == FileCommand::SAVE ? SAVE_QUESTION_BUFFER : FILE_QUESTION_BUFFER;
 
-  if (command == LOAD) {
+  if (command == FileCommand::LOAD) {
     std::snprintf(line1, sizeof line1, "Load file name : %s", chosenFileName);
-  } else if (command == DELETE) {
+  } else if (command == FileCommand::DELETE) {
     std::snprintf(line1, sizeof line1, "Delete file name : %s", chosenFileName);
     defaultChoice = 0;
   } else {
-    if (command == SAVE) {
+    if (command == FileCommand::SAVE) {
       std::memset(chosenFileName, 0, sizeof chosenFileName);
       std::memcpy(chosenFileName, dataFileName, strnlen(dataFileName, FILE_NAME_SIZE - 1));
       stripExtension(chosenFileName);
@@ -509,10 +504,10 @@ int16_t confirmFileCommand(int16_t command) {
   }
 
   switch (command) {
-    case LOAD:
+    case FileCommand::LOAD:
       showNotice("Please wait for loading", "the data from disk.");
       return loadDataFile(chosenFileName);
-    case DELETE:
+    case FileCommand::DELETE:
       showNotice("Please wait for deleting", "the data from disk.");
       return deleteDataFile(chosenFileName);
     default:
@@ -526,8 +521,8 @@ int16_t confirmFileCommand(int16_t command) {
 
 void newData() {
   beep(2);
-  if (askChoice(QUESTION_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!", "All data will be initialized.",
-                0) != 1)
+  if (askChoice(FILE_QUESTION_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!",
+                "All data will be initialized.", 0) != 1)
     return;
   // The model and band stay chosen.
   uint8_t modelBlock[MODEL_BLOCK_SIZE];
@@ -545,18 +540,18 @@ void saveFileCommand() {
   // F4 may run while the Save As name box is editing chosenFileName: that name survives the save.
   char kept[FILE_NAME_SIZE];
   std::memcpy(kept, chosenFileName, sizeof kept);
-  confirmFileCommand(SAVE);
+  confirmFileCommand(FileCommand::SAVE);
   std::memcpy(chosenFileName, kept, sizeof kept);
 }
 
 static void loadCommand() {
-  runFileCommand(LOAD);
+  runFileCommand(FileCommand::LOAD);
 }
 static void saveAsCommand() {
-  runFileCommand(SAVE_AS);
+  runFileCommand(FileCommand::SAVE_AS);
 }
 static void deleteCommand() {
-  runFileCommand(DELETE);
+  runFileCommand(FileCommand::DELETE);
 }
 
 void registerFileCommands() {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The command a box or a confirmation works for.
-enum FileCommand : int16_t { LOAD = 0, SAVE_AS = 1, DELETE = 2, SAVE = 3 };
+enum class FileCommand : int16_t { LOAD = 0, SAVE_AS = 1, DELETE = 2, SAVE = 3 };
 
 constexpr int16_t MAX_DIRECTORY_ENTRIES = 400;  // data files the picker lists
 constexpr int16_t FILE_NAME_SIZE = 13;          // 8 name characters, the dot, 3 extension characters, NUL
@@ -25,15 +25,15 @@ extern DirectoryList directoryList;          // the picker's names
 
 void registerFileCommands();  // fill the File menu's entries and the F4 hot key
 
-void newData();                        // "New": a new data set for the model chosen, after a warning
-void runFileCommand(int16_t command);  // Load, Save As, Delete: the drive-and-path box and what follows
-void saveFileCommand();                // Save and F4: confirmFileCommand(SAVE)
+void newData();                            // "New": a new data set for the model chosen, after a warning
+void runFileCommand(FileCommand command);  // Load, Save As, Delete: the drive-and-path box and what follows
+void saveFileCommand();                    // Save and F4: confirmFileCommand(FileCommand::SAVE)
 int16_t checkPath(char* path, const char* fileName);  // 0 valid (file there); 1 file missing; <0 reported
 int16_t checkFreeSpace(char driveLetter, int16_t bytesNeeded);  // 0 enough; -1 disk full; -2 disk error
-bool scanDataDirectory();               // fill directoryList; false (reported) when there is no name
-int16_t pickDataFile(int16_t command);  // 0 chosen or done; -1 Esc; -2 Alt; -10 no list
+bool scanDataDirectory();                   // fill directoryList; false (reported) when there is no name
+int16_t pickDataFile(FileCommand command);  // 0 chosen or done; -1 Esc; -2 Alt; -10 no list
 void drawDirectoryList(int16_t top, int16_t cursorRow, int16_t mode);  // mode 0 bar, 1/2 scroll, 3 all
 void enterSaveAsName();                                                // the Save As name box
-int16_t confirmFileCommand(int16_t command);  // 0 done or left with Esc; nonzero: stay in the box
-void stripExtension(char* name);              // cut the name at its dot (12-byte buffer at least)
-void appendExtension(char* name);             // add ".DAT" after at most 8 characters (13-byte buffer)
+int16_t confirmFileCommand(FileCommand command);  // 0 done or left with Esc; nonzero: stay in the box
+void stripExtension(char* name);                  // cut the name at its dot (12-byte buffer at least)
+void appendExtension(char* name);                 // add ".DAT" after at most 8 characters (13-byte buffer)

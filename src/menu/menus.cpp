@@ -3,8 +3,14 @@
 #include <cstdio>
 
 #include "core/program_state.h"
-#include "screen/keyboard.h"
+#include "screen/buffer_numbers.h"
+#include "screen/help_topics.h"
+#include "screen/hot_keys.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
 #include "screen/text_screen.h"
 
 MenuCommand menuCommands[MENU_COMMAND_COUNT] = {};
@@ -21,7 +27,6 @@ int16_t programMenuItemCount = 3;
 
 static int16_t modelMenuItem = 0;  // the Model menu's only item
 
-static const int16_t MENU_BUFFER = 1;
 static const char* const MENU_HINTS = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 
 // How an item runs its command.
@@ -38,8 +43,8 @@ struct MenuItem {
   int16_t row;            // screen row of the item
   int16_t hotColumn;      // column of the hot letter
   uint8_t hotLetter;      // the hot letter, as lastChar gives it
-  int16_t mode;           // screenMode while the item is selected
-  int16_t topic;          // helpTopic while the item is selected
+  ScreenMode mode;        // screenMode while the item is selected
+  HelpTopic topic;        // helpTopic while the item is selected
   ItemKind kind;          // how the item runs
   MenuCommandId command;  // the command it runs
   uint8_t guard;          // activeHotKey of a guarded item
@@ -58,39 +63,46 @@ struct MenuLayout {
 };
 
 static const MenuItem FILE_ITEMS[] = {
-    {"New", 2, 2, 'N', 10, 3, ITEM_COMMAND, CMD_FILE_NEW, 0},
-    {"Load", 3, 2, 'L', 10, 4, ITEM_COMMAND, CMD_FILE_LOAD, 0},
-    {"Save(=F4)", 4, 2, 'S', 10, 5, ITEM_GUARDED, CMD_FILE_SAVE, 4},
-    {"save As", 5, 7, 'A', 10, 6, ITEM_COMMAND, CMD_FILE_SAVE_AS, 0},
-    {"Delete", 6, 2, 'D', 10, 7, ITEM_COMMAND, CMD_FILE_DELETE, 0},
-    {"Print(=F5)", 8, 2, 'P', 10, 8, ITEM_GUARDED, CMD_FILE_PRINT, 5},
-    {"Go to dos", 10, 2, 'G', 10, 9, ITEM_LEAVE, CMD_GO_TO_DOS, 0},
-    {"eXit (=F3)", 11, 3, 'X', 10, 10, ITEM_COMMAND, CMD_EXIT, 0},
+    {"New", 2, 2, 'N', MODE_GENERAL, HELP_FILE_NEW, ITEM_COMMAND, CMD_FILE_NEW, HOT_KEY_NONE},
+    {"Load", 3, 2, 'L', MODE_GENERAL, HELP_FILE_LOAD, ITEM_COMMAND, CMD_FILE_LOAD, HOT_KEY_NONE},
+    {"Save(=F4)", 4, 2, 'S', MODE_GENERAL, HELP_FILE_SAVE, ITEM_GUARDED, CMD_FILE_SAVE, HOT_KEY_SAVE},
+    {"save As", 5, 7, 'A', MODE_GENERAL, HELP_FILE_SAVE_AS, ITEM_COMMAND, CMD_FILE_SAVE_AS, HOT_KEY_NONE},
+    {"Delete", 6, 2, 'D', MODE_GENERAL, HELP_FILE_DELETE, ITEM_COMMAND, CMD_FILE_DELETE, HOT_KEY_NONE},
+    {"Print(=F5)", 8, 2, 'P', MODE_GENERAL, HELP_FILE_PRINT, ITEM_GUARDED, CMD_FILE_PRINT, HOT_KEY_PRINT},
+    {"Go to dos", 10, 2, 'G', MODE_GENERAL, HELP_GO_TO_DOS, ITEM_LEAVE, CMD_GO_TO_DOS, HOT_KEY_NONE},
+    {"eXit (=F3)", 11, 3, 'X', MODE_GENERAL, HELP_EXIT, ITEM_COMMAND, CMD_EXIT, HOT_KEY_NONE},
 };
 static const MenuItem MODEL_ITEMS[] = {
-    {"Model Type Setup", 2, 0, 0, 11, 1000, ITEM_COMMAND, CMD_MODEL_TYPE, 0},
+    {"Model Type Setup", 2, 0, 0, MODE_MODEL_MENU, HELP_INDEX, ITEM_COMMAND, CMD_MODEL_TYPE, HOT_KEY_NONE},
 };
 static const MenuItem EDIT_ITEMS[] = {
-    {"Key assignment", 2, 15, 'K', 120, 1000, ITEM_COMMAND, CMD_KEY_ASSIGNMENT, 0},
-    {"Optional feature", 3, 15, 'O', 121, 1000, ITEM_COMMAND, CMD_OPTIONAL_FEATURE, 0},
-    {"Test frequency", 4, 15, 'T', 12, 19, ITEM_COMMAND, CMD_TEST_FREQUENCY, 0},
+    {"Key assignment", 2, 15, 'K', MODE_KEY_ASSIGNMENT, HELP_INDEX, ITEM_COMMAND, CMD_KEY_ASSIGNMENT,
+     HOT_KEY_NONE},
+    {"Optional feature", 3, 15, 'O', MODE_OPTIONAL_FEATURE, HELP_INDEX, ITEM_COMMAND, CMD_OPTIONAL_FEATURE,
+     HOT_KEY_NONE},
+    {"Test frequency", 4, 15, 'T', MODE_EDIT_MENU, HELP_TEST_FREQUENCY, ITEM_COMMAND, CMD_TEST_FREQUENCY,
+     HOT_KEY_NONE},
 };
 static const MenuItem PROGRAM_ITEMS[] = {
-    {"Read from radio", 2, 21, 'R', 13, 27, ITEM_COMMAND, CMD_READ_RADIO, 0},
-    {"Write to radio", 3, 21, 'W', 13, 28, ITEM_COMMAND, CMD_WRITE_RADIO, 0},
-    {"Test mode", 4, 21, 'T', 132, 1000, ITEM_COMMAND, CMD_TEST_MODE, 0},
-    {"Memory map", 5, 21, 'M', 13, 1000, ITEM_COMMAND, CMD_MEMORY_MAP, 0},
-    {"Clear EEPROM", 6, 21, 'C', 13, 1000, ITEM_COMMAND, CMD_CLEAR_EEPROM, 0},
+    {"Read from radio", 2, 21, 'R', MODE_PROGRAM_MENU, HELP_READ_RADIO, ITEM_COMMAND, CMD_READ_RADIO,
+     HOT_KEY_NONE},
+    {"Write to radio", 3, 21, 'W', MODE_PROGRAM_MENU, HELP_WRITE_RADIO, ITEM_COMMAND, CMD_WRITE_RADIO,
+     HOT_KEY_NONE},
+    {"Test mode", 4, 21, 'T', MODE_TEST_MODE, HELP_INDEX, ITEM_COMMAND, CMD_TEST_MODE, HOT_KEY_NONE},
+    {"Memory map", 5, 21, 'M', MODE_PROGRAM_MENU, HELP_INDEX, ITEM_COMMAND, CMD_MEMORY_MAP, HOT_KEY_NONE},
+    {"Clear EEPROM", 6, 21, 'C', MODE_PROGRAM_MENU, HELP_INDEX, ITEM_COMMAND, CMD_CLEAR_EEPROM, HOT_KEY_NONE},
 };
 static const MenuItem SETUP_ITEMS[] = {
-    {"Communication port", 2, 30, 'C', 14, 41, ITEM_COMMAND, CMD_COM_PORT, 0},
-    {"Display color", 3, 30, 'D', 141, 1000, ITEM_COMMAND, CMD_DISPLAY_COLOR, 0},
-    {"Help path", 4, 30, 'H', 14, 51, ITEM_COMMAND, CMD_HELP_PATH, 0},
+    {"Communication port", 2, 30, 'C', MODE_SETUP_MENU, HELP_COMMUNICATION_PORT, ITEM_COMMAND, CMD_COM_PORT,
+     HOT_KEY_NONE},
+    {"Display color", 3, 30, 'D', MODE_DISPLAY_COLOR, HELP_INDEX, ITEM_COMMAND, CMD_DISPLAY_COLOR,
+     HOT_KEY_NONE},
+    {"Help path", 4, 30, 'H', MODE_SETUP_MENU, HELP_HELP_PATH, ITEM_COMMAND, CMD_HELP_PATH, HOT_KEY_NONE},
 };
 static const MenuItem HELP_ITEMS[] = {
-    {"General help", 2, 64, 'G', 15, 0, ITEM_HELP, CMD_ABOUT, 0},
-    {"Keyboard help", 3, 64, 'K', 15, 1, ITEM_HELP, CMD_ABOUT, 0},
-    {"About ZEP-71R", 4, 64, 'A', 15, 2, ITEM_LEAVE, CMD_ABOUT, 0},
+    {"General help", 2, 64, 'G', MODE_HELP_MENU, HELP_GENERAL, ITEM_HELP, CMD_ABOUT, HOT_KEY_NONE},
+    {"Keyboard help", 3, 64, 'K', MODE_HELP_MENU, HELP_KEYBOARD, ITEM_HELP, CMD_ABOUT, HOT_KEY_NONE},
+    {"About ZEP-71R", 4, 64, 'A', MODE_HELP_MENU, HELP_ABOUT, ITEM_LEAVE, CMD_ABOUT, HOT_KEY_NONE},
 };
 
 static const MenuLayout FILE_MENU = {"File", 0, 0, 14, 0xC3, 0xBF, 7, FILE_ITEMS};
@@ -120,7 +132,7 @@ static void drawMenu(const MenuLayout& m, int16_t count, int16_t buffer, int16_t
   const uint8_t a = roleAttr[WINDOWS_MENU];
   char line[84];
   saveScreen(buffer);
-  copyScreen(buffer, 0);
+  copyScreen(buffer, MAIN_SCREEN_BUFFER);
 
   std::snprintf(line, sizeof line, "\xB3 %s \xB3", m.title);
   putTextAttr(buffer, m.titleColumn, 0, a, line);
@@ -187,11 +199,11 @@ static void runItem(const MenuItem& it) {
     case ITEM_GUARDED:
       // Like its hot key: not while another hot-key action runs, and F3, F4 and F5 are ordinary
       // keys while it runs.
-      if (hotKeyBusy || activeHotKey != 0 || menuCommands[it.command] == nullptr) break;
+      if (hotKeyBusy || activeHotKey != HOT_KEY_NONE || menuCommands[it.command] == nullptr) break;
       hotKeyBusy = 1;
       activeHotKey = it.guard;
       runCommand(it.command);
-      activeHotKey = 0;
+      activeHotKey = HOT_KEY_NONE;
       hotKeyBusy = 0;
       break;
     case ITEM_LEAVE:

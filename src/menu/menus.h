@@ -42,7 +42,6 @@ extern int16_t setupMenuItem;         // 0 Communication port .. 2 Help path
 extern int16_t helpMenuItem;          // 0 General help .. 2 About
 extern int16_t programMenuItemCount;  // 5 with the service items, else 3; set when the menu opens
 
-void registerMenuCommands();       // fill menuCommands (start-up)
 void drawMenuBar(int16_t buffer);  // the menu bar text on row 0 in BORDER_INFO (into an open buffer)
 void runMenus();                   // the menu mode of the main loop
 

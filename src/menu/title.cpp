@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-#include "screen/keyboard.h"
+#include "screen/buffer_numbers.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 
@@ -26,17 +29,17 @@ void showTitleScreen() {
   char releaseLine[40];
   overlay(versionLine, "       VERSION              ", 18, versionText, 10);
   overlay(releaseLine, "       RELEASE                ", 18, releaseText, 11);
-  saveScreen(0);
-  fillAttrs(0, roleAttr[DISPLAY_BACK]);
-  drawFullFrame(0, 0, 24);
-  putText(0, 22, 5, "ZEP-71R RADIO PROGRAMMING SOFTWARE");
-  putText(0, 6, 7, "FOR RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z SERIES RADIO");
-  putText(0, 22, 11, versionLine);
-  putText(0, 22, 12, releaseLine);
-  putText(0, 22, 15, MAKER_NOTICE[0]);
-  putText(0, 22, 16, MAKER_NOTICE[1]);
-  putText(0, 22, 20, "      Press any key to start.");
-  restoreScreen(0);
+  saveScreen(MAIN_SCREEN_BUFFER);
+  fillAttrs(MAIN_SCREEN_BUFFER, roleAttr[DISPLAY_BACK]);
+  drawFullFrame(MAIN_SCREEN_BUFFER, 0, 24);
+  putText(MAIN_SCREEN_BUFFER, 22, 5, "ZEP-71R RADIO PROGRAMMING SOFTWARE");
+  putText(MAIN_SCREEN_BUFFER, 6, 7, "FOR RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z SERIES RADIO");
+  putText(MAIN_SCREEN_BUFFER, 22, 11, versionLine);
+  putText(MAIN_SCREEN_BUFFER, 22, 12, releaseLine);
+  putText(MAIN_SCREEN_BUFFER, 22, 15, MAKER_NOTICE[0]);
+  putText(MAIN_SCREEN_BUFFER, 22, 16, MAKER_NOTICE[1]);
+  putText(MAIN_SCREEN_BUFFER, 22, 20, "      Press any key to start.");
+  restoreScreen(MAIN_SCREEN_BUFFER);
 }
 
 // One line of the maker's notice, centred between the About box's frame sides.
@@ -51,7 +54,7 @@ static void noticeLine(char* out, const char* text) {
 }
 
 void showAboutBox() {
-  const int16_t b = 5;
+  const int16_t b = MESSAGE_BOX_BUFFER;
   const uint8_t a = roleAttr[WINDOWS];
   saveScreen(b);
   putFrameLineAttr(b, 20, 8, a, 40, FRAME_TOP);

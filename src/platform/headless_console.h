@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/bios_keyboard.h"
 
 void installHeadlessConsole();  // virtual clock at 2026-12-22 10:00:00, empty script, no beeps
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/keyboard.h"
+#include "platform/bios_keyboard.h"
 
 constexpr uint64_t LONE_ESC_MILLIS = 100;  // an Esc (or a sequence begun) with nothing after it this long
 constexpr int DECODER_SEQUENCE_MAX = 64;   // longest sequence kept; a longer one is swallowed whole

@@ -6,9 +6,13 @@
 #include "radio/protocol.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 static constexpr int16_t FRAME_COLUMN = 10;
@@ -20,8 +24,6 @@ static constexpr int16_t MARK_COLUMN = 67;
 static constexpr int16_t ROW_BYTES = 16;
 static constexpr int16_t VIEW_BYTES = 256;
 static constexpr int16_t LAST_OFFSET = IMAGE_SIZE - 1;
-static constexpr int16_t EEPROM_WARNING_BUFFER = 50;
-static constexpr int16_t EEPROM_WORK_BUFFER = 52;
 
 // "%02X_ │ " and the row's sixteen bytes.
 static void formatRow(int16_t offset, char* out, size_t size) {

@@ -12,11 +12,10 @@ enum MapRedraw : int16_t {
   MAP_ALL = 3,         // all sixteen rows
 };
 
-constexpr int16_t MEMORY_MAP_BUFFER = 57;  // screen buffer of the memory map
-constexpr int16_t MAP_TOP_ROW = 6;         // screen row of the highest row shown (top + 240)
-constexpr int16_t MAP_BOTTOM_ROW = 21;     // screen row of the row at top
-constexpr int16_t MAP_BYTE_COLUMN = 18;    // column of a row's first byte; byte k at 18 + 3k
-constexpr int16_t MAP_LAST_TOP = 768;      // highest offset of the bottom row
+constexpr int16_t MAP_TOP_ROW = 6;       // screen row of the highest row shown (top + 240)
+constexpr int16_t MAP_BOTTOM_ROW = 21;   // screen row of the row at top
+constexpr int16_t MAP_BYTE_COLUMN = 18;  // column of a row's first byte; byte k at 18 + 3k
+constexpr int16_t MAP_LAST_TOP = 768;    // highest offset of the bottom row
 
 void memoryMapCommand();                  // the memory map; lastKey is the key that ended it
 void drawMemoryMapFrame(int16_t buffer);  // frame, headings, shadow and key hints (open buffer)

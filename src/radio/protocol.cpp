@@ -4,11 +4,13 @@
 
 #include "core/program_state.h"
 #include "core/radio_image.h"
+#include "platform/bios_keyboard.h"
 #include "platform/console.h"
-#include "platform/keyboard.h"
 #include "radio/serial_link.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/key_reader.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 const char PROGRAM_KEYWORD[] = "PROGRAM";
@@ -22,7 +24,6 @@ uint8_t readHeader[4];
 IdentificationReply identificationReply;
 
 static constexpr int16_t MODEL_ID_LENGTH = 5;
-static constexpr int16_t WARNING_BUFFER = 80;
 static constexpr uint8_t BAND_RV8810_EXCLUDED_1 = 0xF7;  // bands the RV-8810 code may not carry
 static constexpr uint8_t BAND_RV8810_EXCLUDED_2 = 0xF8;
 
@@ -164,23 +165,23 @@ int16_t sendSignalling(uint8_t tone1, uint8_t tone2) {
 }
 
 int16_t sendKeyAction(uint8_t key, uint8_t action, int16_t form) {
-  const uint8_t whole[3] = {KEY_COMMAND, key, action};
+  const uint8_t whole[3] = {RADIO_KEY_COMMAND, key, action};
   switch (form) {
-    case KEY_FORM_TRANSMIT:
-      if (sendOne(KEY_COMMAND, 0) != 0 || sendOne(key, 0) != 0 || sendOne(action, 1) != 0) return 1;
+    case RADIO_KEY_FORM_TRANSMIT:
+      if (sendOne(RADIO_KEY_COMMAND, 0) != 0 || sendOne(key, 0) != 0 || sendOne(action, 1) != 0) return 1;
       return expectAck();
-    case KEY_FORM_TEST_ENTRY:
+    case RADIO_KEY_FORM_TEST_ENTRY:
       if (sendBytes(whole, 3, 0) != 0) return 1;
       return expectAck();
-    case KEY_FORM_RESET: {
-      if (sendOne(KEY_COMMAND, 1) != 0 || sendBytes(whole + 1, 2, 0) != 0) return 1;
+    case RADIO_KEY_FORM_RESET: {
+      if (sendOne(RADIO_KEY_COMMAND, 1) != 0 || sendBytes(whole + 1, 2, 0) != 0) return 1;
       longTimeout = 1;
       int16_t result = expectAck();
       longTimeout = 0;
       return result;
     }
     default:
-      if (sendOne(KEY_COMMAND, 1) != 0 || sendBytes(whole + 1, 2, 0) != 0) return 1;
+      if (sendOne(RADIO_KEY_COMMAND, 1) != 0 || sendBytes(whole + 1, 2, 0) != 0) return 1;
       return expectAck();
   }
 }
@@ -255,7 +256,7 @@ static int16_t judgeWrite(const uint8_t* reply, const uint8_t* expected) {
   }
   if (sameModel && reply[5] == expected[5]) return MODEL_OK;
   beep(2);
-  int16_t overwrite = askChoice(WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!",
+  int16_t overwrite = askChoice(MODEL_WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!",
                                 "Model type is wrong. Overwrite ?", 0);
   return overwrite == 1 ? MODEL_OK : CHECK_ABANDONED;
 }

@@ -6,20 +6,20 @@
 #include <cstdint>
 
 // Frame bytes.
-constexpr uint8_t ACK = 0x06;                // acknowledgement, sent by both sides
-constexpr uint8_t IDENTIFY_REQUEST = 0x02;   // identification request
-constexpr uint8_t READ_REQUEST = 'R';        // block read
-constexpr uint8_t WRITE_REQUEST = 'W';       // block write; also the first byte of a read reply
-constexpr uint8_t BLOCK_LENGTH = 8;          // data bytes per block
-constexpr uint8_t CHANNEL_COMMAND = 'C';     // test mode: select channel
-constexpr uint8_t SIGNALLING_COMMAND = 'S';  // test mode: set tone
-constexpr uint8_t KEY_COMMAND = 'K';         // test mode: key action
-constexpr uint8_t NARROW_COMMAND = 'n';      // test mode: narrow deviation
-constexpr uint8_t KEY_PRESS = 0x01;          // key action: press
-constexpr uint8_t KEY_RELEASE = 0x02;        // key action: release
-constexpr uint8_t KEY_TRANSMIT = 0x11;       // the transmit key of the test mode
-constexpr uint8_t BATTERY_LETTER = 'B';      // tuning item answered with 'b', a level and ACK
-constexpr uint8_t SQUELCH_LETTER = 'M';      // tuning items answered with 'G', a level and ACK
+constexpr uint8_t ACK = 0x06;                 // acknowledgement, sent by both sides
+constexpr uint8_t IDENTIFY_REQUEST = 0x02;    // identification request
+constexpr uint8_t READ_REQUEST = 'R';         // block read
+constexpr uint8_t WRITE_REQUEST = 'W';        // block write; also the first byte of a read reply
+constexpr uint8_t BLOCK_LENGTH = 8;           // data bytes per block
+constexpr uint8_t CHANNEL_COMMAND = 'C';      // test mode: select channel
+constexpr uint8_t SIGNALLING_COMMAND = 'S';   // test mode: set tone
+constexpr uint8_t RADIO_KEY_COMMAND = 'K';    // test mode: key action
+constexpr uint8_t NARROW_COMMAND = 'n';       // test mode: narrow deviation
+constexpr uint8_t RADIO_KEY_PRESS = 0x01;     // key action: press
+constexpr uint8_t RADIO_KEY_RELEASE = 0x02;   // key action: release
+constexpr uint8_t RADIO_KEY_TRANSMIT = 0x11;  // the transmit key of the test mode
+constexpr uint8_t BATTERY_LETTER = 'B';       // tuning item answered with 'b', a level and ACK
+constexpr uint8_t SQUELCH_LETTER = 'M';       // tuning items answered with 'G', a level and ACK
 constexpr uint8_t SQUELCH_NARROW_LETTER = 'm';
 constexpr int16_t KEYWORD_LENGTH = 7;         // "PROGRAM" and the maintenance keyword
 constexpr int16_t IDENTIFICATION_LENGTH = 8;  // bytes of the identification reply
@@ -47,10 +47,10 @@ enum ModelCheckResult : int16_t {
 
 // The four forms of the key action frame.
 enum KeyActionForm : int16_t {
-  KEY_FORM_TRANSMIT = 0,    // 'K'; key; action (paced)
-  KEY_FORM_TEST_ENTRY = 1,  // 'K', key, action in one call
-  KEY_FORM_RESET = 2,       // 'K' (paced); key, action; long time-out for the ACK
-  KEY_FORM_ITEM = 3,        // 'K' (paced); key, action
+  RADIO_KEY_FORM_TRANSMIT = 0,    // 'K'; key; action (paced)
+  RADIO_KEY_FORM_TEST_ENTRY = 1,  // 'K', key, action in one call
+  RADIO_KEY_FORM_RESET = 2,       // 'K' (paced); key, action; long time-out for the ACK
+  RADIO_KEY_FORM_ITEM = 3,        // 'K' (paced); key, action
 };
 
 // The radio's identification, laid out like the model block read backwards: bytes 0..4 the model

@@ -8,7 +8,7 @@
 #include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
-#include "screen/keyboard.h"
+#include "screen/speaker_cursor.h"
 
 LinkParams linkParams = {LINK_BAUD, RING_SIZE, LINE_CONTROL_8N2};
 ReceiveRing receiveRing = {nullptr, RING_SIZE, RING_SIZE - 1, 0, 0, 0};

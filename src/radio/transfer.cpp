@@ -8,9 +8,13 @@
 #include "platform/serial_device.h"
 #include "radio/protocol.h"
 #include "radio/serial_link.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 static constexpr int16_t BOX_COLUMN = 22;
@@ -23,8 +27,6 @@ static constexpr int16_t FIGURE_ROW = 12;
 static constexpr int16_t BAR_COLUMN = 24;
 static constexpr int16_t BAR_ROW = 13;
 static constexpr int16_t BAR_CELLS = 32;
-static constexpr int16_t REASON_KEEP_BUFFER = 54;  // the picture without the reason line
-static constexpr int16_t REASON_DRAW_BUFFER = 55;
 static constexpr int16_t REASON_WIDTH = 76;  // characters of the reason shown at most
 
 void drawProgressBox(int16_t buffer, int16_t kind) {
@@ -98,30 +100,30 @@ static void drawLinkFailureReason(int16_t buffer) {
 int16_t askConnectionRetry(int16_t n, uint8_t attribute) {
   const bool reason = serialDeviceError[0] != '\0';
   if (reason) {
-    saveScreen(REASON_KEEP_BUFFER);
-    saveScreen(REASON_DRAW_BUFFER);
-    drawLinkFailureReason(REASON_DRAW_BUFFER);
-    restoreScreen(REASON_DRAW_BUFFER);
+    saveScreen(LINK_REASON_KEEP_BUFFER);
+    saveScreen(LINK_REASON_DRAW_BUFFER);
+    drawLinkFailureReason(LINK_REASON_DRAW_BUFFER);
+    restoreScreen(LINK_REASON_DRAW_BUFFER);
   }
   int16_t answer = askRetry(n, attribute, "Error !!", "Check connection. Retry or Cancel ?", 1);
   if (reason) {
     // Retry takes the reason away with the dialog; after Cancel both stay until the caller redraws.
     if (answer == 1)
-      restoreScreen(REASON_KEEP_BUFFER);
+      restoreScreen(LINK_REASON_KEEP_BUFFER);
     else
-      discardScreen(REASON_KEEP_BUFFER);
+      discardScreen(LINK_REASON_KEEP_BUFFER);
   }
   return answer;
 }
 
 int16_t readWriteCommand(int16_t kind) {
   int16_t answer =
-      askChoice(CONFIRM_BUFFER, roleAttr[WINDOWS],
+      askChoice(TRANSFER_CONFIRM_BUFFER, roleAttr[WINDOWS],
                 kind == TRANSFER_READ ? "Read data from the radio." : "Write data to the radio.", "", 1);
   while (answer != 0) {
-    saveScreen(PROGRESS_BUFFER);
-    drawProgressBox(PROGRESS_BUFFER, kind);
-    restoreScreen(PROGRESS_BUFFER);
+    saveScreen(TRANSFER_PROGRESS_BUFFER);
+    drawProgressBox(TRANSFER_PROGRESS_BUFFER, kind);
+    restoreScreen(TRANSFER_PROGRESS_BUFFER);
     updateProgress(10, 0, 0);
     int16_t check = checkRadioModel(kind);
     if (check == MODEL_OK) {
@@ -141,10 +143,10 @@ int16_t readWriteCommand(int16_t kind) {
     if (check == LINK_FAILED) {
       storeEditImage();  // transferImage no longer holds a partly read image
       beep(2);
-      answer = askConnectionRetry(RETRY_BUFFER, ERROR_STYLE);
+      answer = askConnectionRetry(TRANSFER_RETRY_BUFFER, ERROR_STYLE);
     } else if (check == WRONG_RADIO_TYPE) {
       beep(2);
-      answer = askRetry(RETRY_BUFFER, roleAttr[GENERAL_MESSAGE], "Error !!",
+      answer = askRetry(TRANSFER_RETRY_BUFFER, roleAttr[GENERAL_MESSAGE], "Error !!",
                         "Check radio type. Retry or Cancel ?", 0);
     } else if (check != MODEL_OK) {
       answer = 0;

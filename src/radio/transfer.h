@@ -5,9 +5,6 @@
 
 constexpr int16_t TRANSFER_READ = 0;     // kind of readWriteCommand: read the radio
 constexpr int16_t TRANSFER_WRITE = 1;    // write the radio
-constexpr int16_t CONFIRM_BUFFER = 50;   // the Ok/Cancel question
-constexpr int16_t PROGRESS_BUFFER = 51;  // the progress box
-constexpr int16_t RETRY_BUFFER = 52;     // the Retry/Cancel dialogs (and 53)
 constexpr int16_t LINK_REASON_ROW = 17;  // row of the host's reason under a connection dialog
 
 int16_t readWriteCommand(int16_t kind);  // the command; returns the last dialog answer (0 when it ended)
@@ -16,6 +13,6 @@ int16_t writeImage();                    // editImage to the radio, offsets 0x00
 void drawProgressBox(int16_t buffer, int16_t kind);  // the "Now Data Reading."/"Writing." box (open buffer)
 void updateProgress(int16_t total, int16_t done,
                     int16_t countUnits);  // figures and bar, straight to the screen
-// "Error !!" / "Check connection. Retry or Cancel ?" in buffer n with the host's reason for the
+// "Error !!" / "Check connection. Retry or Cancel ?" in the buffer with the host's reason for the
 // failure (the device and its error, when there was one) on LINK_REASON_ROW: 1 Retry, 0 Cancel.
-int16_t askConnectionRetry(int16_t n, uint8_t attribute);
+int16_t askConnectionRetry(int16_t buffer, uint8_t attribute);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/pc_clock.h"
+#include "screen/buffer_numbers.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 
@@ -29,6 +30,6 @@ void drawClock(int16_t mode) {
   char text[48];
   formatAt(now, text);
   if (mode != CLOCK_BUFFERS_ONLY) putTextDirect(30, 23, text);
-  for (int16_t n = 0; n < 100; ++n)
+  for (int16_t n = 0; n < BUFFER_NUMBER_LIMIT; ++n)
     if (bufferOwned(n)) putText(n, 30, 23, text);
 }

@@ -1,13 +1,16 @@
 #include "screen/dialogs.h"
 
 #include "core/radio_image.h"
-#include "screen/keyboard.h"
+#include "screen/buffer_numbers.h"
+#include "screen/help_topics.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 int16_t dialogEndKey = KEY_ESC;
 
-static const int16_t BOX_BUFFER = 5;
 static const char* const CHOICE_HINTS = "<-,->,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main";
 static const char* const CHOICE_SHIFT_HINTS = "Space,F2:Move";
 
@@ -24,43 +27,43 @@ static bool hasText(const char* text) {
 }
 
 void showNotice(const char* line1, const char* line2) {
-  saveScreen(BOX_BUFFER);
+  saveScreen(MESSAGE_BOX_BUFFER);
   const int16_t t = hasText(line2) ? 1 : 0;
   const uint8_t frame = roleAttr[WINDOWS];
-  drawBox(BOX_BUFFER, 20, 8, 40, static_cast<int16_t>(12 + t), frame);
-  drawShadow(BOX_BUFFER, 20, 8, 40, static_cast<int16_t>(5 + t));
+  drawBox(MESSAGE_BOX_BUFFER, 20, 8, 40, static_cast<int16_t>(12 + t), frame);
+  drawShadow(MESSAGE_BOX_BUFFER, 20, 8, 40, static_cast<int16_t>(5 + t));
   const uint8_t blinking = static_cast<uint8_t>(frame + 0x80);
-  putCentred(BOX_BUFFER, 21, 10, 38, blinking, line1);
-  if (t) putCentred(BOX_BUFFER, 21, 11, 38, blinking, line2);
-  showKeyHints(BOX_BUFFER, "", "");
-  restoreScreen(BOX_BUFFER);
+  putCentred(MESSAGE_BOX_BUFFER, 21, 10, 38, blinking, line1);
+  if (t) putCentred(MESSAGE_BOX_BUFFER, 21, 11, 38, blinking, line2);
+  showKeyHints(MESSAGE_BOX_BUFFER, "", "");
+  restoreScreen(MESSAGE_BOX_BUFFER);
 }
 
 void showWarning(const char* line1, const char* line2) {
   beep(1);
-  saveScreen(BOX_BUFFER);
+  saveScreen(MESSAGE_BOX_BUFFER);
   const uint8_t a = roleAttr[WINDOWS];
-  drawBox(BOX_BUFFER, 20, 8, 40, 13, a);
-  drawShadow(BOX_BUFFER, 20, 8, 40, 6);
-  putCentred(BOX_BUFFER, 21, 10, 38, a, line1);
-  putCentred(BOX_BUFFER, 21, 11, 38, a, hasText(line2) ? line2 : "");
-  showKeyHints(BOX_BUFFER, "", "");
-  restoreScreen(BOX_BUFFER);
+  drawBox(MESSAGE_BOX_BUFFER, 20, 8, 40, 13, a);
+  drawShadow(MESSAGE_BOX_BUFFER, 20, 8, 40, 6);
+  putCentred(MESSAGE_BOX_BUFFER, 21, 10, 38, a, line1);
+  putCentred(MESSAGE_BOX_BUFFER, 21, 11, 38, a, hasText(line2) ? line2 : "");
+  showKeyHints(MESSAGE_BOX_BUFFER, "", "");
+  restoreScreen(MESSAGE_BOX_BUFFER);
   waitAnyKey();
 }
 
 void showError(const char* message, int16_t kind) {
   beep(2);
-  saveScreen(BOX_BUFFER);
+  saveScreen(MESSAGE_BOX_BUFFER);
   const uint8_t a = errorAttr;
-  drawBox(BOX_BUFFER, 20, 8, 40, 13, a);
-  putCentred(BOX_BUFFER, 21, 9, 38, a, "Error !!");
-  if (kind == 4) putCentred(BOX_BUFFER, 21, 10, 38, a, "There is no COM2 port.");
-  putCentred(BOX_BUFFER, 21, 11, 38, a, message);
-  if (kind != 0) putCentred(BOX_BUFFER, 21, 12, 38, a, "Press any key.");
-  drawShadow(BOX_BUFFER, 20, 8, 40, 6);
-  showKeyHints(BOX_BUFFER, "", "");
-  restoreScreen(BOX_BUFFER);
+  drawBox(MESSAGE_BOX_BUFFER, 20, 8, 40, 13, a);
+  putCentred(MESSAGE_BOX_BUFFER, 21, 9, 38, a, "Error !!");
+  if (kind == 4) putCentred(MESSAGE_BOX_BUFFER, 21, 10, 38, a, "There is no COM2 port.");
+  putCentred(MESSAGE_BOX_BUFFER, 21, 11, 38, a, message);
+  if (kind != 0) putCentred(MESSAGE_BOX_BUFFER, 21, 12, 38, a, "Press any key.");
+  drawShadow(MESSAGE_BOX_BUFFER, 20, 8, 40, 6);
+  showKeyHints(MESSAGE_BOX_BUFFER, "", "");
+  restoreScreen(MESSAGE_BOX_BUFFER);
 }
 
 void errorFileNotFound() {
@@ -92,24 +95,24 @@ void errorFirstInputFrequency(int16_t which, int16_t channel) {
 
 void errorDriveOrPath(const char* path) {
   beep(2);
-  saveScreen(BOX_BUFFER);
+  saveScreen(MESSAGE_BOX_BUFFER);
   const uint8_t a = errorAttr;
-  putFrameLineAttr(BOX_BUFFER, 20, 8, a, 40, FRAME_TOP);
-  putFrameLineAttr(BOX_BUFFER, 20, 9, a, 40, FRAME_SIDE);
-  putTextAttr(BOX_BUFFER, 20, 10, a, "\xBA               Error !!               \xBA");
-  putFrameLineAttr(BOX_BUFFER, 20, 11, a, 40, FRAME_SIDE);
-  putTextAttr(BOX_BUFFER, 20, 12, a, "\xBA        Drive or Path not found.      \xBA");
-  putTextAttr(BOX_BUFFER, 20, 13, a, "\xBA            Press any key.            \xBA");
-  putTextAttr(BOX_BUFFER, 20, 14, a, "\xBA   [                              ]   \xBA");
-  putFrameLineAttr(BOX_BUFFER, 20, 15, a, 40, FRAME_BOTTOM);
+  putFrameLineAttr(MESSAGE_BOX_BUFFER, 20, 8, a, 40, FRAME_TOP);
+  putFrameLineAttr(MESSAGE_BOX_BUFFER, 20, 9, a, 40, FRAME_SIDE);
+  putTextAttr(MESSAGE_BOX_BUFFER, 20, 10, a, "\xBA               Error !!               \xBA");
+  putFrameLineAttr(MESSAGE_BOX_BUFFER, 20, 11, a, 40, FRAME_SIDE);
+  putTextAttr(MESSAGE_BOX_BUFFER, 20, 12, a, "\xBA        Drive or Path not found.      \xBA");
+  putTextAttr(MESSAGE_BOX_BUFFER, 20, 13, a, "\xBA            Press any key.            \xBA");
+  putTextAttr(MESSAGE_BOX_BUFFER, 20, 14, a, "\xBA   [                              ]   \xBA");
+  putFrameLineAttr(MESSAGE_BOX_BUFFER, 20, 15, a, 40, FRAME_BOTTOM);
   char shown[30];
   int i = 0;
   for (; path && path[i] != '\0' && i < 29; ++i) shown[i] = path[i];  // columns 26..54, inside the brackets
   shown[i] = '\0';
-  putText(BOX_BUFFER, 26, 14, shown);
-  drawShadow(BOX_BUFFER, 20, 8, 40, 8);
-  showKeyHints(BOX_BUFFER, "", "");
-  restoreScreen(BOX_BUFFER);
+  putText(MESSAGE_BOX_BUFFER, 26, 14, shown);
+  drawShadow(MESSAGE_BOX_BUFFER, 20, 8, 40, 8);
+  showKeyHints(MESSAGE_BOX_BUFFER, "", "");
+  restoreScreen(MESSAGE_BOX_BUFFER);
 }
 
 void errorModelMismatch() {
@@ -206,7 +209,8 @@ static ButtonAction choiceAction(int16_t key) {
 
 int16_t askChoice(int16_t n, uint8_t attribute, const char* line1, const char* line2, int16_t defaultChoice) {
   saveScreen(n);
-  if (helpTopic == 4 || helpTopic == 8 || helpTopic == 10) defaultChoice = 1;
+  if (helpTopic == HELP_FILE_LOAD || helpTopic == HELP_FILE_PRINT || helpTopic == HELP_EXIT)
+    defaultChoice = 1;
   int16_t choice =
       runButtons(n, attribute, line1, line2, defaultChoice == 1 ? 1 : 0, drawChoice, choiceAction);
   if (choice < 0) {

@@ -1,11 +1,16 @@
+#include "screen/field_editor.h"
+
 #include <cstring>
 
-#include "platform/video.h"
-#include "screen/keyboard.h"
+#include "screen/buffer_numbers.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
-static const int16_t FIELD_BUFFER = 6;
+uint8_t spaceEndsField = 0;
 
 static bool isDigit(uint8_t c) {
   return c >= '0' && c <= '9';
@@ -88,7 +93,7 @@ int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLen
   getKey();
   hideCursor();
 
-  if (lastKey == KEY_F2 && (screenMode == 132 || screenMode == 13)) return 0;
+  if (lastKey == KEY_F2 && (screenMode == MODE_TEST_MODE || screenMode == MODE_PROGRAM_MENU)) return 0;
   if (spaceEndsField && (lastKey == KEY_F2 || lastKey == KEY_SHIFT_F2)) return 0;
 
   int start = fieldAccepts(kind) ? 1 : 0;
@@ -144,7 +149,7 @@ int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLen
       --length;
       blankCell(static_cast<int16_t>(column + length), row, resting);
       insert = false;
-    } else if (lastChar == 8 && pos > 0) {
+    } else if (lastChar == CHAR_BACKSPACE && pos > 0) {
       removeAt(text, static_cast<int16_t>(pos - 1), maxLength);
       --pos;
       --length;

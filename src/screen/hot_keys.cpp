@@ -1,25 +1,30 @@
+#include "screen/hot_keys.h"
+
 #include "core/program_state.h"
-#include "screen/keyboard.h"
+#include "screen/buffer_numbers.h"
+#include "screen/help_topics.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
 
 HotKeyActions hotKeyActions = {nullptr, nullptr, nullptr, nullptr};
-uint8_t activeHotKey = 0;
+uint8_t activeHotKey = HOT_KEY_NONE;
 uint8_t hotKeyBusy = 0;
 
 // Runs a hot-key action on top of the screen shown and gives the screen back unchanged.
-static void runGuarded(uint8_t which, int16_t mode, int16_t topic, void (*action)()) {
+static void runGuarded(uint8_t which, ScreenMode mode, HelpTopic topic, void (*action)()) {
   hotKeyBusy = 1;
   int16_t savedMode = screenMode;
   int16_t savedTopic = helpTopic;
   screenMode = mode;
   helpTopic = topic;
   activeHotKey = which;
-  saveScreen(7);
+  saveScreen(HOT_KEY_BUFFER);
   action();
-  restoreScreen(7);
+  restoreScreen(HOT_KEY_BUFFER);
   screenMode = savedMode;
   helpTopic = savedTopic;
-  activeHotKey = 0;
+  activeHotKey = HOT_KEY_NONE;
   hotKeyBusy = 0;
 }
 
@@ -29,34 +34,35 @@ static void runExit() {
 static void runSave() {
   if (hotKeyActions.saveData) hotKeyActions.saveData();
 }
-static int16_t printKind = 1;
+static int16_t printKind = PRINT_KIND_EDIT_DATA;
 static void runPrint() {
-  if (hotKeyActions.printData) hotKeyActions.printData(93, printKind);
+  if (hotKeyActions.printData) hotKeyActions.printData(PRINT_BUFFER, printKind);
 }
 
 void handleHotKeys() {
-  if (activeHotKey != 0 && lastKey != KEY_F1) return;
+  if (activeHotKey != HOT_KEY_NONE && lastKey != KEY_F1) return;
   switch (lastKey) {
     case KEY_F1:
-      if (activeHotKey != 1) {
-        activeHotKey = 1;
+      if (activeHotKey != HOT_KEY_HELP) {
+        activeHotKey = HOT_KEY_HELP;
         if (hotKeyActions.showHelp) hotKeyActions.showHelp();
-        activeHotKey = 0;
+        activeHotKey = HOT_KEY_NONE;
       }
       break;
     case KEY_F3:
       if (hotKeyBusy) return;
-      runGuarded(3, 10, 10, runExit);
+      runGuarded(HOT_KEY_EXIT, MODE_GENERAL, HELP_EXIT, runExit);
       break;
     case KEY_F4:
       if (hotKeyBusy) return;
-      runGuarded(4, 10, 5, runSave);
+      runGuarded(HOT_KEY_SAVE, MODE_GENERAL, HELP_FILE_SAVE, runSave);
       break;
     case KEY_F5: {
       if (hotKeyBusy) return;
-      bool testMode = screenMode == 132 && helpTopic != 1000;
-      printKind = testMode ? 2 : 1;
-      runGuarded(5, testMode ? 132 : 10, testMode ? 104 : 8, runPrint);
+      bool testMode = screenMode == MODE_TEST_MODE && helpTopic != HELP_INDEX;
+      printKind = testMode ? PRINT_KIND_TUNING_DATA : PRINT_KIND_EDIT_DATA;
+      runGuarded(HOT_KEY_PRINT, testMode ? MODE_TEST_MODE : MODE_GENERAL,
+                 testMode ? HELP_TUNING_PRINT : HELP_FILE_PRINT, runPrint);
       break;
     }
     default:

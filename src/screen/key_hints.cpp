@@ -1,6 +1,8 @@
+#include "screen/key_hints.h"
+
 #include <cstring>
 
-#include "screen/keyboard.h"
+#include "screen/key_reader.h"
 #include "screen/text_screen.h"
 
 static char rememberedHints[128];
@@ -13,7 +15,7 @@ static void copyHint(char* to, const char* from) {
 
 void redrawKeyHints(int16_t buffer) {
   setAttrRun(buffer, 0, 24, roleAttr[BORDER_INFO], 80);
-  if (modifierState == 3 && rememberedShiftHints[0] != '\0') {
+  if (modifierState == MODIFIER_SHIFT && rememberedShiftHints[0] != '\0') {
     putTextWidth(buffer, 2, 24, 78, rememberedShiftHints);
     putHotLetter(buffer, 0, 24, roleAttr[BORDER_INFO], 'S');
     putHotLetter(buffer, 1, 24, roleAttr[BORDER_INFO], '+');

@@ -1,18 +1,22 @@
+#include "screen/key_reader.h"
+
 #include <cctype>
 
+#include "platform/bios_keyboard.h"
 #include "platform/console.h"
-#include "platform/keyboard.h"
+#include "screen/buffer_numbers.h"
 #include "screen/clock.h"
-#include "screen/keyboard.h"
+#include "screen/help_topics.h"
+#include "screen/hot_keys.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
 
 int16_t lastKey = KEY_ESC;
 uint8_t lastChar = 0;
-uint8_t modifierState = 0;
-uint8_t altCombination = 0;
-int16_t helpTopic = 1000;
-int16_t screenMode = 10;
-uint8_t spaceEndsField = 0;
+uint8_t modifierState = MODIFIER_IDLE;
+uint8_t altCombination = ALT_COMBINATION_NONE;
+int16_t helpTopic = HELP_INDEX;
+int16_t screenMode = MODE_GENERAL;
 
 int16_t noKeyWaiting() {
   return biosKeyWaiting() ? 0 : 1;
@@ -50,7 +54,7 @@ static int16_t keyCodeOf(uint8_t scan, uint8_t ch) {
     case 0x34:
       return KEY_DOT;
     case 0x39:
-      return modifierState == 3 ? KEY_SHIFT_F2 : KEY_F2;
+      return modifierState == MODIFIER_SHIFT ? KEY_SHIFT_F2 : KEY_F2;
     case 0x47:
       return KEY_HOME;
     case 0x48:
@@ -89,44 +93,44 @@ void getKey() {
     drawClock(CLOCK_TICK);
     uint8_t flags = biosShiftFlags();
     if (flags & SHIFT_ALT) {
-      if (modifierState == 0) {
-        modifierState = 1;
-        altCombination = 1;
+      if (modifierState == MODIFIER_IDLE) {
+        modifierState = MODIFIER_ALT;
+        altCombination = ALT_COMBINATION_DOWN;
       }
     } else if (flags & SHIFT_CTRL) {
-      if (modifierState == 0) {
-        saveScreen(9);  // keeps the picture while Ctrl is held
-        modifierState = 2;
+      if (modifierState == MODIFIER_IDLE) {
+        saveScreen(CTRL_HELD_BUFFER);  // keeps the picture while Ctrl is held
+        modifierState = MODIFIER_CTRL;
       }
     } else if (flags & (SHIFT_LEFT | SHIFT_RIGHT)) {
-      if (modifierState == 0) {
-        modifierState = 3;
+      if (modifierState == MODIFIER_IDLE) {
+        modifierState = MODIFIER_SHIFT;
         lastKey = KEY_SHIFT;
         return;
       }
     } else {
       switch (modifierState) {
-        case 1:
-          lastKey = altCombination == 2 ? KEY_NONE : KEY_ALT;
-          modifierState = 0;
-          altCombination = 0;
+        case MODIFIER_ALT:
+          lastKey = altCombination == ALT_COMBINATION_USED ? KEY_NONE : KEY_ALT;
+          modifierState = MODIFIER_IDLE;
+          altCombination = ALT_COMBINATION_NONE;
           return;
-        case 2:
-          restoreScreen(9);
-          modifierState = 0;
+        case MODIFIER_CTRL:
+          restoreScreen(CTRL_HELD_BUFFER);
+          modifierState = MODIFIER_IDLE;
           lastKey = KEY_CTRL;
           return;
-        case 3:
+        case MODIFIER_SHIFT:
           lastKey = KEY_SHIFT;
-          modifierState = 0;
+          modifierState = MODIFIER_IDLE;
           return;
         default:
-          modifierState = 0;
+          modifierState = MODIFIER_IDLE;
           break;
       }
     }
-    if (noKeyWaiting()) continue;  // the check itself waits briefly when nothing is pending
-    if (modifierState == 2) {      // keys are not read while Ctrl is held
+    if (noKeyWaiting()) continue;          // the check itself waits briefly when nothing is pending
+    if (modifierState == MODIFIER_CTRL) {  // keys are not read while Ctrl is held
       platformIdle();
       continue;
     }
@@ -136,7 +140,7 @@ void getKey() {
   uint8_t scan = static_cast<uint8_t>(key >> 8);
   lastChar = static_cast<uint8_t>(key & 0xFF);
   lastKey = keyCodeOf(scan, lastChar);
-  if (altCombination == 1) altCombination = 2;
+  if (altCombination == ALT_COMBINATION_DOWN) altCombination = ALT_COMBINATION_USED;
   if (lastChar >= 'a' && lastChar <= 'z') lastChar = static_cast<uint8_t>(lastChar - 'a' + 'A');
   if (lastChar >= '0' && lastChar <= '9') lastKey = KEY_DIGIT;
   handleHotKeys();
@@ -154,7 +158,7 @@ void waitAnyKey() {
     if (noKeyWaiting()) continue;
     biosReadKey();
     lastChar = 0;
-    if (changed) modifierState = 10;
+    if (changed) modifierState = MODIFIER_AFTER_WAIT;
     return;
   }
 }

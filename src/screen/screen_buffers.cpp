@@ -5,7 +5,8 @@
 #include <new>
 
 #include "platform/video.h"
-#include "screen/keyboard.h"
+#include "screen/key_reader.h"
+#include "screen/speaker_cursor.h"
 
 static uint8_t* slots[SCREEN_BUFFER_SLOTS] = {};
 
@@ -22,7 +23,7 @@ static bool validNumber(int16_t n) {
 }
 
 void saveScreen(int16_t n) {
-  if (n > 120 || n < 0) return;
+  if (!validNumber(n)) return;
   char text[80];
   if (slots[n]) {
     std::snprintf(text, sizeof text, "Error: Can not save(%d)...", n);
@@ -41,7 +42,7 @@ void saveScreen(int16_t n) {
 }
 
 void restoreScreen(int16_t n) {
-  if (n > 120 || n < 0) return;
+  if (!validNumber(n)) return;
   hideCursor();
   if (!slots[n]) {
     char text[80];
@@ -56,7 +57,7 @@ void restoreScreen(int16_t n) {
 }
 
 void discardScreen(int16_t n) {
-  if (n > 120 || n < 0) return;
+  if (!validNumber(n)) return;
   if (!slots[n]) {
     char text[80];
     std::snprintf(text, sizeof text, "Error: Can not cancel(%d)...", n);

@@ -1,8 +1,9 @@
+#include "screen/speaker_cursor.h"
+
 #include "platform/console.h"
 #include "platform/pc_clock.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
-#include "screen/keyboard.h"
 
 static uint8_t startupCursorStart = 6;
 static uint8_t startupCursorEnd = 7;

@@ -1,14 +1,18 @@
 #include "setup/dos_shell.h"
 
 #include "core/program_state.h"
-#include "platform/keyboard.h"
+#include "platform/bios_keyboard.h"
 #include "platform/shell.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/help_topics.h"
+#include "screen/hot_keys.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
-
-static const int16_t SHELL_BUFFER = 70;
 
 // A double-line box of characters only, with the given inner lines centred.
 static void drawCharBox(int16_t buffer, int16_t left, int16_t right, int16_t top, const char* const* lines,
@@ -59,9 +63,9 @@ void shellToDos() {
 
 int16_t confirmExit() {
   exitRequested = 0;
-  screenMode = 10;
-  helpTopic = 10;
-  int16_t answer = askChoice(71, roleAttr[WINDOWS], "Return to Dos !", "", 1);
+  screenMode = MODE_GENERAL;
+  helpTopic = HELP_EXIT;
+  int16_t answer = askChoice(EXIT_QUESTION_BUFFER, roleAttr[WINDOWS], "Return to Dos !", "", 1);
   exitRequested = answer == 1 ? 1 : 0;
   // Alt leaves the dialog with the Esc code too; the key that really ended it decides here.
   lastKey = (answer == 1 || dialogEndKey == KEY_ESC) ? KEY_ESC : KEY_HANDLED;
@@ -71,8 +75,8 @@ int16_t confirmExit() {
 void confirmExitCommand() {
   if (hotKeyBusy) return;
   hotKeyBusy = 1;
-  activeHotKey = 3;
+  activeHotKey = HOT_KEY_EXIT;
   confirmExit();
-  activeHotKey = 0;
+  activeHotKey = HOT_KEY_NONE;
   hotKeyBusy = 0;
 }

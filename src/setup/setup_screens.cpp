@@ -7,19 +7,20 @@
 #include "files/file_commands.h"
 #include "menu/menus.h"
 #include "platform/equipment.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
-#include "screen/keyboard.h"
+#include "screen/field_editor.h"
+#include "screen/help_topics.h"
+#include "screen/key_codes.h"
+#include "screen/key_hints.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
+#include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
 const char* const COLOR_NAMES[8] = {"Black    ", "Blue     ", "Green    ", "Cyan     ",
                                     "Red      ", "Magenta  ", "Brown    ", "Lightgray"};
-
-static const int16_t MAIN_BUFFER = 0;          // the main screen picture kept by the menu mode
-static const int16_t SETUP_BACK_BUFFER = 60;   // the screen behind a setup box
-static const int16_t SETUP_DRAW_BUFFER = 61;   // a setup box being drawn
-static const int16_t SETUP_MENU_BUFFER = 62;   // the Setup menu repainted in new colours
-static const int16_t EDITOR_DRAW_BUFFER = 63;  // the colour editor being drawn
 
 static const int16_t DISPLAY_COLOR_ITEM = 1;  // "Display color" in the Setup menu
 static const int16_t EDITED_ROLES = 8;        // roles listed in the colour editor
@@ -93,8 +94,8 @@ void setupComPort() {
   int16_t selection = comPort == 1 ? 1 : 0;
   saveScreen(SETUP_BACK_BUFFER);
   for (;;) {
-    screenMode = 14;
-    helpTopic = 41;
+    screenMode = MODE_SETUP_MENU;
+    helpTopic = HELP_COMMUNICATION_PORT;
     drawPortBox(selection);
     getKey();
     bool confirmed = false;
@@ -145,7 +146,7 @@ static void drawModeBox(int16_t selection) {
 // The colour editor box over the screen shown, the bar on `role`.
 static void drawEditorBox(int16_t role) {
   const uint8_t a = roleAttr[WINDOWS];
-  const int16_t b = EDITOR_DRAW_BUFFER;
+  const int16_t b = COLOR_EDITOR_BUFFER;
   saveScreen(b);
   drawBox(b, 24, 4, 42, 15, a);
   putCentredInBox(b, 24, 42, 5, a, "Setup Display Color");
@@ -165,10 +166,10 @@ static void drawEditorBox(int16_t role) {
 }
 
 void repaintWithScheme(int16_t role) {
-  if (bufferOwned(MAIN_BUFFER)) {
-    fillAttrs(MAIN_BUFFER, roleAttr[DISPLAY_BACK]);
-    setAttrRun(MAIN_BUFFER, 0, 0, roleAttr[BORDER_INFO], SCREEN_COLUMNS);
-    setAttrRun(MAIN_BUFFER, 0, 24, roleAttr[BORDER_INFO], SCREEN_COLUMNS);
+  if (bufferOwned(MAIN_SCREEN_BUFFER)) {
+    fillAttrs(MAIN_SCREEN_BUFFER, roleAttr[DISPLAY_BACK]);
+    setAttrRun(MAIN_SCREEN_BUFFER, 0, 0, roleAttr[BORDER_INFO], SCREEN_COLUMNS);
+    setAttrRun(MAIN_SCREEN_BUFFER, 0, 24, roleAttr[BORDER_INFO], SCREEN_COLUMNS);
   }
   if (blackWhiteMode == 1) return;
   drawSetupMenu(SETUP_MENU_BUFFER, DISPLAY_COLOR_ITEM);
@@ -186,8 +187,8 @@ void editColorScheme() {
   int16_t role = 0;
   repaintWithScheme(role);
   for (;;) {
-    screenMode = 1410;
-    helpTopic = static_cast<int16_t>(43 + role);
+    screenMode = MODE_COLOR_EDITOR;
+    helpTopic = static_cast<int16_t>(HELP_DISPLAY_BACK_COLOR + role);
     drawEditorBox(role);
     getKey();
     for (int16_t i = 0; i < EDITED_ROLES; ++i) {
@@ -275,8 +276,8 @@ void setupDisplayColor() {
   int16_t selection = blackWhiteMode == 1 ? 1 : 0;
   saveScreen(SETUP_BACK_BUFFER);
   for (;;) {
-    screenMode = selection == 0 ? 1410 : 141;
-    helpTopic = selection == 0 ? 1000 : 42;
+    screenMode = selection == 0 ? MODE_COLOR_EDITOR : MODE_DISPLAY_COLOR;
+    helpTopic = selection == 0 ? HELP_INDEX : HELP_BLACK_COLOR;
     drawModeBox(selection);
     getKey();
     bool confirmed = false;
@@ -327,8 +328,8 @@ static void drawHelpPathBox() {
 void setupHelpPath() {
   saveScreen(SETUP_BACK_BUFFER);
   for (;;) {
-    screenMode = 14;
-    helpTopic = 51;
+    screenMode = MODE_SETUP_MENU;
+    helpTopic = HELP_HELP_PATH;
     drawHelpPathBox();
     char path[30] = {};
     std::snprintf(path, sizeof path, "%s", helpDirectory);

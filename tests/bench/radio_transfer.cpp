@@ -23,9 +23,9 @@
 
 #include "core/program.h"
 #include "core/radio_image.h"
+#include "platform/bios_keyboard.h"
 #include "platform/console.h"
 #include "platform/host_devices.h"
-#include "platform/keyboard.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
 #include "radio/transfer.h"

@@ -18,11 +18,12 @@
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "files/data_file.h"
+#include "platform/bios_keyboard.h"
 #include "platform/drive_map.h"
 #include "platform/equipment.h"
 #include "platform/headless_console.h"
-#include "platform/keyboard.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
 
 static const InputEvent ENTER_KEY = {EVENT_KEY, 0x1C, 0x0D, 0};

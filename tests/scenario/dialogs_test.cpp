@@ -6,7 +6,8 @@
 #include <string>
 
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 

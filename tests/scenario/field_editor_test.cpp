@@ -1,11 +1,14 @@
 // The one-line field editor: starting keys, editing keys, results and the text left behind.
+#include "screen/field_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/text_screen.h"
 
 namespace {

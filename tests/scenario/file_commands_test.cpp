@@ -22,7 +22,9 @@
 #include "menu/menus.h"
 #include "platform/drive_map.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/buffer_numbers.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 #include "screen_fixture.h"
@@ -379,7 +381,7 @@ TEST(FileCommands, PickerPagingAndScrolling) {
       hints = trimmed(screenRow(24));
     });
     press(K_ESC);
-    EXPECT_EQ(pickDataFile(LOAD), -1) << what;
+    EXPECT_EQ(pickDataFile(FileCommand::LOAD), -1) << what;
     const int last = std::min(c.count, c.top + 10);
     EXPECT_EQ(shown, std::vector<std::string>(names.begin() + c.top, names.begin() + last)) << what;
     EXPECT_EQ(bar, c.cursor - c.top) << what;
@@ -416,7 +418,7 @@ TEST(FileCommands, AtMostFourHundredNamesInByteOrder) {
   press(K_END);
   whenWaiting([&] { shown = listedNames(); });
   press(K_ESC);
-  pickDataFile(LOAD);
+  pickDataFile(FileCommand::LOAD);
   ASSERT_EQ(shown.size(), 10u);
   EXPECT_EQ(shown.front(), "F390.DAT");
   EXPECT_EQ(shown.back(), "F399.DAT");

@@ -10,7 +10,6 @@
 #include "core/radio_image.h"
 #include "editors/channel_table.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "table_fixture.h"
 

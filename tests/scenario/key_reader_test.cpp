@@ -1,11 +1,14 @@
 // The key reader: key codes, the modifier tracking and the hot keys, from scripted PC key events.
+#include "screen/key_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/program_state.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/hot_keys.h"
+#include "screen/key_codes.h"
 
 namespace {
 

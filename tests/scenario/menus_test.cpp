@@ -10,7 +10,9 @@
 #include "core/program_state.h"
 #include "editors/editor_commands.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/hot_keys.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 

@@ -17,7 +17,8 @@
 #include "menu/menus.h"
 #include "platform/drive_map.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 

@@ -13,7 +13,6 @@
 #include "editors/editor_commands.h"
 #include "menu/menus.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 

@@ -11,7 +11,8 @@
 #include "platform/equipment.h"
 #include "platform/video.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "setup/dos_shell.h"
 
 namespace {

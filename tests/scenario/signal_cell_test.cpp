@@ -10,7 +10,9 @@
 #include "core/radio_image.h"
 #include "editors/channel_table.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/buffer_numbers.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 #include "table_fixture.h"
@@ -224,8 +226,8 @@ TEST(SignalCell, PickerOpensOnOffAndPagesThroughTheList) {
   channelTableLoop();
   EXPECT_EQ(readSignalCode(0, 0), 0xFFFF);
   EXPECT_FALSE(pickerShown());
-  EXPECT_FALSE(bufferOwned(PICKER_BACK_BUFFER));
-  EXPECT_FALSE(bufferOwned(PICKER_WINDOW_BUFFER));
+  EXPECT_FALSE(bufferOwned(SIGNAL_PICKER_BACK_BUFFER));
+  EXPECT_FALSE(bufferOwned(SIGNAL_PICKER_WINDOW_BUFFER));
 }
 
 TEST(SignalCell, PickerScrollsOneLineAtATime) {

@@ -15,7 +15,6 @@
 #include "menu/menus.h"
 #include "platform/video.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 

@@ -7,7 +7,8 @@
 #include "core/settings.h"
 #include "editors/channel_table.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
 
 void startTableWithModel(int16_t model) {

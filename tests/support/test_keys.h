@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/bios_keyboard.h"
 
 // Named keys (scan code, character) as the BIOS reports them.
 struct PcKey {

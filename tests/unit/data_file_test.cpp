@@ -20,7 +20,8 @@
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
 #include "program_fixture.h"
-#include "screen/keyboard.h"
+#include "screen/key_codes.h"
+#include "screen/key_reader.h"
 #include "screen_fixture.h"
 
 namespace fs = std::filesystem;

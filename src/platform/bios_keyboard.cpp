@@ -12,8 +12,9 @@
 //    with and nothing can wait forever on a release behind a key nobody reads.
 // A caller that asks for keys twice in a row without reading the flags in between does not look
 // at them: for it the modifier changes in front of the next key are applied at once.
+#include "platform/bios_keyboard.h"
+
 #include "platform/console.h"
-#include "platform/keyboard.h"
 #include "platform/pc_clock.h"
 
 static constexpr int TIMELINE_SIZE = 1024;   // events not yet taken into the buffer or the flags

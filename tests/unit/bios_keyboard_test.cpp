@@ -1,9 +1,10 @@
+#include "platform/bios_keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/keyboard.h"
 #include "platform/pc_clock.h"
 
 namespace {

@@ -1,0 +1,85 @@
+// Every screen buffer number the program uses, with the module that owns it. A screen or dialog
+// draws through a fixed number; a two-button dialog handed number n for the picture under it also
+// draws through n + 1, so n + 1 is taken as well. Two modules share a number only where they can
+// never hold it at the same time, and the line says why. Every number is below
+// BUFFER_NUMBER_LIMIT.
+#pragma once
+#include <cstdint>
+
+// 0: the main screen picture. app/program draws it at start-up, keeps it through the menu mode and
+// clears it at shutdown; menu/title draws the title screen in it before that. While the menus are
+// open, the menus, editors/model_type, editors/options and setup/setup_screens draw over it or
+// into it.
+constexpr int16_t MAIN_SCREEN_BUFFER = 0;
+
+constexpr int16_t MENU_BUFFER = 1;         // menu/menus: the pull-down menus
+constexpr int16_t MESSAGE_BOX_BUFFER = 5;  // screen/dialogs: the message boxes; menu/title: the About box
+constexpr int16_t FIELD_BUFFER = 6;        // screen/field_editor: the field being edited
+constexpr int16_t HOT_KEY_BUFFER = 7;      // screen/hot_keys: the picture kept while F3, F4 or F5 runs
+constexpr int16_t CTRL_HELD_BUFFER = 9;    // screen/key_reader: the picture kept while Ctrl is held
+
+// editors/channel_table and its cells. app/program redraws the table through 10 after the menus.
+constexpr int16_t TABLE_BUFFER = 10;                 // the table's redraws
+constexpr int16_t COPY_DIALOG_BUFFER = 11;           // the Data Copy box being drawn
+constexpr int16_t COPY_BACK_BUFFER = 12;             // the table under the Data Copy box
+constexpr int16_t TABLE_ERROR_BACK_BUFFER = 13;      // the table under a cell's error box
+constexpr int16_t SIGNAL_PICKER_WINDOW_BUFFER = 18;  // editors/signal_cell: the SG/DSG picker being drawn
+constexpr int16_t SIGNAL_PICKER_BACK_BUFFER = 19;    // editors/signal_cell: the screen under the picker
+
+// editors/options repaints the Edit menu behind the Optional Feature dialog through 11 as well:
+// that dialog runs from the menus and the Data Copy box from the channel table, and the main loop
+// runs the two one after the other, never together.
+constexpr int16_t EDIT_MENU_REPAINT_BUFFER = 11;
+
+// editors/model_type.
+constexpr int16_t MODEL_ENTRY_BUFFER = 20;     // the screen found when the dialog opened
+constexpr int16_t MODEL_DIALOG_BUFFER = 21;    // the dialog being drawn
+constexpr int16_t MODEL_SHOW_BUFFER = 22;      // the entry picture shown again
+constexpr int16_t MODEL_QUESTION_BUFFER = 28;  // "All data will be initialized." (and 29)
+
+// 30 and 31: editors/options and editors/test_frequencies, both Edit menu dialogs. Each takes 30
+// when it opens and gives it back when it ends, and neither can be opened from inside the other.
+constexpr int16_t OPTIONS_ENTRY_BUFFER = 30;          // the screen found when a dialog opened
+constexpr int16_t OPTIONS_DIALOG_BUFFER = 31;         // the Key Assignment or Optional Feature box
+constexpr int16_t TEST_FREQUENCY_ENTRY_BUFFER = 30;   // the screen found when the window opened
+constexpr int16_t TEST_FREQUENCY_WINDOW_BUFFER = 31;  // the window, and the screen under a message
+
+// files/file_commands. The Save command also runs from the F4 hot key on top of the other file
+// commands' boxes and questions, so its question has numbers of its own.
+constexpr int16_t PATH_BACK_BUFFER = 40;              // the screen behind the drive-and-path box
+constexpr int16_t PATH_DRAW_BUFFER = 41;              // the drive-and-path box being drawn
+constexpr int16_t DIRECTORY_PICKER_BACK_BUFFER = 42;  // the screen behind the directory picker
+constexpr int16_t DIRECTORY_PICKER_DRAW_BUFFER = 43;  // the directory picker being drawn
+constexpr int16_t SAVE_AS_NAME_BACK_BUFFER = 44;      // the screen behind the Save As name box
+constexpr int16_t SAVE_AS_NAME_DRAW_BUFFER = 45;      // the name box being drawn
+constexpr int16_t FILE_QUESTION_BUFFER = 46;          // Ok/Cancel of New, Load, Save As, Delete (and 47)
+constexpr int16_t SAVE_QUESTION_BUFFER = 48;          // Ok/Cancel of Save (and 49)
+
+// 50 to 55: radio/transfer (Read from radio, Write to radio) and radio/memory_map (Clear EEPROM),
+// both Program menu commands that run to their end before the menu takes a key again.
+constexpr int16_t TRANSFER_CONFIRM_BUFFER = 50;   // radio/transfer: the Ok/Cancel question (and 51)
+constexpr int16_t TRANSFER_PROGRESS_BUFFER = 51;  // radio/transfer: the progress box
+constexpr int16_t TRANSFER_RETRY_BUFFER = 52;     // radio/transfer: the Retry/Cancel dialogs (and 53)
+constexpr int16_t LINK_REASON_KEEP_BUFFER = 54;   // radio/transfer: the picture without the reason line
+constexpr int16_t LINK_REASON_DRAW_BUFFER = 55;   // radio/transfer: the reason line being drawn
+constexpr int16_t EEPROM_WARNING_BUFFER = 50;     // radio/memory_map: the warning (and 51), then the hints
+constexpr int16_t EEPROM_WORK_BUFFER = 52;        // radio/memory_map: the screen during the erase (and 53)
+constexpr int16_t MEMORY_MAP_BUFFER = 57;         // radio/memory_map: the memory map
+
+// setup/setup_screens.
+constexpr int16_t SETUP_BACK_BUFFER = 60;    // the screen behind a setup box
+constexpr int16_t SETUP_DRAW_BUFFER = 61;    // a setup box being drawn
+constexpr int16_t SETUP_MENU_BUFFER = 62;    // the Setup menu repainted in new colours
+constexpr int16_t COLOR_EDITOR_BUFFER = 63;  // the colour editor being drawn
+
+// setup/dos_shell.
+constexpr int16_t SHELL_BUFFER = 70;          // the shell banner and its error box
+constexpr int16_t EXIT_QUESTION_BUFFER = 71;  // "Return to Dos !" (and 72)
+
+constexpr int16_t MODEL_WARNING_BUFFER = 80;  // radio/protocol: "Model type is wrong. Overwrite ?" (and 81)
+
+// The print dialogs (and 94), handed to the print command by the F5 hot key of screen/hot_keys.
+constexpr int16_t PRINT_BUFFER = 93;
+
+constexpr int16_t BUFFER_NUMBER_LIMIT =
+    100;  // every number above is below it (the clock keeps 0..99 current)

@@ -1,0 +1,30 @@
+// The hot keys that work on every screen: F1 help, F3 exit, F4 save and F5 print. The key reader
+// runs handleHotKeys at the end of getKey; the actions belong to higher layers and are reached
+// through hotKeyActions, which start-up fills.
+#pragma once
+#include <cstdint>
+
+// Values of activeHotKey: the hot-key action that runs.
+constexpr uint8_t HOT_KEY_NONE = 0;
+constexpr uint8_t HOT_KEY_HELP = 1;
+constexpr uint8_t HOT_KEY_EXIT = 3;
+constexpr uint8_t HOT_KEY_SAVE = 4;
+constexpr uint8_t HOT_KEY_PRINT = 5;
+
+// What F5 prints.
+constexpr int16_t PRINT_KIND_EDIT_DATA = 1;
+constexpr int16_t PRINT_KIND_TUNING_DATA = 2;
+
+// Entry points of the hot-key actions; start-up fills them, null does nothing.
+struct HotKeyActions {
+  void (*showHelp)();                               // F1: the help viewer at helpTopic
+  int16_t (*confirmExit)();                         // F3: "Return to Dos !"
+  void (*saveData)();                               // F4: the data-file Save command
+  void (*printData)(int16_t buffer, int16_t kind);  // F5: print through buffer (and buffer + 1), PRINT_KIND_*
+};
+
+extern HotKeyActions hotKeyActions;
+extern uint8_t activeHotKey;  // HOT_KEY_*
+extern uint8_t hotKeyBusy;    // an F3, F4 or F5 action runs
+
+void handleHotKeys();  // the hot-key step at the end of getKey

@@ -1,26 +1,19 @@
-// The settings file ZEP71R.BK in the current directory and the program paths it carries: the
-// colour scheme, the display mode, the serial port and the data and help directories.
+// The settings values that the subsystems read: the program paths and the chosen serial port and
+// display mode. Start-up sets the defaults and then takes what the settings file holds; shutdown
+// writes them back (app/settings_load_save).
 #pragma once
 #include <cstdint>
 
-constexpr int16_t SETTINGS_SIZE = 80;
-constexpr int16_t SETTINGS_TEXT_LENGTH = 28;  // bytes of a directory kept in the file
-extern const char* const SETTINGS_FILE_NAME;  // "ZEP71R.BK"
+constexpr int16_t SETTINGS_DIRECTORY_SIZE = 30;  // bytes of a directory buffer (28 characters are kept)
+constexpr int16_t SETTINGS_FILE_NAME_SIZE = 15;  // bytes of a file name buffer
 
-// The 80-byte record: the whole content of the file.
-struct SettingsRecord {
-  uint8_t bytes[SETTINGS_SIZE];  // 0-9 scheme, 10 display mode, 11 port, 12-39 data dir, 40-67 help dir
-};
+extern const char* const DEFAULT_DATA_FILE_NAME;  // "ZEP71R.DAT": the name of a new data set
 
-extern char dataDirectory[30];  // directory of the data files
-extern char dataFileName[15];   // name of the current data file (not stored)
-extern char helpDirectory[30];  // directory of the help file
-extern char helpFileName[15];   // "ZEP71R.HLP"
-extern uint8_t comPort;         // 0 COM1, 1 COM2
-extern uint8_t blackWhiteMode;  // 1 "Black & White", any other value "Color"
+extern char dataDirectory[SETTINGS_DIRECTORY_SIZE];  // directory of the data files
+extern char dataFileName[SETTINGS_FILE_NAME_SIZE];   // name of the current data file (not stored)
+extern char helpDirectory[SETTINGS_DIRECTORY_SIZE];  // directory of the help file
+extern char helpFileName[SETTINGS_FILE_NAME_SIZE];   // "ZEP71R.HLP"
+extern uint8_t comPort;                              // 0 COM1, 1 COM2
+extern uint8_t blackWhiteMode;                       // 1 "Black & White", any other value "Color"
 
-void setDefaultPaths();                                 // the default directories and file names
-void buildSettingsRecord(SettingsRecord* record);       // the record of the values in memory
-void takeSettingsRecord(const SettingsRecord& record);  // the values of a record read from the file
-void loadSettings();  // read the file at start-up; the defaults stay when it is missing or short
-void saveSettings();  // write the file at shutdown, replacing the old one only when complete
+void setDefaultPaths();  // the default directories and file names

@@ -28,7 +28,6 @@
 int16_t currentRow = 0;
 int16_t windowRow = 0;
 int16_t currentColumn = 0;
-uint8_t tableResetRequested = 0;
 
 static const int16_t BUSY_CELL_COLUMN = 50;
 static const int16_t SHIFT_CELL_COLUMN = 55;

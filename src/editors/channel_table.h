@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/program_state.h"  // tableResetRequested
-
 constexpr int16_t TABLE_FIRST_ROW = 7;         // screen row of channel 1
 constexpr int16_t CHANNEL_NUMBER_COLUMN = 10;  // column of the "%2d" channel number
 constexpr int16_t TABLE_TEXT_COLUMN = 15;      // column where the row text starts (the Rx cell)

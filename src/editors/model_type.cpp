@@ -79,7 +79,7 @@ static void initialiseForModel(const uint8_t* kept) {
   clearImage();  // also loads the cleared image into editImage
   std::memcpy(modelBlock(), kept, MODEL_BLOCK_SIZE);
   std::memset(dataFileName, 0, sizeof dataFileName);
-  std::strcpy(dataFileName, "ZEP71R.DAT");
+  std::strcpy(dataFileName, DEFAULT_DATA_FILE_NAME);
   initNewData(1);
   restoreScreen(MODEL_ENTRY_BUFFER);
   currentRow = 0;

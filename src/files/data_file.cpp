@@ -6,14 +6,13 @@
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
-#include "menu/title.h"
+#include "core/version.h"
 #include "platform/dos_files.h"
 #include "screen/dialogs.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
 
 const uint8_t DATA_FILE_SIGNATURE[DATA_FILE_SIGNATURE_SIZE] = {'Z', 'E', 'P', '7', '1', 'R'};
-const char* const DEFAULT_DATA_FILE_NAME = "ZEP71R.DAT";
 
 static const char* const OTHER_DATA_FILE = "This file is other data file.";
 

@@ -10,7 +10,6 @@ constexpr int16_t DATA_FILE_PATH_SIZE = 60;      // bytes of a path built by bui
 constexpr int16_t DATA_FILE_SIGNATURE_SIZE = 6;  // bytes of the signature
 
 extern const uint8_t DATA_FILE_SIGNATURE[DATA_FILE_SIGNATURE_SIZE];  // "ZEP71R", no terminator
-extern const char* const DEFAULT_DATA_FILE_NAME;                     // "ZEP71R.DAT"
 
 // The header: bytes 0-5 the signature, 10-14 'V', '0' and three version digits, the rest 0xFF.
 struct DataFileHeader {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/version.h"
 #include "screen/buffer_numbers.h"
 #include "screen/key_codes.h"
 #include "screen/key_hints.h"
@@ -9,8 +10,6 @@
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 
-char versionText[8] = "3.20";
-char releaseText[12] = "OCT/15/2002";
 const char* const MAKER_NOTICE[2] = {"Copyright (C) 2002 HALVERN Corp.", "All rights reserved."};
 
 // A line of a template with a value copied over it from `at`, cut right after the value.
@@ -23,8 +22,6 @@ static void overlay(char* out, const char* templ, int at, const char* value, int
 }
 
 void showTitleScreen() {
-  std::strcpy(versionText, "3.20");
-  std::strcpy(releaseText, "OCT/15/2002");
   char versionLine[40];
   char releaseLine[40];
   overlay(versionLine, "       VERSION              ", 18, versionText, 10);

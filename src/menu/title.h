@@ -1,8 +1,6 @@
 // The title screen shown at start-up and the About box of the Help menu.
 #pragma once
 
-extern char versionText[8];                // "3.20"
-extern char releaseText[12];               // "OCT/15/2002"
 extern const char* const MAKER_NOTICE[2];  // the maker's two-line notice
 
 void showTitleScreen();  // draw and show the title screen; does not wait

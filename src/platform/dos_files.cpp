@@ -431,6 +431,44 @@ int16_t writeFileReplacing(const std::string& hostPath, const uint8_t* data, siz
   return writeReplacing(hostPath, data, size, DOS_DRIVE_UNKNOWN);
 }
 
+int16_t writeFileInPlace(const std::string& hostPath, const uint8_t* data, size_t size) {
+  if (hostPath.empty() || access(hostPath.c_str(), W_OK) != 0) return REPLACE_CANNOT_CREATE;
+  int fd = open(hostPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return REPLACE_CANNOT_CREATE;
+  size_t done = 0;
+  int failure = 0;
+  while (done < size) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : 0;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  int16_t result = REPLACE_DONE;
+  if (done != size) result = (failure == ENOSPC || failure == EDQUOT) ? REPLACE_DISK_FULL : REPLACE_IO_ERROR;
+  if (close(fd) != 0 && result == REPLACE_DONE) result = REPLACE_IO_ERROR;
+  return result;
+}
+
+int16_t hostReadFile(const std::string& hostPath, uint8_t* data, size_t size, size_t* got) {
+  *got = 0;
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (reportHostError(errno, DOS_DRIVE_UNKNOWN, false) == HOST_ERROR_CRITICAL) return HOST_READ_CRITICAL;
+    return HOST_READ_NOT_OPENED;
+  }
+  while (*got < size) {
+    ssize_t n = read(fd, data + *got, size - *got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end, or an error (a directory of that name reads nothing)
+    *got += static_cast<size_t>(n);
+  }
+  close(fd);
+  return HOST_READ_DONE;
+}
+
 int16_t dosWriteFileReplacing(const char* dosPath, const uint8_t* data, size_t size) {
   std::string hostPath;
   int drive;

@@ -103,3 +103,13 @@ uint32_t clampFreeBytes(uint64_t blocks, uint64_t blockSize);  // blocks x size,
 // target that could not be opened for writing (a directory, a read-only file) is refused.
 int16_t writeFileReplacing(const std::string& hostPath, const uint8_t* data, size_t size);  // REPLACE_*
 int16_t dosWriteFileReplacing(const char* dosPath, const uint8_t* data, size_t size);       // REPLACE_*
+// An existing writable file overwritten in place, for a file whose directory refuses the temporary
+// file of a replacing write: REPLACE_DONE; REPLACE_CANNOT_CREATE when it is missing or not writable;
+// REPLACE_DISK_FULL; REPLACE_IO_ERROR (no critical error is raised).
+int16_t writeFileInPlace(const std::string& hostPath, const uint8_t* data, size_t size);
+
+// Files outside the drives (the settings file in the current directory), by host path.
+constexpr int16_t HOST_READ_DONE = 0;  // opened; *got bytes were read (fewer at its end or on an error)
+constexpr int16_t HOST_READ_NOT_OPENED = -1;  // missing or refused
+constexpr int16_t HOST_READ_CRITICAL = -2;    // a hard error: the critical error was raised (drive unknown)
+int16_t hostReadFile(const std::string& hostPath, uint8_t* data, size_t size, size_t* got);  // HOST_READ_*

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/program.h"
+#include "app/program.h"
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"

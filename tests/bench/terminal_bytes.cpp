@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/program.h"
+#include "app/program.h"
 #include "editors/channel_table.h"
 #include "menu/menus.h"
 #include "platform/console.h"

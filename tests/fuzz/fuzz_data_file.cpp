@@ -13,7 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/program.h"
+#include "app/entry_points.h"
+#include "app/program.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"

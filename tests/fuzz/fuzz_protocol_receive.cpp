@@ -15,7 +15,8 @@
 #include <deque>
 #include <vector>
 
-#include "core/program.h"
+#include "app/entry_points.h"
+#include "app/program.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "core/frequency.h"
-#include "core/program.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"

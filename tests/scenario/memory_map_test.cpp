@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/program.h"
+#include "app/program.h"
 #include "core/radio_image.h"
 #include "platform/headless_console.h"
 #include "platform/pc_clock.h"

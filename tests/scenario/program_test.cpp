@@ -1,6 +1,6 @@
 // Start-up to exit on the headless console: title screen, main screen, the exit question, the
 // terminal left clean and the settings file written; the shell to DOS in between.
-#include "core/program.h"
+#include "app/program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,4 @@
 // The settings file ZEP71R.BK: defaults, what is read back, what is ignored, and safe writing.
-#include "core/settings.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "app/settings_load_save.h"
 #include "core/program_state.h"
 #include "platform/dos_files.h"
 #include "platform/equipment.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings_load_save.h"
 #include "core/settings.h"
 #include "menu/menus.h"
 #include "platform/drive_map.h"

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/program.h"
+#include "app/program.h"
+#include "core/program_state.h"
 #include "core/radio_image.h"
 #include "editors/channel_table.h"
 #include "platform/headless_console.h"

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/program.h"
+#include "app/entry_points.h"
+#include "app/program.h"
 #include "platform/drive_map.h"
 #include "platform/equipment.h"
 

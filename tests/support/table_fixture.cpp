@@ -1,8 +1,9 @@
 #include "table_fixture.h"
 
+#include "app/program.h"
 #include "core/frequency.h"
 #include "core/model_table.h"
-#include "core/program.h"
+#include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "editors/channel_table.h"

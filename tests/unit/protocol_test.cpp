@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/program.h"
+#include "app/program.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "platform/headless_console.h"

@@ -1,7 +1,7 @@
-#include "core/program.h"
+#include "app/program.h"
 
-#include <cstdio>
-
+#include "app/entry_points.h"
+#include "app/settings_load_save.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
@@ -19,12 +19,6 @@
 #include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 #include "setup/dos_shell.h"
-
-uint8_t exitRequested = 0;
-uint8_t memoryMapEnabled = 0;
-volatile uint16_t tickCount = 0;
-uint8_t criticalError = 0;
-char numberText[129][4];
 
 static int16_t (*criticalErrorCallback)(uint16_t, uint16_t) = nullptr;
 
@@ -80,7 +74,7 @@ void initialiseProgram() {
   applyMonochromeScheme();
   installTimerTick();
   hideCursor();
-  for (int i = 0; i <= 128; ++i) std::snprintf(numberText[i], sizeof numberText[i], "%3d", i);
+  fillNumberTexts();
 }
 
 void buildMainScreen() {

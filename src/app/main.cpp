@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/command_line.h"
-#include "core/program.h"
+#include "app/command_line.h"
+#include "app/program.h"
+#include "core/version.h"
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
 #include "platform/equipment.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::puts("ZEP-71R 3.20 (OCT/15/2002)");
+    std::printf("ZEP-71R %s (%s)\n", versionText, releaseText);
     return 0;
   }
 

@@ -1,6 +1,5 @@
-// Start-up wires the commands of every subsystem into the tables through which the lower layers
-// reach them: the hot keys of the key reader and the dispatch table of the menus.
-#include "core/program.h"
+#include "app/entry_points.h"
+
 #include "editors/editor_commands.h"
 #include "files/file_commands.h"
 #include "menu/menus.h"

@@ -1,0 +1,19 @@
+// Start-up, the main loop and shutdown: the program proper, after the host has been prepared
+// (drives, devices, console backend), with the two routines start-up hooks into the PC: the
+// timer tick and the DOS critical-error routine.
+#pragma once
+#include <cstdint>
+
+void initialiseProgram();           // blink, cursor, hooks, adapter, defaults, colours, timer, number texts
+void buildMainScreen();             // the main screen picture of a new data set, shown
+void runMainLoop();                 // channel table and menus in turn until exitRequested
+void shutdownProgram();             // settings written, screen cleared, cursor and hooks restored
+int runProgram(bool serviceItems);  // the whole program; serviceItems: started with "tolvik"
+
+int16_t recordCriticalError(uint16_t info,
+                            uint16_t code);  // the critical-error routine: keeps the first code
+int16_t setCriticalErrorHook(int16_t mode, int16_t (*routine)(uint16_t, uint16_t));  // 1 install, 0 remove
+void installCriticalErrorHandler();
+void removeCriticalErrorHandler();
+void installTimerTick();
+void removeTimerTick();

@@ -1,0 +1,13 @@
+// The settings file at start-up and shutdown: the values in memory taken from and given to the
+// file's format (app/settings_file), with the machine's limits, and the disk-error messages.
+#pragma once
+
+#include "app/settings_file.h"
+
+void currentSettingsValues(
+    SettingsValues* values);  // the stored colour scheme, display mode, port, directories
+// Take the values into memory: no COM2 on the machine gives COM1; a monochrome adapter gives
+// "Black & White"; the working colours follow the display mode.
+void takeSettingsValues(const SettingsValues& values);
+void loadSettings();  // read the file at start-up; the defaults stay when it is missing or short
+void saveSettings();  // write the file at shutdown; a failure is reported and the old file kept

@@ -2,6 +2,7 @@
 
 #include "app/entry_points.h"
 #include "app/settings_load_save.h"
+#include "core/new_data.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"

@@ -5,7 +5,6 @@
 
 #include "core/frequency.h"
 #include "core/model_table.h"
-#include "core/radio_image.h"
 #include "core/signal_code.h"
 
 static const char* const MONI_KEY_TEXTS[4] = {"Off              ", "Monitor Momentary", "Monitor Lock     ",
@@ -21,18 +20,23 @@ static void putCell(char* out, int16_t* pos, const char* text, int16_t width) {
   *pos = static_cast<int16_t>(*pos + width);
 }
 
-void formatChannelRow(int16_t channel, char* out) {
-  if (isRecordEmpty(channel, 0)) {
+// A stored value of 0xFF reads as 0.
+static uint8_t readAsSet(uint8_t value) {
+  return value == 0xFF ? 0 : value;
+}
+
+void formatChannelRow(const RadioImage& image, int16_t channel, char* out) {
+  if (isRecordEmpty(image, channel, 0)) {
     std::memset(out, ' ', CHANNEL_ROW_EMPTY_LENGTH);
     out[CHANNEL_ROW_EMPTY_LENGTH] = '\0';
     return;
   }
   char rx[10], tx[10], dec[6], enc[6];
-  formatFrequency(channel, 0, rx);
-  formatFrequency(channel, 1, tx);
-  formatSignalCode(channel, 0, dec);
-  formatSignalCode(channel, 1, enc);
-  uint8_t flags = editRecord(channel)[REC_CHANNEL_FLAGS];
+  formatFrequency(image, channel, 0, rx);
+  formatFrequency(image, channel, 1, tx);
+  formatSignalCode(image, channel, 0, dec);
+  formatSignalCode(image, channel, 1, enc);
+  uint8_t flags = recordPointer(&image, channel)[REC_CHANNEL_FLAGS];
   int16_t pos = 0;
   putCell(out, &pos, rx, 9);
   putCell(out, &pos, "", 1);
@@ -48,30 +52,27 @@ void formatChannelRow(int16_t channel, char* out) {
   out[pos] = '\0';
 }
 
-void modelHeaderText(char* out) {
-  modelName(out);
+void modelHeaderText(const RadioImage& image, char* out) {
+  modelName(image, out);
   size_t length = std::strlen(out);
-  uint8_t suffix1 = editImage.bytes[MODEL_SUFFIX1_OFFSET];
-  uint8_t suffix2 = editImage.bytes[MODEL_SUFFIX2_OFFSET];
+  uint8_t suffix1 = image.bytes[MODEL_SUFFIX1_OFFSET];
+  uint8_t suffix2 = image.bytes[MODEL_SUFFIX2_OFFSET];
   out[length] = suffix1 ? static_cast<char>(suffix1) : ' ';
   out[length + 1] = suffix2 ? static_cast<char>(suffix2) : ' ';
   out[length + 2] = '\0';
 }
 
-void formatMoniKey(int16_t field, char* out) {
-  (void)field;  // the Key Assignment dialog has the one field 0
-  uint8_t& value = editImage.bytes[MONI_KEY_FUNCTION_OFFSET];
-  if (value == 0xFF) value = 0;
+void formatMoniKey(const RadioImage& image, char* out) {
+  const uint8_t value = readAsSet(image.bytes[MONI_KEY_FUNCTION_OFFSET]);
   std::strcpy(out, value < 4 ? MONI_KEY_TEXTS[value] : "");
 }
 
-void formatOptionField(int16_t field, char* out) {
-  const uint8_t* image = editImage.bytes;
-  uint8_t features = image[FEATURE_FLAGS_OFFSET];
+void formatOptionField(const RadioImage& image, uint8_t narrow, int16_t field, char* out) {
+  const uint8_t* bytes = image.bytes;
+  uint8_t features = bytes[FEATURE_FLAGS_OFFSET];
   switch (field) {
     case 0: {
-      uint8_t& tot = editImage.bytes[TOT_SETTING_OFFSET];
-      if (tot == 0xFF) tot = 0;
+      const uint8_t tot = readAsSet(bytes[TOT_SETTING_OFFSET]);
       if (tot <= 10) {
         std::strcpy(out, TOT_TEXTS[tot]);
       } else if (tot * 30 <= 999) {
@@ -83,7 +84,7 @@ void formatOptionField(int16_t field, char* out) {
       break;
     }
     case 1:
-      std::snprintf(out, 8, "%d", image[SQUELCH_LEVEL_OFFSET]);
+      std::snprintf(out, 8, "%d", bytes[SQUELCH_LEVEL_OFFSET]);
       break;
     case 2:
       std::strcpy(out, (features & FEATURE_BEEP_TONE) ? "Yes" : "No ");
@@ -92,10 +93,35 @@ void formatOptionField(int16_t field, char* out) {
       std::strcpy(out, (features & FEATURE_BATTERY_SAVE) ? "Enable " : "Disable");
       break;
     case 4:
-      std::strcpy(out, narrowMode == 1 ? "Narrow" : "Wide  ");
+      std::strcpy(out, narrow == 1 ? "Narrow" : "Wide  ");
       break;
     default:
       out[0] = '\0';
       break;
   }
+}
+
+void normaliseMoniKey(RadioImage& image) {
+  image.bytes[MONI_KEY_FUNCTION_OFFSET] = readAsSet(image.bytes[MONI_KEY_FUNCTION_OFFSET]);
+}
+
+void normaliseTotSetting(RadioImage& image) {
+  image.bytes[TOT_SETTING_OFFSET] = readAsSet(image.bytes[TOT_SETTING_OFFSET]);
+}
+
+void formatChannelRow(int16_t channel, char* out) {
+  formatChannelRow(editImage, channel, out);
+}
+
+void modelHeaderText(char* out) {
+  modelHeaderText(editImage, out);
+}
+
+void formatMoniKey(int16_t field, char* out) {
+  (void)field;
+  formatMoniKey(editImage, out);
+}
+
+void formatOptionField(int16_t field, char* out) {
+  formatOptionField(editImage, narrowMode, field, out);
 }

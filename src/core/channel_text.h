@@ -1,7 +1,11 @@
 // The texts shared by the screens and the print-out: the channel row, the model header, the
-// monitor key function and the optional feature values, all made from editImage.
+// monitor key function and the optional feature values, made from an image. Making a text never
+// changes the image: a stored 0xFF of the monitor key or the time-out timer reads as 0, and the
+// dialogs that show them store that 0 first (normaliseMoniKey, normaliseTotSetting).
 #pragma once
 #include <cstdint>
+
+#include "core/radio_image.h"
 
 constexpr int16_t CHANNEL_ROW_USED_LENGTH = 43;   // characters of the row of a used channel
 constexpr int16_t CHANNEL_ROW_EMPTY_LENGTH = 46;  // characters of the row of an empty channel
@@ -9,11 +13,19 @@ constexpr int16_t OPTION_FIELD_COUNT = 5;         // TOT, squelch, beep tone, ba
 
 // The row text of record `channel` (0-based): Rx, Tx, Dec, Enc, Bsy, Shft, 43 characters, or 46
 // spaces when the channel has no Rx frequency; out >= 76 bytes.
-void formatChannelRow(int16_t channel, char* out);
+void formatChannelRow(const RadioImage& image, int16_t channel, char* out);
 // The model name followed by the two model suffix bytes, a zero byte as a space; out >= 13 bytes.
-void modelHeaderText(char* out);
-// The monitor key function text (field is always 0); 0xFF is set to 0 first; out >= 18 bytes.
-void formatMoniKey(int16_t field, char* out);
+void modelHeaderText(const RadioImage& image, char* out);
+// The monitor key function text (0xFF reads as 0, 4..254 give ""); out >= 18 bytes.
+void formatMoniKey(const RadioImage& image, char* out);
 // The value text of optional feature field 0..4 (TOT, squelch, beep tone, battery save,
-// Wide/Narrow); a TOT of 0xFF is set to 0 first; out >= 8 bytes.
+// Wide/Narrow by `narrow`); a TOT of 0xFF reads as 0; out >= 8 bytes.
+void formatOptionField(const RadioImage& image, uint8_t narrow, int16_t field, char* out);
+void normaliseMoniKey(RadioImage& image);     // a monitor key function of 0xFF is stored as 0
+void normaliseTotSetting(RadioImage& image);  // a time-out timer of 0xFF is stored as 0
+
+// The same over editImage and narrowMode, for the screens.
+void formatChannelRow(int16_t channel, char* out);
+void modelHeaderText(char* out);
+void formatMoniKey(int16_t field, char* out);  // field is always 0: the Key Assignment dialog has one
 void formatOptionField(int16_t field, char* out);

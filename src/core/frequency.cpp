@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/radio_image.h"
 #include "core/text_number.h"
 
 static constexpr int32_t STEP_5K = 500;          // 5 kHz in 10 Hz units
@@ -30,8 +29,8 @@ bool frequencyTextHasSpace(const char* text) {
   return false;
 }
 
-int16_t encodeFrequency(int16_t record, int16_t side, const char* text) {
-  uint8_t* rec = editRecord(record);
+int16_t encodeFrequency(RadioImage& image, int16_t record, int16_t side, const char* text) {
+  uint8_t* rec = recordPointer(&image, record);
   uint8_t* field = rec + (side == 0 ? REC_RX_FREQUENCY : REC_TX_FREQUENCY);
   double x = readTextNumber(text);
   if (text[0] == '\0' || x == 0.0) {
@@ -70,12 +69,12 @@ int16_t encodeFrequency(int16_t record, int16_t side, const char* text) {
   return 0;
 }
 
-void formatFrequency(int16_t record, int16_t side, char* out) {
-  if (isRecordEmpty(record, side)) {
+void formatFrequency(const RadioImage& image, int16_t record, int16_t side, char* out) {
+  if (isRecordEmpty(image, record, side)) {
     std::memcpy(out, "         ", 10);
     return;
   }
-  const uint8_t* field = editRecord(record) + (side == 0 ? REC_RX_FREQUENCY : REC_TX_FREQUENCY);
+  const uint8_t* field = recordPointer(&image, record) + (side == 0 ? REC_RX_FREQUENCY : REC_TX_FREQUENCY);
   // Every nibble counts with its digit weight, also one above 9 in data from a radio or a file.
   int64_t units = 0;
   for (int16_t i = 3; i >= 0; i--) {
@@ -105,9 +104,21 @@ void formatFrequencyValue(double x, char* out) {
   std::snprintf(out, 10, "%9.5f", x);
 }
 
-bool clampFrequencyTextQuiet(char* text) {
+bool clampFrequencyTextQuiet(const RadioImage& image, char* text) {
   double x;
-  bool clamped = clampFrequencyValue(readTextNumber(text), editImage.bytes + MODEL_CODE_OFFSET, &x);
+  bool clamped = clampFrequencyValue(readTextNumber(text), image.bytes + MODEL_CODE_OFFSET, &x);
   formatFrequencyValue(x, text);
   return clamped;
+}
+
+int16_t encodeFrequency(int16_t record, int16_t side, const char* text) {
+  return encodeFrequency(editImage, record, side, text);
+}
+
+void formatFrequency(int16_t record, int16_t side, char* out) {
+  formatFrequency(editImage, record, side, out);
+}
+
+bool clampFrequencyTextQuiet(char* text) {
+  return clampFrequencyTextQuiet(editImage, text);
 }

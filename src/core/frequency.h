@@ -3,21 +3,28 @@
 #pragma once
 #include <cstdint>
 
+#include "core/radio_image.h"
+
 constexpr double UHF_THRESHOLD = 300.0;  // MHz; at or above it the 6.25 kHz raster is preferred
 
-// Store a frequency text into side 0 (Rx) or 1 (Tx) of a record of editImage: 0 when stored or
+// Store a frequency text into side 0 (Rx) or 1 (Tx) of a record of an image: 0 when stored or
 // cleared (empty text or 0), -1 when the text holds a space in its first nine characters or a
 // value that eight BCD digits cannot hold (nothing stored).
-int16_t encodeFrequency(int16_t record, int16_t side, const char* text);
+int16_t encodeFrequency(RadioImage& image, int16_t record, int16_t side, const char* text);
 // A space among the first nine characters: the text is not a frequency ("Invalid Data.").
 bool frequencyTextHasSpace(const char* text);
 // The stored frequency of a side as "%8.5lf" MHz, or nine spaces when empty; out >= 10 bytes.
-void formatFrequency(int16_t record, int16_t side, char* out);
+void formatFrequency(const RadioImage& image, int16_t record, int16_t side, char* out);
 // The range clamp of a model code (its first four characters choose the range): *out := x, or the
 // substitute value when x is outside the range; true when x was outside.
 bool clampFrequencyValue(double x, const uint8_t* modelCode, double* out);
 // A frequency value in MHz as the entry text "%9.5f"; out >= 10 bytes.
 void formatFrequencyValue(double x, char* out);
 // The clamp of frequency entry without its beep: read the text, clamp it to the range of the
-// editImage model and write it back as "%9.5f" (text >= 10 bytes); true when it was clamped.
+// image's model and write it back as "%9.5f" (text >= 10 bytes); true when it was clamped.
+bool clampFrequencyTextQuiet(const RadioImage& image, char* text);
+
+// The same over editImage, for the screens.
+int16_t encodeFrequency(int16_t record, int16_t side, const char* text);
+void formatFrequency(int16_t record, int16_t side, char* out);
 bool clampFrequencyTextQuiet(char* text);

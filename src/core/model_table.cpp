@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "core/radio_image.h"
-
 const ModelRow modelTable[MODEL_COUNT + 1] = {
     {"RV-4410", "4051P", 0x2, 2},    {"RV-4470", "8051P", 0xF, 16},  {"RV-4410(A)", "4051P", 0xF, 4},
     {"RV-4460Z", "5051P", 0xF, 16},  {"RV-8810", "4052P", 0x2, 2},   {"RV-8870", "8052P", 0xF, 16},
@@ -17,33 +15,33 @@ const char* const bandLabels[BAND_COUNT] = {
     "--- -: XXX - XXX MHz",
 };
 
-static uint8_t* modelCode() {
-  return editImage.bytes + MODEL_CODE_OFFSET;
+static const uint8_t* modelCode(const RadioImage& image) {
+  return image.bytes + MODEL_CODE_OFFSET;
 }
-static uint8_t& bandByte() {
-  return editImage.bytes[BAND_BYTE_OFFSET];
+static uint8_t bandByte(const RadioImage& image) {
+  return image.bytes[BAND_BYTE_OFFSET];
 }
-static bool codeIs(const char* code) {
-  return std::memcmp(modelCode(), code, MODEL_CODE_LENGTH) == 0;
+static bool codeIs(const RadioImage& image, const char* code) {
+  return std::memcmp(modelCode(image), code, MODEL_CODE_LENGTH) == 0;
 }
 
-int16_t modelIndex() {
+int16_t modelIndex(const RadioImage& image) {
   for (int16_t i = 0; i < MODEL_COUNT; i++) {
-    if (codeIs(modelTable[i].code) && modelTable[i].variant == (bandByte() >> 4)) return i;
+    if (codeIs(image, modelTable[i].code) && modelTable[i].variant == (bandByte(image) >> 4)) return i;
   }
   return MODEL_UNKNOWN;
 }
 
-int16_t channelCapacity() {
-  return modelTable[modelIndex()].capacity;
+int16_t channelCapacity(const RadioImage& image) {
+  return modelTable[modelIndex(image)].capacity;
 }
 
-void modelName(char* out) {
-  std::strcpy(out, modelTable[modelIndex()].name);
+void modelName(const RadioImage& image, char* out) {
+  std::strcpy(out, modelTable[modelIndex(image)].name);
 }
 
-void bandLabel(char* out) {
-  std::strcpy(out, bandLabels[bandIndex(bandByte() & 0x0F)]);
+void bandLabel(const RadioImage& image, char* out) {
+  std::strcpy(out, bandLabels[bandIndex(bandByte(image) & 0x0F)]);
 }
 
 int16_t bandIndex(int16_t nibble) {
@@ -65,22 +63,22 @@ int16_t bandNibble(int16_t index) {
   return index;
 }
 
-void setModel(int16_t index) {
+void setModel(RadioImage& image, int16_t index) {
   if (index < 0 || index >= MODEL_COUNT) return;
   const ModelRow& row = modelTable[index];
-  std::memcpy(modelCode(), row.code, MODEL_CODE_LENGTH);
-  uint8_t band = static_cast<uint8_t>((row.variant << 4) | (bandByte() & 0x0F));
+  std::memcpy(image.bytes + MODEL_CODE_OFFSET, row.code, MODEL_CODE_LENGTH);
+  uint8_t band = static_cast<uint8_t>((row.variant << 4) | (bandByte(image) & 0x0F));
   if (band == 0x22) band = 0x20;
   // Bands a model does not have fall back to its first band.
-  if (codeIs("4051P") && band == 0xF2) band = 0xF0;
-  if (codeIs("5051P") && band == 0xF1) band = 0xF0;
-  if (codeIs("5052P") && band != 0xF0) band = 0xF0;
-  bandByte() = band;
+  if (codeIs(image, "4051P") && band == 0xF2) band = 0xF0;
+  if (codeIs(image, "5051P") && band == 0xF1) band = 0xF0;
+  if (codeIs(image, "5052P") && band != 0xF0) band = 0xF0;
+  image.bytes[BAND_BYTE_OFFSET] = band;
 }
 
 // The next band code of the VHF models.
-static int16_t stepVhfBand(int16_t b, int16_t direction) {
-  char variant = static_cast<char>(modelCode()[0]);
+static int16_t stepVhfBand(const RadioImage& image, int16_t b, int16_t direction) {
+  char variant = static_cast<char>(modelCode(image)[0]);
   if (variant == '4') return b < 2 ? (b ^ 1) : 0;  // RV-4410, RV-4410(A): VHF 1 and VHF 2
   if (variant == '5') return 0;                    // RV-4460Z: VHF 1 only
   if (b >= 3) return 0;                            // RV-4470: VHF 1 to VHF 3
@@ -88,8 +86,8 @@ static int16_t stepVhfBand(int16_t b, int16_t direction) {
 }
 
 // The next band code of the UHF models.
-static int16_t stepUhfBand(int16_t b, int16_t direction) {
-  int16_t model = modelIndex();
+static int16_t stepUhfBand(const RadioImage& image, int16_t b, int16_t direction) {
+  int16_t model = modelIndex(image);
   int16_t top = 9, count = 5;  // UHF 1 to UHF 5
   if (model == 5) {
     top = 12, count = 7;  // RV-8870: UHF 1 to UHF 7
@@ -97,7 +95,7 @@ static int16_t stepUhfBand(int16_t b, int16_t direction) {
     top = 7, count = 3;  // RV-8810(A): UHF 1 to UHF 3
   }
   int16_t x = bandIndex(b);
-  if (std::memcmp(modelCode(), "5052", 4) == 0) {
+  if (std::memcmp(modelCode(image), "5052", 4) == 0) {
     x = (x == 4) ? 8 : 4;  // RV-8860Z: UHF 1 and UHF 5
   } else if (x <= 3 || x >= top) {
     x = 4;
@@ -107,8 +105,27 @@ static int16_t stepUhfBand(int16_t b, int16_t direction) {
   return bandNibble(x);
 }
 
+void stepBand(RadioImage& image, int16_t direction) {
+  int16_t b = bandByte(image) & 0x0F;
+  b = (modelCode(image)[3] == '1') ? stepVhfBand(image, b, direction) : stepUhfBand(image, b, direction);
+  image.bytes[BAND_BYTE_OFFSET] = static_cast<uint8_t>((bandByte(image) & 0xF0) | b);
+}
+
+int16_t modelIndex() {
+  return modelIndex(editImage);
+}
+int16_t channelCapacity() {
+  return channelCapacity(editImage);
+}
+void modelName(char* out) {
+  modelName(editImage, out);
+}
+void bandLabel(char* out) {
+  bandLabel(editImage, out);
+}
+void setModel(int16_t index) {
+  setModel(editImage, index);
+}
 void stepBand(int16_t direction) {
-  int16_t b = bandByte() & 0x0F;
-  b = (modelCode()[3] == '1') ? stepVhfBand(b, direction) : stepUhfBand(b, direction);
-  bandByte() = static_cast<uint8_t>((bandByte() & 0xF0) | b);
+  stepBand(editImage, direction);
 }

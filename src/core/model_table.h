@@ -1,8 +1,10 @@
 // The radio models and bands: the model table (stored model code, variant nibble, channel
-// capacity), the band table, and the rules that derive and step them in the model block of
-// editImage.
+// capacity), the band table, and the rules that derive and step them in the model block of an
+// image.
 #pragma once
 #include <cstdint>
+
+#include "core/radio_image.h"
 
 constexpr int16_t MODEL_COUNT = 8;       // models of the table, indexes 0..7
 constexpr int16_t MODEL_UNKNOWN = 8;     // modelIndex of an image that matches no model
@@ -21,11 +23,19 @@ struct ModelRow {
 extern const ModelRow modelTable[MODEL_COUNT + 1];  // models 0..7, then the unknown model
 extern const char* const bandLabels[BAND_COUNT];    // the band labels by band index
 
-int16_t modelIndex();               // 0..7 for the model of editImage, 8 when it matches none
-int16_t channelCapacity();          // 16, 4 or 2 channels for the model of editImage
-void modelName(char* out);          // name of the model, out >= MODEL_NAME_SIZE bytes
-void bandLabel(char* out);          // label of the band of the band byte, out >= BAND_LABEL_SIZE bytes
-int16_t bandIndex(int16_t nibble);  // band index 0..12 of a band nibble
-int16_t bandNibble(int16_t index);  // band nibble stored for a band index
-void setModel(int16_t index);       // store the code and variant of model 0..7, keeping a valid band
-void stepBand(int16_t direction);   // 0 next band, 1 previous band, 3 correct the band without stepping
+int16_t modelIndex(const RadioImage& image);          // 0..7 for the image's model, 8 when it matches none
+int16_t channelCapacity(const RadioImage& image);     // 16, 4 or 2 channels for the image's model
+void modelName(const RadioImage& image, char* out);   // name of the model, out >= MODEL_NAME_SIZE bytes
+void bandLabel(const RadioImage& image, char* out);   // label of its band, out >= BAND_LABEL_SIZE bytes
+int16_t bandIndex(int16_t nibble);                    // band index 0..12 of a band nibble
+int16_t bandNibble(int16_t index);                    // band nibble stored for a band index
+void setModel(RadioImage& image, int16_t index);      // code and variant of model 0..7, keeping a valid band
+void stepBand(RadioImage& image, int16_t direction);  // 0 next band, 1 previous, 3 correct without stepping
+
+// The same over editImage, for the screens.
+int16_t modelIndex();
+int16_t channelCapacity();
+void modelName(char* out);
+void bandLabel(char* out);
+void setModel(int16_t index);
+void stepBand(int16_t direction);

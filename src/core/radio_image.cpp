@@ -2,71 +2,33 @@
 
 #include <cstring>
 
-#include "core/frequency.h"
-#include "core/model_table.h"
-
 RadioImage transferImage;
 RadioImage editImage;
 uint8_t narrowMode = 0;
 
-// Default test frequencies 1..8 of one band as typed texts (MHz), Rx then Tx.
-struct TestFrequencySet {
-  const char* rx[8];
-  const char* tx[8];
-};
+static constexpr uint8_t BAND_VHF3 = 0xF2;  // always Wide
+static constexpr uint8_t BAND_UHF6 = 0xFF;  // always Narrow
 
-static const TestFrequencySet TEST_FREQUENCY_SETS[] = {
-    // VHF 1
-    {{"162.1", "150.1", "173.9", "162.5", "162.55", "162.6", "162.55", "162.65"},
-     {"162.0", "150.0", "173.975", "162.5", "162.55", "162.6", "162.55", "162.65"}},
-    // VHF 2
-    {{"143.1", "136.1", "149.9", "143.5", "143.55", "143.6", "143.55", "143.65"},
-     {"143.0", "136.0", "149.975", "143.5", "143.55", "143.6", "143.55", "143.65"}},
-    // VHF 3
-    {{"220.1", "216.1", "229.9", "220.5", "220.55", "220.6", "220.55", "220.65"},
-     {"220.0", "216.0", "229.975", "220.5", "220.55", "220.6", "220.55", "220.65"}},
-    // UHF 1
-    {{"460.1", "450.1", "469.9", "460.3", "460.35", "460.4", "460.35", "460.45"},
-     {"460.0", "450.0", "469.975", "460.3", "460.35", "460.4", "460.35", "460.45"}},
-    // UHF 2
-    {{"480.1", "470.1", "489.9", "480.5", "480.55", "480.6", "480.55", "480.65"},
-     {"480.0", "470.0", "489.975", "480.5", "480.55", "480.6", "480.55", "480.65"}},
-    // UHF 3
-    {{"501.1", "490.1", "511.9", "501.5", "501.55", "501.6", "501.55", "501.65"},
-     {"501.0", "490.0", "511.975", "501.5", "501.55", "501.6", "501.55", "501.65"}},
-    // UHF 4
-    {{"418.1", "406.1", "429.9", "418.5", "418.55", "418.6", "418.55", "418.65"},
-     {"418.0", "406.0", "429.975", "418.5", "418.55", "418.6", "418.55", "418.65"}},
-    // UHF 5
-    {{"410.1", "400.1", "419.9", "410.5", "410.55", "410.6", "410.55", "410.65"},
-     {"410.0", "400.0", "419.975", "410.5", "410.55", "410.6", "410.55", "410.65"}},
-    // UHF 6
-    {{"450.1", "440.1", "459.9", "450.3", "450.35", "450.4", "450.35", "450.45"},
-     {"450.0", "440.0", "459.975", "450.3", "450.35", "450.4", "450.35", "450.45"}},
-    // UHF 7
-    {{"360.1", "350.1", "369.9", "360.3", "360.35", "360.4", "360.35", "360.45"},
-     {"360.0", "350.0", "369.975", "360.3", "360.35", "360.4", "360.35", "360.45"}},
-};
-
-// The default set of each band index; -1 for the bands that have none.
-static const int16_t TEST_SET_OF_BAND[13] = {0, 1, 2, 0, 3, 4, 5, 6, 7, 8, 9, 3, -1};
-
-void loadEditImage() {
-  std::memcpy(editImage.bytes, transferImage.bytes, IMAGE_SIZE);
-  // The first used channel tells the Wide/Narrow setting the data were made with.
+uint8_t narrowModeOf(const RadioImage& image, uint8_t current) {
+  uint8_t narrow = current;
   for (int16_t record = 0; record < CHANNEL_COUNT; record++) {
-    if (isRecordEmpty(record, 0) == 0) {
-      narrowMode = (editRecord(record)[REC_CHANNEL_FLAGS] & FLAG_NARROW) ? 1 : 0;
+    if (isRecordEmpty(image, record, 0) == 0) {
+      narrow = (recordPointer(&image, record)[REC_CHANNEL_FLAGS] & FLAG_NARROW) ? 1 : 0;
       break;
     }
   }
-  // VHF 3 is always wide, UHF 6 always narrow.
-  uint8_t band = editImage.bytes[BAND_BYTE_OFFSET];
-  if (band == 0xF2) {
-    narrowMode = 0;
-  } else if (band == 0xFF) {
-    narrowMode = 1;
+  const uint8_t band = image.bytes[BAND_BYTE_OFFSET];
+  if (band == BAND_VHF3) {
+    narrow = 0;
+  } else if (band == BAND_UHF6) {
+    narrow = 1;
   }
+  return narrow;
+}
+
+void loadEditImage() {
+  std::memcpy(editImage.bytes, transferImage.bytes, IMAGE_SIZE);
+  narrowMode = narrowModeOf(editImage, narrowMode);
 }
 
 void storeEditImage() {
@@ -78,72 +40,36 @@ void clearImage() {
   loadEditImage();
 }
 
-void initNewData(int16_t keepModel) {
-  uint8_t* image = editImage.bytes;
-  if (keepModel == 0) {
-    clearImage();
-    setModel(0);
-    image[BAND_BYTE_OFFSET] = 0x20;
-    image[MODEL_SUFFIX1_OFFSET] = 0;
-    image[MODEL_SUFFIX2_OFFSET] = 0;
-  }
-  for (int16_t i = 0; i < CHANNEL_COUNT; i++)
-    image[CHANNEL_NUMBER_MAP_OFFSET + i] = static_cast<uint8_t>(i + 1);
-  image[MONI_KEY_FUNCTION_OFFSET] = 3;
-  image[TOT_SETTING_OFFSET] = 6;
-  image[FEATURE_FLAGS_OFFSET] |= FEATURE_BEEP_TONE | FEATURE_BATTERY_SAVE;
-  narrowMode = 0;
-  image[SQUELCH_LEVEL_OFFSET] = 9;
-  fillTestFrequencyDefaults();
-  image[BAND_PARAMETERS_OFFSET] = 0xFF;
-  image[BAND_PARAMETERS_OFFSET + 1] = 0xFF;
-  setBandParameters();
-}
-
-void fillTestFrequencyDefaults() {
-  int16_t set = TEST_SET_OF_BAND[bandIndex(editImage.bytes[BAND_BYTE_OFFSET] & 0x0F)];
-  // Band codes 12 and 13 have no default set: their test frequencies stay as they are.
-  if (set < 0) return;
-  const TestFrequencySet& defaults = TEST_FREQUENCY_SETS[set];
-  for (int16_t i = 1; i <= 9; i++) {
-    int16_t record = TEST_RECORD_BASE - 1 + i;
-    // Test frequency 9 has no default: the empty text clears it.
-    encodeFrequency(record, 0, i <= 8 ? defaults.rx[i - 1] : "");
-    encodeFrequency(record, 1, i <= 8 ? defaults.tx[i - 1] : "");
-  }
-}
-
-void setBandParameters() {
-  static const uint8_t UHF6_PARAMETERS[5] = {0x00, 0x44, 0x00, 0x46, 0x0C};
-  static const uint8_t UHF7_PARAMETERS[7] = {0x38, 0x8A, 0x00, 0x35, 0x00, 0x37, 0x0C};
-  uint8_t band = editImage.bytes[BAND_BYTE_OFFSET];
-  if (band == 0xFF) {
-    narrowMode = 1;
-    std::memcpy(editImage.bytes + BAND_PARAMETERS_OFFSET + 2, UHF6_PARAMETERS, sizeof UHF6_PARAMETERS);
-  } else if (band == 0xFE) {
-    narrowMode = 0;
-    std::memcpy(editImage.bytes + BAND_PARAMETERS_OFFSET, UHF7_PARAMETERS, sizeof UHF7_PARAMETERS);
-  }
-}
-
-int16_t isRecordEmpty(int16_t record, int16_t side) {
-  const uint8_t* field = editRecord(record) + (side == 0 ? REC_RX_FREQUENCY : REC_TX_FREQUENCY);
+int16_t isRecordEmpty(const RadioImage& image, int16_t record, int16_t side) {
+  const uint8_t* field = recordPointer(&image, record) + (side == 0 ? REC_RX_FREQUENCY : REC_TX_FREQUENCY);
   for (int16_t i = 0; i < 4; i++) {
     if (field[i] != 0xFF) return 0;
   }
   return -1;
 }
 
-void setNarrowMode(uint8_t value) {
-  narrowMode = value;
+int16_t isRecordEmpty(int16_t record, int16_t side) {
+  return isRecordEmpty(editImage, record, side);
+}
+
+void setNarrowFlags(RadioImage& image, uint8_t value) {
   for (int16_t record = 0; record < RECORD_COUNT; record++) {
-    if (isRecordEmpty(record, 0) != 0) continue;
-    uint8_t* flags = editRecord(record) + REC_CHANNEL_FLAGS;
+    if (isRecordEmpty(image, record, 0) != 0) continue;
+    uint8_t* flags = recordPointer(&image, record) + REC_CHANNEL_FLAGS;
     *flags = value ? (*flags | FLAG_NARROW) : (*flags & ~FLAG_NARROW);
   }
 }
 
+void setNarrowMode(uint8_t value) {
+  narrowMode = value;
+  setNarrowFlags(editImage, value);
+}
+
 uint8_t* recordPointer(RadioImage* image, int16_t record) {
+  return image->bytes + CHANNEL_RECORDS_OFFSET + CHANNEL_RECORD_SIZE * record;
+}
+
+const uint8_t* recordPointer(const RadioImage* image, int16_t record) {
   return image->bytes + CHANNEL_RECORDS_OFFSET + CHANNEL_RECORD_SIZE * record;
 }
 
@@ -160,10 +86,18 @@ void writeLe16(uint8_t* p, uint16_t value) {
   p[1] = static_cast<uint8_t>(value >> 8);
 }
 
+uint16_t readSignalCode(const RadioImage& image, int16_t record, int16_t side) {
+  return readLe16(recordPointer(&image, record) + (side == 0 ? REC_DECODE_CODE : REC_ENCODE_CODE));
+}
+
+void writeSignalCode(RadioImage& image, int16_t record, int16_t side, uint16_t value) {
+  writeLe16(recordPointer(&image, record) + (side == 0 ? REC_DECODE_CODE : REC_ENCODE_CODE), value);
+}
+
 uint16_t readSignalCode(int16_t record, int16_t side) {
-  return readLe16(editRecord(record) + (side == 0 ? REC_DECODE_CODE : REC_ENCODE_CODE));
+  return readSignalCode(editImage, record, side);
 }
 
 void writeSignalCode(int16_t record, int16_t side, uint16_t value) {
-  writeLe16(editRecord(record) + (side == 0 ? REC_DECODE_CODE : REC_ENCODE_CODE), value);
+  writeSignalCode(editImage, record, side, value);
 }

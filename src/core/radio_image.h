@@ -65,18 +65,28 @@ extern RadioImage transferImage;  // the copy exchanged with the radio, the data
 extern RadioImage editImage;      // the copy every editor works on
 extern uint8_t narrowMode;        // program-wide Wide/Narrow setting: 1 Narrow, 0 Wide
 
-void loadEditImage();                 // copy transferImage into editImage and re-derive narrowMode
-void storeEditImage();                // copy editImage into transferImage
-void clearImage();                    // fill transferImage with 0xFF, then loadEditImage
-void initNewData(int16_t keepModel);  // defaults of a new data set; keepModel 0 also resets the model
-void fillTestFrequencyDefaults();     // the default test frequencies 1..9 of the current band
-void setBandParameters();             // the band parameters and fixed narrow mode of bands 0xFF/0xFE
-int16_t isRecordEmpty(int16_t record, int16_t side);  // -1 when the Rx (0) or Tx (1) field is empty, else 0
-void setNarrowMode(uint8_t value);  // narrowMode := value, and FLAG_NARROW of every used record
+void loadEditImage();   // copy transferImage into editImage and re-derive narrowMode
+void storeEditImage();  // copy editImage into transferImage
+void clearImage();      // fill transferImage with 0xFF, then loadEditImage
 
-uint8_t* recordPointer(RadioImage* image, int16_t record);  // first byte of a record of an image
-uint8_t* editRecord(int16_t record);                        // first byte of a record of editImage
-uint16_t readLe16(const uint8_t* p);                        // a 16-bit little-endian value
-void writeLe16(uint8_t* p, uint16_t value);                 // store a 16-bit little-endian value
-uint16_t readSignalCode(int16_t record, int16_t side);      // decode (0) or encode (1) code of editImage
+// The fields of any image.
+uint8_t* recordPointer(RadioImage* image, int16_t record);              // first byte of a record
+const uint8_t* recordPointer(const RadioImage* image, int16_t record);  // the same, to read
+int16_t isRecordEmpty(const RadioImage& image, int16_t record,
+                      int16_t side);  // -1 Rx (0) / Tx (1) erased, else 0
+uint16_t readSignalCode(const RadioImage& image, int16_t record,
+                        int16_t side);  // decode (0) or encode (1) code
+void writeSignalCode(RadioImage& image, int16_t record, int16_t side, uint16_t value);
+// The Wide/Narrow setting an image was made with: that of its first used channel (current when it
+// has none); VHF 3 (band byte 0xF2) is always Wide and UHF 6 (0xFF) always Narrow.
+uint8_t narrowModeOf(const RadioImage& image, uint8_t current);
+void setNarrowFlags(RadioImage& image, uint8_t value);  // FLAG_NARROW of every used record := value
+uint16_t readLe16(const uint8_t* p);                    // a 16-bit little-endian value
+void writeLe16(uint8_t* p, uint16_t value);             // store a 16-bit little-endian value
+
+// The same over editImage, for the screens.
+uint8_t* editRecord(int16_t record);                    // first byte of a record of editImage
+int16_t isRecordEmpty(int16_t record, int16_t side);    // -1 when the Rx (0) or Tx (1) field is empty, else 0
+uint16_t readSignalCode(int16_t record, int16_t side);  // decode (0) or encode (1) code
 void writeSignalCode(int16_t record, int16_t side, uint16_t value);  // set the decode or encode code
+void setNarrowMode(uint8_t value);  // narrowMode := value, and FLAG_NARROW of every used record

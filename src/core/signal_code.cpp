@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/radio_image.h"
 #include "core/text_number.h"
 
 const int16_t toneList[TONE_COUNT] = {670,  719,  744,  770,  797,  825,  854,  885,  915,  948,
@@ -59,18 +58,22 @@ void formatSignalValue(uint16_t value, char* out) {
   std::snprintf(out, 6, "%5.1lf", tenths / 10.0);
 }
 
+void formatSignalCode(const RadioImage& image, int16_t record, int16_t side, char* out) {
+  formatSignalValue(readSignalCode(image, record, side), out);
+}
+
 void formatSignalCode(int16_t record, int16_t side, char* out) {
-  formatSignalValue(readSignalCode(record, side), out);
+  formatSignalCode(editImage, record, side, out);
 }
 
 static bool isOctalDigit(char c) {
   return c >= '0' && c <= '7';
 }
 
-int16_t storeSignalCode(int16_t record, int16_t side, char* text, bool* clamped) {
+int16_t storeSignalCode(RadioImage& image, int16_t record, int16_t side, char* text, bool* clamped) {
   if (clamped != nullptr) *clamped = false;
   if (text[0] == '\0') {
-    writeSignalCode(record, side, SIGNAL_CODE_OFF);
+    writeSignalCode(image, record, side, SIGNAL_CODE_OFF);
     return 0;
   }
   double x = readTextNumber(text);
@@ -88,7 +91,7 @@ int16_t storeSignalCode(int16_t record, int16_t side, char* text, bool* clamped)
     }
     uint16_t value = static_cast<uint16_t>((text[4] == 'I' ? 0xC000 : 0x8000) | ((text[1] - '0') << 8) |
                                            ((text[2] - '0') << 4) | (text[3] - '0'));
-    writeSignalCode(record, side, value);
+    writeSignalCode(image, record, side, value);
     return 0;
   }
   bool outside = false;
@@ -103,6 +106,10 @@ int16_t storeSignalCode(int16_t record, int16_t side, char* text, bool* clamped)
   int16_t u = static_cast<int16_t>(x * 10.0 + 0.5);
   uint16_t value =
       static_cast<uint16_t>(((u / 1000) << 12) | (((u / 100) % 10) << 8) | (((u / 10) % 10) << 4) | (u % 10));
-  writeSignalCode(record, side, value);
+  writeSignalCode(image, record, side, value);
   return 0;
+}
+
+int16_t storeSignalCode(int16_t record, int16_t side, char* text, bool* clamped) {
+  return storeSignalCode(editImage, record, side, text, clamped);
 }

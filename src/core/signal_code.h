@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/radio_image.h"
+
 constexpr double TONE_MIN = 67.0;       // lowest SG tone, Hz
 constexpr double TONE_MAX = 250.3;      // highest SG tone, Hz
 constexpr int16_t TONE_COUNT = 38;      // tones in the tone list
@@ -17,11 +19,15 @@ extern const char signalCodeList[PICKER_ROWS][PICKER_COLUMNS][6];
 
 // The text of a stored value: "" when off (0xFFFF or 0x7FFF), " 88.5", "D023N"; out >= 6 bytes.
 void formatSignalValue(uint16_t value, char* out);
-// The text of the decode (side 0) or encode (side 1) code of a record of editImage; out >= 6 bytes.
-void formatSignalCode(int16_t record, int16_t side, char* out);
+// The text of the decode (side 0) or encode (side 1) code of a record of an image; out >= 6 bytes.
+void formatSignalCode(const RadioImage& image, int16_t record, int16_t side, char* out);
 // The code conversion of code entry without its beep: store a text into the decode or encode code
-// of a record of editImage. 0 stored (or off); -1 neither a number nor a 'D' code; -2 a DSG digit
+// of a record of an image. 0 stored (or off); -1 neither a number nor a 'D' code; -2 a DSG digit
 // outside 0..7; -3 a DSG suffix other than 'N' or 'I'; nothing stored on a negative result. A 'D'
 // code without suffix is completed to 'N' in the text (text >= 6 bytes). *clamped (when given)
 // tells whether a tone outside TONE_MIN..TONE_MAX was replaced by the limit.
+int16_t storeSignalCode(RadioImage& image, int16_t record, int16_t side, char* text, bool* clamped);
+
+// The same over editImage, for the screens.
+void formatSignalCode(int16_t record, int16_t side, char* out);
 int16_t storeSignalCode(int16_t record, int16_t side, char* text, bool* clamped);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/model_table.h"
+#include "core/new_data.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"

@@ -41,6 +41,7 @@ void drawKeyAssignmentDialog(int16_t buffer) {
   putFrameLineAttr(buffer, 15, 9, a, 36, FRAME_DIVIDER);
   putTextAttr(buffer, 16, 10, a, "  Moni key  : [                 ] ");
   char text[24];
+  normaliseMoniKey(editImage);  // the dialog shows and steps a stored 0xFF as the 0 it reads as
   formatMoniKey(0, text);
   putText(buffer, 31, 10, text);
   setAttrRun(buffer, 18, 10, hi, 8);
@@ -86,6 +87,7 @@ void drawOptionalFeatureDialog(int16_t buffer, int16_t field) {
   drawBox(buffer, 15, 7, 38, 15, a);
   putTextAttr(buffer, 16, 8, a, "          Optional Feature          ");
   putFrameLineAttr(buffer, 15, 9, a, 38, FRAME_DIVIDER);
+  normaliseTotSetting(editImage);  // the dialog shows and steps a stored 0xFF as the 0 it reads as
   for (int16_t i = 0; i < OPTION_FIELD_COUNT; ++i) {
     const int16_t row = static_cast<int16_t>(10 + i);
     putTextAttr(buffer, 16, row, a, FEATURE_ROWS[i]);

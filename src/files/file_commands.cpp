@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/new_data.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
-#include "files/data_file.h"
+#include "files/load_save.h"
 #include "menu/menus.h"
 #include "platform/dos_files.h"
 #include "platform/equipment.h"

@@ -19,6 +19,7 @@
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "files/data_file.h"
+#include "files/load_save.h"
 #include "platform/bios_keyboard.h"
 #include "platform/drive_map.h"
 #include "platform/equipment.h"

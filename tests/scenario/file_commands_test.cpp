@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "core/frequency.h"
+#include "core/new_data.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"

@@ -77,6 +77,21 @@ TEST(KeyAssignment, SpaceAndShiftSpaceCycleTheMoniKey) {
   EXPECT_EQ(moniKey(), 2);  // Esc keeps the change
 }
 
+TEST(KeyAssignment, AStoredFFIsShownAndSteppedAsOff) {
+  start(0);
+  moniKey() = 0xFF;
+  press(K_ENTER);
+  scriptCall([] {
+    EXPECT_EQ(screenText(31, 10, 17), "Off              ");
+    EXPECT_EQ(moniKey(), 0);
+  });
+  press(K_SPACE);
+  scriptCall([] { EXPECT_EQ(screenText(31, 10, 17), "Monitor Momentary"); });
+  press(K_ESC);
+  runMenuMode();
+  EXPECT_EQ(moniKey(), 1);
+}
+
 TEST(OptionalFeature, TotAndSquelchArithmetic) {
   struct Case {
     int16_t field;
@@ -85,14 +100,24 @@ TEST(OptionalFeature, TotAndSquelchArithmetic) {
     int expected;
     int beeps;
   } cases[] = {
-      {0, 6, {"100"}, 3, 0},       {0, 6, {"29"}, 0, 0},
-      {0, 6, {"45"}, 1, 0},        {0, 6, {"300"}, 10, 0},
-      {0, 6, {"301"}, 10, 1},      {0, 10, {"<space>"}, 0, 0},
-      {0, 0, {"<shift>"}, 10, 0},  {0, 5, {"<space>", "<space>"}, 7, 0},
-      {1, 9, {"<space>"}, 0, 0},   {1, 0, {"<shift>"}, 9, 0},
-      {1, 4, {"<space>"}, 5, 0},   {1, 4, {"<shift>"}, 3, 0},
-      {1, 9, {"7"}, 7, 0},         {1, 200, {"<shift>"}, 9, 0},
+      {0, 6, {"100"}, 3, 0},
+      {0, 6, {"29"}, 0, 0},
+      {0, 6, {"45"}, 1, 0},
+      {0, 6, {"300"}, 10, 0},
+      {0, 6, {"301"}, 10, 1},
+      {0, 10, {"<space>"}, 0, 0},
+      {0, 0, {"<shift>"}, 10, 0},
+      {0, 5, {"<space>", "<space>"}, 7, 0},
+      {1, 9, {"<space>"}, 0, 0},
+      {1, 0, {"<shift>"}, 9, 0},
+      {1, 4, {"<space>"}, 5, 0},
+      {1, 4, {"<shift>"}, 3, 0},
+      {1, 9, {"7"}, 7, 0},
+      {1, 200, {"<shift>"}, 9, 0},
       {1, 200, {"<space>"}, 0, 0},
+      // A stored 0xFF is shown and stepped as the 0 it reads as.
+      {0, 0xFF, {"<space>"}, 1, 0},
+      {0, 0xFF, {"<shift>"}, 10, 0},
   };
   for (const Case& c : cases) {
     start(1);

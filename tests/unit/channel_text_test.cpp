@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/frequency.h"
+#include "core/new_data.h"
 #include "core/radio_image.h"
 
 namespace {
@@ -104,7 +105,10 @@ TEST(ChannelText, MoniKeyTexts) {
   for (const Case& c : cases) {
     editImage.bytes[MONI_KEY_FUNCTION_OFFSET] = c.value;
     EXPECT_EQ(moniKey(), c.text) << int(c.value);
+    EXPECT_EQ(editImage.bytes[MONI_KEY_FUNCTION_OFFSET], c.value) << "making the text changes nothing";
+    normaliseMoniKey(editImage);
     EXPECT_EQ(editImage.bytes[MONI_KEY_FUNCTION_OFFSET], c.after) << int(c.value);
+    EXPECT_EQ(moniKey(), c.text) << int(c.value);
   }
 }
 
@@ -120,7 +124,10 @@ TEST(ChannelText, TimeOutTimerTexts) {
   for (const Case& c : cases) {
     editImage.bytes[TOT_SETTING_OFFSET] = c.value;
     EXPECT_EQ(option(0), c.text) << int(c.value);
+    EXPECT_EQ(editImage.bytes[TOT_SETTING_OFFSET], c.value) << "making the text changes nothing";
+    normaliseTotSetting(editImage);
     EXPECT_EQ(editImage.bytes[TOT_SETTING_OFFSET], c.after) << int(c.value);
+    EXPECT_EQ(option(0), c.text) << int(c.value);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "editors/channel_table.h"
+#include "files/load_save.h"
 #include "files_fixture.h"
 #include "injected_file_ops.h"
 #include "platform/dos_files.h"
@@ -250,6 +251,40 @@ TEST(DataFile, SaveReplacesAnOldFileWhole) {
   ASSERT_EQ(saveDataFile("OLD.DAT"), 0);
   EXPECT_EQ(directoryNames(dataDir()), std::vector<std::string>{"old.dat"});
   EXPECT_EQ(readFileBytes(dataDir() + "/old.dat"), dataFileBytes(patternImage(60)));
+}
+
+// The format alone, with no screen and no program state: what a file's bytes parse to, and that
+// a refused file leaves the candidate as it was.
+TEST(DataFileFormat, BytesParseIntoACandidateOnlyWhenTheyMayBeLoaded) {
+  const RadioImage image = patternImage(7);
+  uint8_t built[DATA_FILE_SIZE];
+  buildDataFileBytes(image, built);
+  const std::string whole(reinterpret_cast<const char*>(built), DATA_FILE_SIZE);
+  std::string refused = whole;
+  std::memcpy(&refused[50 + MODEL_CODE_OFFSET], "4052P", 5);
+  refused[50 + BAND_BYTE_OFFSET] = '\xF7';
+  RadioImage erasedTail;
+  std::memset(erasedTail.bytes, 0xFF, IMAGE_SIZE);
+  std::memcpy(erasedTail.bytes, image.bytes, 100);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int16_t result;
+    const RadioImage* expected;  // the candidate afterwards
+  } cases[] = {
+      {"built bytes", whole, DATA_FILE_READ, &image},
+      {"cut after 150 bytes", whole.substr(0, 150), DATA_FILE_READ, &erasedTail},
+      {"no signature", "ZEP71", DATA_FILE_NOT_OURS, nullptr},
+      {"refused model", refused, DATA_FILE_REFUSED_MODEL, nullptr},
+  };
+  for (const Case& c : cases) {
+    RadioImage candidate = patternImage(99);
+    const RadioImage before = candidate;
+    EXPECT_EQ(parseDataFile(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &candidate),
+              c.result)
+        << c.what;
+    EXPECT_EQ(imageBytes(candidate), imageBytes(c.expected ? *c.expected : before)) << c.what;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/frequency.h"
+#include "core/new_data.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ static int16_t modelMenuItem = 0;  // the Model menu's only item
 static const char* const MENU_HINTS = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 
 // How an item runs its command.
-enum ItemKind : uint8_t {
+enum MenuItemKind : uint8_t {
   ITEM_COMMAND,  // menuCommands[command]
   ITEM_GUARDED,  // the same, only when no hot-key action runs, with activeHotKey = guard around it
   ITEM_LEAVE,    // the same, then the menus close (lastKey = Esc)
@@ -45,7 +45,7 @@ struct MenuItem {
   uint8_t hotLetter;      // the hot letter, as lastChar gives it
   ScreenMode mode;        // screenMode while the item is selected
   HelpTopic topic;        // helpTopic while the item is selected
-  ItemKind kind;          // how the item runs
+  MenuItemKind kind;      // how the item runs
   MenuCommandId command;  // the command it runs
   uint8_t guard;          // activeHotKey of a guarded item
 };

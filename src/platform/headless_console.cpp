@@ -10,9 +10,9 @@
 #include "platform/video.h"
 
 namespace {
-enum ItemKind { ITEM_EVENTS, ITEM_CALL, ITEM_WAIT };
+enum ScriptItemKind { ITEM_EVENTS, ITEM_CALL, ITEM_WAIT };
 struct ScriptItem {
-  ItemKind kind;
+  ScriptItemKind kind;
   std::vector<InputEvent> events;
   std::function<void()> action;
   int ticks;

@@ -1,0 +1,310 @@
+// The help file ZEP71R.HLP as the build made it, read the way the help reader splits it, and the
+// builder's refusals of faulty sources (the builder runs as the build runs it, as a process).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The page table of the help: page number -> title, as the help index names the pages.
+const std::vector<std::string> PAGE_TITLES = {
+    "General Help",
+    "Keyboard Help",
+    "About ZEP-71R Help",
+    "New",
+    "Load",
+    "Save",
+    "Save As",
+    "Delete",
+    "Print",
+    "Go to DOS",
+    "Exit",
+    "Model Type",
+    "Radio Band",
+    "Moni Key",
+    "Time Out Timer",
+    "Squelch Level",
+    "Beep Tone",
+    "Battery Save",
+    "Wide/Narrow",
+    "Test Frequency",
+    "Frequency Receive/Transmit",
+    "SG/DSG",
+    "Busy Channel Lockout",
+    "Beat Shift",
+    "Data Copy",
+    "Data Delete",
+    "Inserting Blank Row",
+    "Read From Radio",
+    "Write To Radio",
+    "Frequency Channel",
+    "Signalling Tone",
+    "Frequency Tune",
+    "RF Power",
+    "Battery",
+    "Squelch (Tight)",
+    "Squelch (Open)",
+    "SG Deviation (Wide)",
+    "DSG Deviation (Wide)",
+    "SG Deviation (Narrow)",
+    "DSG Deviation (Narrow)",
+    "Print Tuning Data",
+    "Communication Port",
+    "Black Color",
+    "Display Back Color",
+    "Input Data Color",
+    "Feature Highlight Color",
+    "Screen Bordor Inf. Color",
+    "Windows Menu Color",
+    "General Messege Color",
+    "Windows Color",
+    "Help Window Color",
+    "Help Path",
+};
+
+const size_t HELP_BUFFER_SIZE = 64000;
+
+using Lines = std::vector<std::string>;  // the lines of a help source
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A page as the help reader takes it: the title line, the byte it skips, the text lines.
+struct ReadPage {
+  std::string title;
+  char skipped = 0;
+  std::vector<std::string> lines;
+};
+
+// Splits the file at its NULs: what comes before the first is the version line.
+std::vector<ReadPage> splitHelpFile(const std::string& bytes, std::string* preamble) {
+  std::vector<ReadPage> pages;
+  size_t nul = bytes.find('\0');
+  *preamble = bytes.substr(0, nul);
+  while (nul != std::string::npos) {
+    size_t next = bytes.find('\0', nul + 1);
+    std::string page = bytes.substr(nul + 1, next == std::string::npos ? std::string::npos : next - nul - 1);
+    ReadPage read;
+    size_t titleEnd = page.find('\n');
+    read.title = page.substr(0, titleEnd);
+    if (titleEnd != std::string::npos && titleEnd + 1 < page.size()) {
+      read.skipped = page[titleEnd + 1];
+      std::string text = page.substr(titleEnd + 2);
+      size_t start = 0;
+      for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
+        read.lines.push_back(text.substr(start, lf - start));
+        start = lf + 1;
+      }
+      if (start < text.size()) read.lines.push_back(text.substr(start));  // text after the last LF
+    }
+    pages.push_back(read);
+    nul = next;
+  }
+  return pages;
+}
+
+TEST(BuiltHelpFile, HoldsTheVersionLineAndPages0To51WithTheTitlesOfThePageTable) {
+  const std::string bytes = readFile(ZEP_HELP_FILE);
+  ASSERT_FALSE(bytes.empty()) << ZEP_HELP_FILE;
+  std::string preamble;
+  const std::vector<ReadPage> pages = splitHelpFile(bytes, &preamble);
+
+  // The version line carries the revision the source names.
+  const std::string source = readFile(ZEP_HELP_TEXT);
+  const size_t at = source.find("\n@revision ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string revision = source.substr(at + 11, source.find('\n', at + 1) - at - 11);
+  EXPECT_EQ(preamble, "ZEP71R.HLP revision " + revision + "\n");
+  EXPECT_GE(std::stoi(revision), 1);
+
+  ASSERT_EQ(pages.size(), PAGE_TITLES.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i].title, PAGE_TITLES[i]) << "page " << i;
+    EXPECT_EQ(pages[i].skipped, '\n') << "page " << i;
+  }
+  EXPECT_EQ(bytes.back(), '\n') << "the last text line ends with LF";
+}
+
+TEST(BuiltHelpFile, FitsTheHelpBufferAndTheViewerWindows) {
+  const std::string bytes = readFile(ZEP_HELP_FILE);
+  EXPECT_LE(bytes.size(), HELP_BUFFER_SIZE);
+  std::string preamble;
+  const std::vector<ReadPage> pages = splitHelpFile(bytes, &preamble);
+  ASSERT_EQ(pages.size(), PAGE_TITLES.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const size_t width = i < 2 ? 76 : 69;  // the long viewer's text area, the topic window
+    EXPECT_LE(pages[i].title.size(), 40u) << "page " << i;
+    // The long pages are documents of several screens; every topic says something.
+    EXPECT_GE(pages[i].lines.size(), i < 2 ? 100u : 3u) << "page " << i;
+    for (size_t k = 0; k < pages[i].lines.size(); ++k) {
+      const std::string& line = pages[i].lines[k];
+      EXPECT_LE(line.size(), width) << "page " << i << ", line " << k + 1 << ": " << line;
+      for (unsigned char c : line) {
+        // No byte the reader or a printer takes as a control: CR, Ctrl-Z, TAB, ESC ...
+        EXPECT_TRUE(c >= 0x20 && c != 0x7F) << "page " << i << ", line " << k + 1 << ": byte " << int(c);
+      }
+    }
+  }
+}
+
+// The builder run on a source of our own, in a directory of its own.
+class HelpFileBuilder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zep71r-helpfile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    sourcePath = dir + "/help.txt";
+    outputPath = dir + "/ZEP71R.HLP";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // A source every rule accepts: every page with a line as wide as its window allows.
+  static Lines goodSource() {
+    Lines lines = {"# a help file", "@revision 7", ""};
+    for (size_t i = 0; i < PAGE_TITLES.size(); ++i) {
+      lines.push_back("@page " + std::to_string(i) + " " + PAGE_TITLES[i]);
+      lines.push_back("Text of page " + std::to_string(i) + ", \xC3\xA9t\xC3\xA9 \xE2\x95\x90 \xC2\xB5s.");
+      lines.push_back(std::string(i < 2 ? 76 : 69, i < 2 ? 'L' : 'T'));
+      lines.push_back("");
+    }
+    return lines;
+  }
+
+  // Runs the builder on the lines; returns its exit status, its messages in *output.
+  int build(const Lines& lines, std::string* output) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    writeFile(sourcePath, text);
+    std::string command =
+        std::string("'") + ZEP_HELP_BUILDER + "' '" + sourcePath + "' '" + outputPath + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char chunk[512];
+    size_t got;
+    output->clear();
+    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) output->append(chunk, got);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Index of the "@page N" line in a source made by goodSource.
+  static size_t pageLine(const Lines& lines, int page) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind("@page " + std::to_string(page) + " ", 0) == 0) return i;
+    }
+    return lines.size();
+  }
+
+  std::string dir, sourcePath, outputPath;
+};
+
+TEST_F(HelpFileBuilder, BuildsAGoodSourceInTheReadersFormat) {
+  std::string messages;
+  ASSERT_EQ(build(goodSource(), &messages), 0) << messages;
+  const std::string bytes = readFile(outputPath);
+  std::string preamble;
+  const std::vector<ReadPage> pages = splitHelpFile(bytes, &preamble);
+  EXPECT_EQ(preamble, "ZEP71R.HLP revision 7\n");
+  ASSERT_EQ(pages.size(), PAGE_TITLES.size());
+  // UTF-8 became code page 437; trailing blank lines of a page were dropped.
+  EXPECT_EQ(pages[3].lines.size(), 2u);
+  EXPECT_EQ(pages[3].lines[0], "Text of page 3, \x82t\x82 \xCD \xE6s.");
+  std::string page3(1, '\0');
+  page3 += "New\n\nText of page 3, \x82t\x82 \xCD \xE6s.\n" + std::string(69, 'T') + "\n";
+  EXPECT_NE(bytes.find(page3), std::string::npos);
+  EXPECT_NE(messages.find("52 pages"), std::string::npos) << messages;
+}
+
+TEST_F(HelpFileBuilder, RefusesEverySourceThatBreaksARuleAndLeavesNoFile) {
+  struct Case {
+    const char* what;
+    std::function<void(Lines&)> change;
+    const char* message;  // part of the builder's complaint
+  };
+  const Case cases[] = {
+      {"a title of 41 characters", [](Lines& l) { l[pageLine(l, 3)] = "@page 3 " + std::string(41, 'N'); },
+       "help.txt:16: page 3: the title has 41 characters; at most 40"},
+      {"a title that is not the page table's", [](Lines& l) { l[pageLine(l, 6)] = "@page 6 Save as"; },
+       "page 6: the title \"Save as\" is not the page table's \"Save As\""},
+      {"a topic line of 70 columns", [](Lines& l) { l[pageLine(l, 12) + 2] = std::string(70, 'T'); },
+       "page 12, line 2: 70 columns; a topic page shows at most 69"},
+      {"a line of 77 columns on page 1", [](Lines& l) { l[pageLine(l, 1) + 1] = std::string(77, 'L'); },
+       "page 1, line 1: 77 columns; pages 0 and 1 show at most 76"},
+      {"two pages swapped", [](Lines& l) { std::swap(l[pageLine(l, 7)], l[pageLine(l, 8)]); },
+       "page 8 where page 7 must come"},
+      {"the last page missing", [](Lines& l) { l.resize(pageLine(l, 51)); }, "the pages end at page 50"},
+      {"a page beyond the table",
+       [](Lines& l) {
+         l.insert(l.end(), {"@page 52 More", "text"});
+       },
+       "page 52: the page table ends at page 51"},
+      {"a page without text",
+       [](Lines& l) { l.erase(l.begin() + pageLine(l, 9) + 1, l.begin() + pageLine(l, 10)); },
+       "page 9 has no text"},
+      {"a character code page 437 lacks", [](Lines& l) { l[pageLine(l, 20) + 1] = "costs 5 \xE2\x82\xAC"; },
+       "page 20, column 9: '\xE2\x82\xAC' (U+20AC) is not in code page 437"},
+      {"an arrow, which is Ctrl-Z in code page 437",
+       [](Lines& l) { l[pageLine(l, 21) + 1] = "File \xE2\x86\x92 Load"; },
+       "(U+2192) would be the control byte 26"},
+      {"a TAB", [](Lines& l) { l[pageLine(l, 22) + 1] = "a\tb"; }, "page 22, column 2: a TAB"},
+      {"CR LF line ends", [](Lines& l) { l[pageLine(l, 23) + 1] += "\r"; }, "a CR"},
+      {"text that is not UTF-8", [](Lines& l) { l[pageLine(l, 24) + 1] = "caf\xE9"; }, "not UTF-8"},
+      {"no revision", [](Lines& l) { l[1] = "# no revision"; }, "no \"@revision N\""},
+      {"an unknown directive", [](Lines& l) { l[pageLine(l, 30) + 1] = "@pgae 31 RF Power"; },
+       "unknown directive"},
+  };
+  for (const Case& c : cases) {
+    Lines lines = goodSource();
+    c.change(lines);
+    writeFile(outputPath, "an old help file");
+    std::string messages;
+    EXPECT_EQ(build(lines, &messages), 1) << c.what;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ":\n" << messages;
+    EXPECT_FALSE(fs::exists(outputPath)) << c.what << ": a refused build leaves no help file";
+  }
+}
+
+TEST_F(HelpFileBuilder, TakesExactly64000BytesAndRefusesOneMore) {
+  std::string messages;
+  Lines good = goodSource();
+  ASSERT_EQ(build(good, &messages), 0) << messages;
+  const size_t base = fs::file_size(outputPath);
+  ASSERT_LT(base + 100, HELP_BUFFER_SIZE);
+
+  // Lines added to page 0 after its first line: n characters cost n + 1 bytes.
+  auto padded = [&](size_t extra) {
+    Lines lines = good;
+    Lines padding(extra / 76, std::string(75, 'x'));
+    if (extra % 76 != 0) padding.push_back(std::string(extra % 76 - 1, 'y'));
+    lines.insert(lines.begin() + pageLine(lines, 0) + 2, padding.begin(), padding.end());
+    return lines;
+  };
+  ASSERT_EQ(build(padded(HELP_BUFFER_SIZE - base), &messages), 0) << messages;
+  EXPECT_EQ(fs::file_size(outputPath), HELP_BUFFER_SIZE);
+  EXPECT_EQ(build(padded(HELP_BUFFER_SIZE - base + 1), &messages), 1);
+  EXPECT_NE(messages.find("the help file would be 64,001 bytes; the reader takes at most 64,000"),
+            std::string::npos)
+      << messages;
+  EXPECT_FALSE(fs::exists(outputPath));
+}
+
+}  // namespace

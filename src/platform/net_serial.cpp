@@ -428,8 +428,18 @@ static int connectOne(const addrinfo* address, uint64_t deadline, int* error) {
   return fd;
 }
 
+// Every segment from the server is acknowledged at once. A server that sends a reply's first byte
+// as soon as it comes from the line holds the rest (Nagle's rule) until that byte is
+// acknowledged, and a delayed acknowledgement would so add some 40 ms to every reply. The kernel
+// leaves this mode by itself, so it is asked again after each receive.
+static void acknowledgeAtOnce(int fd) {
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
 // Bytes go out at once (the frames are short and answered), and a dead peer is noticed.
 static void setSocketOptions(int fd) {
+  acknowledgeAtOnce(fd);
   int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
@@ -568,6 +578,7 @@ static int16_t netRead(uint8_t* buffer, int16_t max) {
         static_cast<size_t>(max - total) < sizeof raw ? static_cast<size_t>(max - total) : sizeof raw;
     ssize_t n = ::recv(net.fd, raw, want, MSG_DONTWAIT);
     if (n > 0) {
+      acknowledgeAtOnce(net.fd);
       for (ssize_t i = 0; i < n; ++i)
         total = static_cast<int16_t>(total + takeReceived(raw[i], buffer + total));
       // Answers to the server's negotiation go out at once.

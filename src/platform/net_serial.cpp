@@ -40,6 +40,8 @@ enum ConfirmedSetting : uint8_t {
   CONFIRMED_ALL = 0x1F,
 };
 
+static constexpr int SERVER_TEXT_SIZE = 100;
+
 static const char RADIO_LINE_TEXT[] = "9600 baud, 8 data bits, no parity, 2 stop bits";
 
 // The network port in use.
@@ -56,6 +58,9 @@ struct NetLine {
   TelnetOptions options;      // both sides' options
   uint8_t out[OUT_CAPACITY];  // bytes for the socket, in order
   int16_t outLength;
+  char serverText[SERVER_TEXT_SIZE];  // the first line of text the server sent before the line was set
+  int16_t serverTextLength;           // (a device server says so when it cannot open the device)
+  bool serverTextEnded;               // its line has ended
 };
 
 static NetLine net;
@@ -66,6 +71,8 @@ static void netLineReset() {
   net.established = net.gone = net.suspended = net.refused = false;
   net.confirmed = 0;
   net.outLength = 0;
+  net.serverTextLength = 0;
+  net.serverTextEnded = false;
   telnetDecoderReset(&net.decoder);
   telnetOptionsReset(&net.options);
 }
@@ -182,7 +189,31 @@ static int16_t markGoneBecause(const char* reason) {
   return SERIAL_GONE;
 }
 
+static void keepServerText(uint8_t c);
+
+// The reason when the server hangs up during the open. A server that cannot open its device
+// says why and hangs up, sometimes with a reset that overtakes its words; what is still waiting
+// is read for them (only read: nothing is answered any more).
+static const char* hangUpDuringOpen(int error) {
+  static char reason[SERIAL_ERROR_SIZE];
+  uint8_t raw[RAW_CHUNK];
+  for (ssize_t n; (n = ::recv(net.fd, raw, sizeof raw, MSG_DONTWAIT)) > 0;) {
+    for (ssize_t i = 0; i < n; ++i) {
+      TelnetItem item;
+      if (telnetDecodeByte(&net.decoder, raw[i], &item) == TELNET_ITEM_DATA) keepServerText(item.byte);
+    }
+  }
+  if (net.serverTextLength > 0)
+    std::snprintf(reason, sizeof reason, "the server hung up: %.*s", net.serverTextLength, net.serverText);
+  else
+    std::snprintf(reason, sizeof reason, "the server closed the connection during the Telnet negotiation%s",
+                  error == ECONNRESET ? " (Connection reset by peer)" : "");
+  return reason;
+}
+
 static int16_t markGone(int error) {
+  bool hangUp = error == 0 || error == EPIPE || error == ECONNRESET;
+  if (hangUp && !net.established) return markGoneBecause(hangUpDuringOpen(error));
   if (error == 0 || error == EPIPE) return markGoneBecause("the server closed the connection");
   return markGoneBecause(std::strerror(error));
 }
@@ -449,6 +480,17 @@ static void setSocketOptions(int fd) {
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
+// The printable characters of the server's first line of text.
+static void keepServerText(uint8_t c) {
+  if (net.serverTextEnded) return;
+  if (c == '\r' || c == '\n') {
+    net.serverTextEnded = net.serverTextLength > 0;
+    return;
+  }
+  if (c >= 0x20 && c < 0x7F && net.serverTextLength < SERVER_TEXT_SIZE)
+    net.serverText[net.serverTextLength++] = static_cast<char>(c);
+}
+
 // Receive once during the open and take the server's commands in; data bytes that come before the
 // line is set are dropped, as a tty's input is flushed at its open. False when the connection ended.
 static bool receiveDuringOpen() {
@@ -456,14 +498,15 @@ static bool receiveDuringOpen() {
   ssize_t n = ::recv(net.fd, raw, sizeof raw, MSG_DONTWAIT);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
   if (n <= 0) {
-    setSerialDeviceError(net.path, n == 0 ? "the server closed the connection during the Telnet negotiation"
-                                          : std::strerror(errno));
+    markGone(n == 0 ? 0 : errno);
     return false;
   }
   int dropped = 0;
   for (ssize_t i = 0; i < n; ++i) {
     uint8_t data;
-    dropped += takeReceived(raw[i], &data);
+    if (takeReceived(raw[i], &data) == 0) continue;
+    ++dropped;
+    keepServerText(data);
   }
   if (dropped > 0) serialTraceEvent("flushed", "%d data bytes that came before the line was set", dropped);
   return true;

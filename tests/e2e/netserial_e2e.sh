@@ -3,8 +3,9 @@
 # 127.0.0.1, with Telnet and the COM port option (rfc2217://) and as a raw TCP port (tcp://),
 # each on an ephemeral port read back from the kernel. The built program in tmux reads the radio
 # and writes an edit back through rfc2217:// (with a --trace file that shows the negotiation
-# apart from the data) and reads it through tcp://; a refused port and a server stopped in the
-# middle of a read each end in the connection dialog with the reason on the line under it.
+# apart from the data) and reads it through tcp://; a refused port, a server that cannot open its
+# device and a server stopped in the middle of a read each end in the connection dialog with the
+# reason on the line under it.
 # Usage errors of the new options come first. Skipped (exit 77) only when ser2net is missing.
 set -euo pipefail
 PROGRAM="$1"
@@ -48,14 +49,14 @@ listening_port() {
   done | head -n 1
 }
 
-# Starts ser2net serving $PTY on 127.0.0.1 through the accepter given (its port chosen by the
-# kernel); sets S2N_PID and S2N_PORT.
+# Starts ser2net serving a device ($PTY unless a third argument names another) on 127.0.0.1
+# through the accepter given, its port chosen by the kernel; sets S2N_PID and S2N_PORT.
 start_ser2net() {
-  local name="$1" accepter="$2" waited=0
+  local name="$1" accepter="$2" device="${3:-$PTY}" waited=0
   cat >"$E2E_DIR/$name.yaml" <<EOF
 connection: &$name
   accepter: $accepter,127.0.0.1,0
-  connector: serialdev,$PTY,9600n82,local
+  connector: serialdev,$device,9600n82,local
   options:
     chardelay: false
 EOF
@@ -141,6 +142,18 @@ e2e_keys c
 e2e_wait "Enter:Select"
 quit_program
 echo "refused port: ok"
+
+# --- ser2net cannot open its device (the cable is not plugged in on the bench PC) ---
+start_ser2net nocable "telnet(rfc2217),tcp" /dev/zep71r-no-such-cable
+start_program --com1 "rfc2217://127.0.0.1:$S2N_PORT"
+read_radio
+e2e_wait "Check connection. Retry or Cancel ?"
+e2e_wait "the server hung up: Device open failure"  # ser2net's words, the end of a long reason
+e2e_keys c
+e2e_wait "Enter:Select"
+quit_program
+stop_ser2net "$S2N_PID"
+echo "server without its device: ok"
 
 # --- ser2net stops in the middle of a read ---
 start_sim

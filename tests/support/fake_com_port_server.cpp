@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 // The Telnet bytes, spelled out here on purpose: the server shares no code with the client.
 static constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
@@ -186,6 +187,14 @@ static void serveConnection(FakeServer* server, int fd) {
   s.server = server;
   s.fd = fd;
   offerOptions(&s);
+  if (const char* text = server->settings.closeWithText) {
+    // What the client sent is read first, so the close is an orderly one, not a reset.
+    sendAll(fd, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+    uint8_t buffer[512];
+    for (pollfd p{fd, POLLIN, 0}; poll(&p, 1, 100) > 0 && ::recv(fd, buffer, sizeof buffer, 0) > 0;) {
+    }
+    return;
+  }
   while (!server->stopping) {
     pollfd p{fd, POLLIN, 0};
     int ready = poll(&p, 1, POLL_MILLIS);

@@ -19,6 +19,8 @@ struct FakeServerSettings {
   bool answerSettings = true;      // answer the COM port commands at all
   uint32_t answerBaud = 0;         // the baud rate it says it set; 0: the one asked for
   EmulatedRadio* radio = nullptr;  // the radio behind the port; nullptr: data bytes are only recorded
+  const char* closeWithText =
+      nullptr;  // after its offers, send this text and close (a device it cannot open)
 };
 
 struct FakeServer {

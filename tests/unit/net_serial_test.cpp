@@ -286,18 +286,20 @@ TEST(NetSerial, AServerThatClosesMidTransferIsAGoneDevice) {
   EXPECT_FALSE(serialDeviceOps.isOpen());
 }
 
-TEST(NetSerial, AServerThatRefusesTheComPortOptionOrTheSettingsIsRefused) {
+TEST(NetSerial, AServerThatRefusesTheLineTheOptionOrTheSettingsIsRefusedWithItsReason) {
   useHostSerialDevice();
   netSerialTimeouts.negotiateMillis = 500;  // the server that never answers needs the time-out
   struct Case {
     FakeServerSettings settings;
     const char* reason;
   };
-  FakeServerSettings noOption, otherBaud, silent;
+  FakeServerSettings noOption, otherBaud, silent, noDevice;
   noOption.refuseComPort = true;
   otherBaud.answerBaud = 19200;
   silent.answerSettings = false;
+  noDevice.closeWithText = "Device open failure: Value or file not found\r\n";
   const Case cases[] = {
+      {noDevice, "the server hung up: Device open failure: Value or file not found"},
       {noOption, "the server does not offer the COM port option (RFC 2217); a raw port is tcp://"},
       {otherBaud, "the server refused 9600 baud, 8 data bits, no parity, 2 stop bits"},
       {silent, "the server did not confirm 9600 baud, 8 data bits, no parity, 2 stop bits"},
@@ -306,7 +308,9 @@ TEST(NetSerial, AServerThatRefusesTheComPortOptionOrTheSettingsIsRefused) {
     FakeServer server;
     ASSERT_TRUE(fakeServerStart(&server, c.settings));
     std::string url = fakeServerUrl(&server, "rfc2217");
-    EXPECT_EQ(serialDeviceOps.open(url.c_str()), SERIAL_SETTINGS_FAILED) << c.reason;
+    EXPECT_EQ(serialDeviceOps.open(url.c_str()),
+              c.settings.closeWithText ? SERIAL_OPEN_FAILED : SERIAL_SETTINGS_FAILED)
+        << c.reason;
     EXPECT_EQ(std::string(serialDeviceError), url + ": " + c.reason);
     EXPECT_FALSE(serialDeviceOps.isOpen());
   }

@@ -217,6 +217,31 @@ TEST(NetSerial, EveryByteValuePassesUnchangedBothWays) {
   serialDeviceOps.close();
 }
 
+// Waits until the server's bytes have come and lets the device take them in.
+static void takeInWhatCame() {
+  pollfd p{serialDeviceOps.watchFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  uint8_t buffer[16];
+  EXPECT_EQ(serialDeviceOps.read(buffer, sizeof buffer), 0);  // commands only, no data
+}
+
+TEST(NetSerial, AServerThatAsksToHoldTheDataGetsNoneUntilItResumes) {
+  useHostSerialDevice();
+  FakeServer server;
+  ASSERT_TRUE(fakeServerStart(&server, {}));
+  ASSERT_EQ(serialDeviceOps.open(fakeServerUrl(&server, "rfc2217").c_str()), SERIAL_OPEN_OK)
+      << serialDeviceError;
+  ASSERT_TRUE(fakeServerSend(&server, {0xFF, SB, 44, 108, 0xFF, 0xF0}));  // FLOWCONTROL-SUSPEND
+  takeInWhatCame();
+  EXPECT_EQ(serialDeviceOps.write(0x41), 0);                              // not now
+  ASSERT_TRUE(fakeServerSend(&server, {0xFF, SB, 44, 109, 0xFF, 0xF0}));  // FLOWCONTROL-RESUME
+  takeInWhatCame();
+  EXPECT_EQ(serialDeviceOps.write(0x42), 1);
+  ASSERT_TRUE(fakeServerWaitData(&server, 1));
+  EXPECT_EQ(fakeServerData(&server), Bytes{0x42});
+  serialDeviceOps.close();
+}
+
 TEST(NetSerial, ARawTcpPortCarriesTheBytesAsTheyAre) {
   useHostSerialDevice();
   FakeServerSettings raw;

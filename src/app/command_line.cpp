@@ -8,8 +8,10 @@ const char* commandLineUsage() {
          "ZEP-71R radio programming software for the RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z "
          "series.\n"
          "\n"
-         "  --com1 DEV      serial device of COM1 (default /dev/ttyS0)\n"
-         "  --com2 DEV      serial device of COM2 (default /dev/ttyS1)\n"
+         "  --com1 DEV      serial device of COM1 (default /dev/ttyS0), or a port on another\n"
+         "                  machine: rfc2217://HOST:PORT (Telnet COM port) or tcp://HOST:PORT (raw)\n"
+         "  --com2 DEV      serial device of COM2 (default /dev/ttyS1), the same forms\n"
+         "  --trace FILE    append a timestamped trace of the serial line to FILE\n"
          "  --lpt1 TARGET   printer: a file appended to, or |command (default ZEP71R.PRN)\n"
          "  --drive L=DIR   map drive letter L: to the directory DIR (repeatable)\n"
          "                  defaults: A: = the per-user data directory, C: = $HOME\n"
@@ -54,7 +56,8 @@ int parseCommandLine(int argc, char** argv, CommandLine* out) {
     } else if (std::strcmp(arg, "--version") == 0) {
       out->version = true;
     } else if (takeValue(argc, argv, &i, "--com1", &value) || takeValue(argc, argv, &i, "--com2", &value) ||
-               takeValue(argc, argv, &i, "--lpt1", &value) || takeValue(argc, argv, &i, "--drive", &value)) {
+               takeValue(argc, argv, &i, "--lpt1", &value) || takeValue(argc, argv, &i, "--drive", &value) ||
+               takeValue(argc, argv, &i, "--trace", &value)) {
       if (value == "\x01" || value.empty()) {
         out->error = std::string("option ") + arg + " needs a value";
         return 1;
@@ -65,6 +68,8 @@ int parseCommandLine(int argc, char** argv, CommandLine* out) {
         out->com[1] = value;
       } else if (std::strncmp(arg, "--lpt1", 6) == 0) {
         out->lpt1 = value;
+      } else if (std::strncmp(arg, "--trace", 7) == 0) {
+        out->trace = value;
       } else {
         if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=') {
           out->error = "--drive needs L=DIR, for example --drive B=/media/floppy";

@@ -11,6 +11,8 @@
 #include "platform/drive_map.h"
 #include "platform/equipment.h"
 #include "platform/host_devices.h"
+#include "platform/net_serial.h"
+#include "platform/serial_trace.h"
 #include "platform/speaker.h"
 #include "platform/terminal_backend.h"
 #include "sim/demo_radio.h"
@@ -50,6 +52,22 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  for (int i = 0; i < 2; ++i) {
+    const char* why = nullptr;
+    if (netPortParse(options.com[i].c_str(), nullptr, &why) == NET_PORT_BAD) {
+      std::fprintf(stderr, "zep71r: --com%d %s: %s\n%s", i + 1, options.com[i].c_str(), why,
+                   commandLineUsage());
+      return 2;
+    }
+  }
+  if (!options.trace.empty()) {
+    char reason[256];
+    if (serialTraceOpen(options.trace.c_str(), reason, sizeof reason) != 0) {
+      std::fprintf(stderr, "zep71r: cannot open the trace file %s: %s\n", options.trace.c_str(), reason);
+      return 2;
+    }
+  }
+
   std::string dataRoot = defaultUserDataDirectory();
   if (createDefaultDriveTree(dataRoot, helpSource()) == 1)
     std::fprintf(stderr, "zep71r: cannot create the data directory %s\n", dataRoot.c_str());
@@ -82,5 +100,6 @@ int main(int argc, char** argv) {
   runProgram(options.tolvik);
   terminalBackendShutdown();
   if (options.demo) stopDemoRadio();
+  serialTraceClose();
   return 0;
 }

@@ -5,4 +5,4 @@
 
 extern std::string comDevicePath[2];             // defaults /dev/ttyS0 and /dev/ttyS1
 extern std::string printerTarget;                // default ZEP71R.PRN in the current directory
-bool hostDeviceExists(const std::string& path);  // the device (or file) is there
+bool hostDeviceExists(const std::string& path);  // the device (or file) is there; a network port is

@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/net_serial.h"
+#include "platform/serial_trace.h"
+
 char serialDeviceError[SERIAL_ERROR_SIZE] = "";
 
 static int deviceFd = -1;
@@ -249,8 +252,77 @@ static uint64_t hostNextInput() {
   return 0;
 }
 
-static const SerialDeviceOps HOST_DEVICE = {hostOpen,  hostRead,   hostWrite,   hostSetLines,
-                                            hostClose, hostIsOpen, hostWatchFd, hostNextInput};
+static const SerialDeviceOps TTY_DEVICE = {hostOpen,  hostRead,   hostWrite,   hostSetLines,
+                                           hostClose, hostIsOpen, hostWatchFd, hostNextInput};
+
+// --- the device in use: a tty, or a port on another machine; traced while a trace is open ---
+
+static const SerialDeviceOps* openBackend = &TTY_DEVICE;  // the backend of the last opening
+static char openPath[200] = "";                           // the port of the last opening
+static bool goneTraced = false;                           // its end is in the trace already
+
+static void traceGone() {
+  if (!goneTraced && openBackend->isOpen()) serialTraceEvent("gone", "%s", serialDeviceError);
+  goneTraced = true;
+}
+
+static void deviceClose() {
+  if (openBackend->isOpen()) serialTraceEvent("close", "%s", openPath);
+  openBackend->close();
+}
+
+// The port's form chooses the backend; the other operations go to it until the next opening.
+static int16_t deviceOpen(const char* path) {
+  deviceClose();
+  std::snprintf(openPath, sizeof openPath, "%s", path ? path : "");
+  int16_t kind = netPortParse(openPath, nullptr, nullptr);
+  openBackend = kind == NET_PORT_NONE ? &TTY_DEVICE : &netSerialDevice;
+  goneTraced = false;
+  serialTraceEvent("open", "%s %s", openPath,
+                   kind == NET_PORT_TCP ? "(raw TCP: the line's settings and DTR/RTS are the server's)"
+                                        : "9600 baud, 8 data bits, no parity, 2 stop bits");
+  int16_t result = openBackend->open(openPath);
+  if (result == SERIAL_OPEN_OK)
+    serialTraceEvent("opened", "%s", openPath);
+  else
+    serialTraceEvent("failed", "%s", serialDeviceError);
+  return result;
+}
+
+static int16_t deviceRead(uint8_t* buffer, int16_t max) {
+  int16_t n = openBackend->read(buffer, max);
+  if (n > 0) serialTraceBytes(TRACE_RECEIVED, buffer, n);
+  if (n == SERIAL_GONE) traceGone();
+  return n;
+}
+
+static int16_t deviceWrite(uint8_t byte) {
+  int16_t n = openBackend->write(byte);
+  if (n == 1) serialTraceBytes(TRACE_SENT, &byte, 1);
+  if (n == SERIAL_GONE) traceGone();
+  return n;
+}
+
+static int16_t deviceSetLines(uint8_t raise, uint8_t lower) {
+  auto state = [&](uint8_t line) { return raise & line ? "on" : lower & line ? "off" : "unchanged"; };
+  serialTraceEvent("lines", "DTR %s, RTS %s", state(SERIAL_LINE_DTR), state(SERIAL_LINE_RTS));
+  int16_t result = openBackend->setLines(raise, lower);
+  if (result != 0) serialTraceEvent("lines", "refused: %s", serialDeviceError);
+  return result;
+}
+
+static bool deviceIsOpen() {
+  return openBackend->isOpen();
+}
+static int deviceWatchFd() {
+  return openBackend->watchFd();
+}
+static uint64_t deviceNextInput() {
+  return openBackend->nextInputMillis();
+}
+
+static const SerialDeviceOps HOST_DEVICE = {deviceOpen,  deviceRead,   deviceWrite,   deviceSetLines,
+                                            deviceClose, deviceIsOpen, deviceWatchFd, deviceNextInput};
 
 SerialDeviceOps serialDeviceOps = HOST_DEVICE;
 

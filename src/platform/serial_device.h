@@ -1,8 +1,11 @@
 // The host serial device behind COM1 and COM2: a tty (a USB adapter, a built-in port, a
 // pseudo-terminal) opened exclusively and set to the radio's line, 9600 baud, 8 data bits, no
-// parity, 2 stop bits, raw. The link reaches the device only through the operations table, so a
-// test can put another line (an emulated radio in process, a scripted peer) behind the same
-// driver. Every host failure leaves "device: reason" in serialDeviceError for the user to see.
+// parity, 2 stop bits, raw; or, for a path of the form rfc2217://HOST:PORT or tcp://HOST:PORT, a
+// serial port on another machine (platform/net_serial.h). The link reaches the device only
+// through the operations table, so a test can put another line (an emulated radio in process, a
+// scripted peer) behind the same driver. Every host failure leaves "device: reason" in
+// serialDeviceError for the user to see. While a trace is open (platform/serial_trace.h) the
+// host device writes every byte and line change to it.
 #pragma once
 #include <cstdint>
 
@@ -37,6 +40,6 @@ struct SerialDeviceOps {
 extern SerialDeviceOps serialDeviceOps;            // the host device unless a test installs another
 extern char serialDeviceError[SERIAL_ERROR_SIZE];  // last host failure, "path: reason"; "" none
 
-void useHostSerialDevice();     // serialDeviceOps := the host tty device
+void useHostSerialDevice();     // serialDeviceOps := the host device (a tty or a network port)
 void clearSerialDeviceError();  // forget the last failure (a new attempt begins)
 void setSerialDeviceError(const char* path, const char* reason);  // record "path: reason"

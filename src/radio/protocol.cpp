@@ -6,6 +6,7 @@
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"
+#include "platform/serial_trace.h"
 #include "radio/serial_link.h"
 #include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
@@ -59,7 +60,11 @@ int16_t receiveBytes(uint8_t* buffer, int16_t count) {
         continue;
       }
     }
-    if (tickCount > (longTimeout ? RX_LONG_TIMEOUT - 1 : RX_TIMEOUT - 1)) return 1;
+    if (tickCount > (longTimeout ? RX_LONG_TIMEOUT - 1 : RX_TIMEOUT - 1)) {
+      serialTraceEvent("time-out", "no reply byte for %d ticks (%d of %d bytes received)",
+                       longTimeout ? RX_LONG_TIMEOUT : RX_TIMEOUT, stored, count);
+      return 1;
+    }
     platformIdle();
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
+#include "platform/serial_trace.h"
 #include "screen/speaker_cursor.h"
 
 LinkParams linkParams = {LINK_BAUD, RING_SIZE, LINE_CONTROL_8N2};
@@ -137,7 +138,10 @@ int16_t sendByte(uint8_t byte) {
     uint32_t now = biosDailyTicks();
     uint16_t elapsed = static_cast<uint16_t>(now - start);
     if (now < start) elapsed = static_cast<uint16_t>(elapsed + MIDNIGHT_CORRECTION);
-    if (elapsed >= txTimeout) return -1;
+    if (elapsed >= txTimeout) {
+      serialTraceEvent("time-out", "the line took no byte for %u ticks", txTimeout);
+      return -1;
+    }
     platformIdle();
   }
 }
@@ -172,7 +176,10 @@ int16_t biosReceive(uint8_t* buffer, int16_t count) {
       buffer[stored++] = byte;
       continue;
     }
-    if (tickCount > BIOS_RX_TIMEOUT) return 1;
+    if (tickCount > BIOS_RX_TIMEOUT) {
+      serialTraceEvent("time-out", "the waiting byte did not come while the port was prepared");
+      return 1;
+    }
     uint64_t due = serialDeviceOps.nextInputMillis();
     if (due > clockMillis()) requestWakeAt(due);  // a time already past would only make the wait spin
     platformIdle();

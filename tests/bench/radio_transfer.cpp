@@ -10,16 +10,30 @@
 // with the radio served by a child process; there only the radio's replies are paced (the
 // program's bytes pass at once), so those ratios are lower than a real cable would give.
 //
+// A third set reads the same pseudo-terminal through ser2net on 127.0.0.1 (when ser2net is
+// installed): rfc2217:// with ser2net's default small wait after each character and without it,
+// and tcp://, each as a ratio to the read on the pseudo-terminal directly (goal: at most 1.05).
+// Every figure is the median of READ_RUNS reads.
+//
 // Usage: bench_radio_transfer
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "core/radio_image.h"
@@ -29,6 +43,7 @@
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
 #include "radio/transfer.h"
+#include "realtime_console.h"
 #include "sim/demo_radio.h"
 #include "sim/emulated_radio.h"
 #include "sim/sim_server.h"
@@ -39,40 +54,6 @@ static constexpr int IDENTIFICATION_BYTES = 1 + 8 + 1 + 1;
 static constexpr int READ_BYTES = IDENTIFICATION_BYTES + 128 * (4 + 4 + 8 + 1 + 1);
 static constexpr int WRITE_BYTES = IDENTIFICATION_BYTES + 123 * (12 + 1);
 
-static int64_t nowMicros() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-// --- a console that answers every wait for a key with Enter and records when it was asked ---
-
-static int64_t keyWaits[8];
-static int keyWaitCount = 0;
-
-static void nothing() {}
-
-static void waitInput(uint64_t untilMillis) {
-  if (idleIsForKeys) {
-    if (keyWaitCount < 8) keyWaits[keyWaitCount++] = nowMicros();
-    pushInputEvent(InputEvent{EVENT_KEY, 0x1C, 0x0D, 0});
-    return;
-  }
-  uint64_t now = clockMillis();
-  int timeout = untilMillis > now ? static_cast<int>(untilMillis - now) : 0;
-  int fd = idleWatchFd();
-  if (fd >= 0) {
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, timeout);
-  } else if (timeout > 0) {
-    timespec until{static_cast<time_t>(untilMillis / 1000),
-                   static_cast<long>((untilMillis % 1000) * 1000000)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-  }
-}
-
-static void bell() {}
-
 // --- the line, timed: first byte sent, last byte taken ---
 
 static SerialDeviceOps line;
@@ -80,13 +61,13 @@ static int64_t firstSend = 0, lastTaken = 0;
 
 static int16_t timedWrite(uint8_t byte) {
   int16_t r = line.write(byte);
-  if (r == 1 && firstSend == 0) firstSend = nowMicros();
+  if (r == 1 && firstSend == 0) firstSend = realTimeMicros();
   return r;
 }
 
 static int16_t timedRead(uint8_t* buffer, int16_t max) {
   int16_t n = line.read(buffer, max);
-  if (n > 0) lastTaken = nowMicros();
+  if (n > 0) lastTaken = realTimeMicros();
   return n;
 }
 
@@ -103,12 +84,13 @@ struct Figures {
 
 static Figures runCommand(int16_t kind) {
   firstSend = lastTaken = 0;
-  keyWaitCount = 0;
-  if (readWriteCommand(kind) != 0 || keyWaitCount < 2) {
+  realTimeConsole.keyWaitCount = 0;
+  if (readWriteCommand(kind) != 0 || realTimeConsole.keyWaitCount < 2) {
     std::fprintf(stderr, "bench_radio_transfer: the %s failed\n", kind == TRANSFER_READ ? "read" : "write");
     std::exit(1);
   }
-  return Figures{(lastTaken - firstSend) / 1e6, (keyWaits[1] - keyWaits[0]) / 1e6};
+  return Figures{(lastTaken - firstSend) / 1e6,
+                 (realTimeConsole.keyWaitMicros[1] - realTimeConsole.keyWaitMicros[0]) / 1e6};
 }
 
 static void report(const char* what, int bytes, const Figures& f) {
@@ -129,6 +111,140 @@ static void benchInProcess() {
   std::printf("in process, both directions paced at 9600 baud (target: ratio at most 1.10):\n");
   report("read", READ_BYTES, runCommand(TRANSFER_READ));
   report("write", WRITE_BYTES, runCommand(TRANSFER_WRITE));
+}
+
+static constexpr int READ_RUNS = 5;
+
+// The median of READ_RUNS reads.
+static Figures medianRead() {
+  std::vector<double> frames, whole;
+  for (int i = 0; i < READ_RUNS; ++i) {
+    Figures f = runCommand(TRANSFER_READ);
+    frames.push_back(f.frames);
+    whole.push_back(f.whole);
+  }
+  std::sort(frames.begin(), frames.end());
+  std::sort(whole.begin(), whole.end());
+  return Figures{frames[READ_RUNS / 2], whole[READ_RUNS / 2]};
+}
+
+// --- ser2net serving the pseudo-terminal on 127.0.0.1 ---
+
+static std::string findSer2net() {
+  const char* path = getenv("PATH");
+  std::string dirs = std::string(path ? path : "") + ":/usr/sbin:/usr/local/sbin";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(at, end - at) + "/ser2net";
+    if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return "";
+}
+
+// A port on 127.0.0.1 that nobody uses just now.
+static uint16_t freeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  uint16_t port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  close(fd);
+  return port;
+}
+
+// The kernel's table of TCP sockets lists the port as listening (state 0A).
+static bool listening(uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  for (std::string line; std::getline(table, line);) {
+    unsigned local = 0, state = 0;
+    if (std::sscanf(line.c_str(), " %*d: %*x:%x %*x:%*x %x", &local, &state) == 2 && local == port &&
+        state == 0x0A)
+      return true;
+  }
+  return false;
+}
+
+struct Ser2net {
+  pid_t pid = -1;
+  uint16_t port = 0;
+  std::string dir;
+};
+
+static bool startSer2net(const std::string& program, const std::string& device, const char* accepter,
+                         bool charDelay, Ser2net* server) {
+  char pattern[] = "/tmp/zep71r-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  server->dir = pattern;
+  server->port = freeLoopbackPort();
+  std::string config = server->dir + "/ser2net.yaml", pidFile = server->dir + "/ser2net.pid";
+  std::ofstream(config) << "connection: &bench\n  accepter: " << accepter << ",127.0.0.1," << server->port
+                        << "\n  connector: serialdev," << device << ",9600n82,local\n"
+                        << "  options:\n    chardelay: " << (charDelay ? "true" : "false") << "\n";
+  server->pid = fork();
+  if (server->pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execl(program.c_str(), "ser2net", "-n", "-u", "-P", pidFile.c_str(), "-c", config.c_str(), nullptr);
+    _exit(127);
+  }
+  for (int i = 0; i < 500; ++i) {
+    if (listening(server->port)) return true;
+    if (waitpid(server->pid, nullptr, WNOHANG) == server->pid) break;
+    usleep(10000);
+  }
+  return false;
+}
+
+static void stopSer2net(Ser2net* server) {
+  if (server->pid > 0) {
+    kill(server->pid, SIGTERM);
+    waitpid(server->pid, nullptr, 0);
+  }
+  std::filesystem::remove_all(server->dir);
+  server->pid = -1;
+}
+
+static void benchSer2net(const std::string& device, const Figures& direct) {
+  std::string program = findSer2net();
+  if (program.empty()) {
+    std::printf("ser2net: not installed, skipped\n");
+    return;
+  }
+  struct Variant {
+    const char* what;
+    const char* scheme;
+    const char* accepter;
+    bool charDelay;
+  };
+  const Variant variants[] = {
+      {"rfc2217://, ser2net's defaults", "rfc2217", "telnet(rfc2217),tcp", true},
+      {"rfc2217://, chardelay: false", "rfc2217", "telnet(rfc2217),tcp", false},
+      {"tcp://, chardelay: false", "tcp", "tcp", false},
+  };
+  std::printf(
+      "ser2net on 127.0.0.1 serving the same pseudo-terminal, read (median of %d) as a ratio to the\n"
+      "read on the pseudo-terminal directly, %.3f s (goal: at most 1.05):\n",
+      READ_RUNS, direct.frames);
+  for (const Variant& v : variants) {
+    Ser2net server;
+    if (!startSer2net(program, device, v.accepter, v.charDelay, &server)) {
+      std::printf("  %-32s ser2net did not start, skipped\n", v.what);
+      stopSer2net(&server);
+      continue;
+    }
+    comDevicePath[0] = std::string(v.scheme) + "://127.0.0.1:" + std::to_string(server.port);
+    Figures f = medianRead();
+    std::printf("  %-32s frames %.3f s, ratio %.3f   (whole command %.3f s, %.3f)\n", v.what, f.frames,
+                f.frames / direct.frames, f.whole, f.whole / direct.whole);
+    stopSer2net(&server);
+  }
 }
 
 static void benchPseudoTerminal() {
@@ -161,13 +277,14 @@ static void benchPseudoTerminal() {
   std::printf("host driver on a pseudo-terminal, the radio's replies paced:\n");
   report("read", READ_BYTES, runCommand(TRANSFER_READ));
   report("write", WRITE_BYTES, runCommand(TRANSFER_WRITE));
+  Figures direct = medianRead();
+  benchSer2net(slave, direct);
   close(stop[1]);
   waitpid(child, nullptr, 0);
 }
 
 int main() {
-  consoleOps = ConsoleOps{nothing, nothing, waitInput, bell, nothing, nothing};
-  initialiseProgram();
+  startRealTimeProgram();
   benchInProcess();
   benchPseudoTerminal();
   return 0;

@@ -5,9 +5,9 @@
 
 #include "app/entry_points.h"
 #include "app/program.h"
+#include "platform/bios_keyboard.h"
 #include "platform/console.h"
 #include "platform/equipment.h"
-#include "platform/bios_keyboard.h"
 #include "platform/pc_clock.h"
 #include "program_fixture.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/console.h"
 #include "screen/keyboard.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
@@ -9,6 +10,9 @@
 char versionText[8] = "3.20";
 char releaseText[12] = "OCT/15/2002";
 const char* const MAKER_NOTICE[2] = {"Copyright (C) 2002 HALVERN Corp.", "All rights reserved."};
+// Where the keyboard cannot report Alt pressed and released on its own, F12 stands for it: the
+// title screen says so on its free row 22.
+const char LONE_ALT_SUBSTITUTE_NOTE[] = "F12 = Alt  (this terminal cannot report the Alt key alone)";
 
 // A line of a template with a value copied over it from `at`, cut right after the value.
 static void overlay(char* out, const char* templ, int at, const char* value, int maxValue) {
@@ -36,6 +40,10 @@ void showTitleScreen() {
   putText(0, 22, 15, MAKER_NOTICE[0]);
   putText(0, 22, 16, MAKER_NOTICE[1]);
   putText(0, 22, 20, "      Press any key to start.");
+  if (!consoleReportsLoneModifiers) {
+    int16_t column = static_cast<int16_t>((80 - static_cast<int>(std::strlen(LONE_ALT_SUBSTITUTE_NOTE))) / 2);
+    putText(0, column, 22, LONE_ALT_SUBSTITUTE_NOTE);
+  }
   restoreScreen(0);
 }
 

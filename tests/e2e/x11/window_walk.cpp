@@ -1,8 +1,8 @@
 // The program in a window of its own (--window) on an X display of its own (Xvfb), keys sent
 // with xdotool, the window read back from the screen's pixels: the title screen, a lone Alt
-// opening the menus, Shift held showing the Shift hints, Ctrl+F10 undoing a field edit, Alt+F7 in
-// the colour editor, the picture scaled with the window, F3 and Enter ending the program; then
-// closing the window ends it as a hang-up does.
+// opening the menus, Shift held showing the Shift hints, Ctrl+F10 undoing a field edit, no shell
+// without a terminal, Alt+F7 in the colour editor, the picture scaled with the window, F3 and Enter
+// ending the program; then closing the window ends it as a hang-up does.
 // Usage: e2e_window_walk ABSOLUTE-PATH-OF-zep71r
 #include <signal.h>
 #include <sys/stat.h>
@@ -114,6 +114,11 @@ int main(int argc, char** argv) {
                s.rows[7].find("145") == std::string::npos;
       },
       "Ctrl+F10 puts the field's text back");
+
+  walk.keys("key alt g");  // File -> Go to dos, with no terminal to run the shell in
+  walk.waitForText("Can not go to DOS.", "without a terminal the shell cannot start, and the window says so");
+  walk.keys("key Return");
+  walk.waitForRow(24, HINTS, "any key goes back to the channel table");
 
   walk.keys("key alt Right Right Right Right d");
   walk.waitForText("Display Color Mode", "the Setup menu's display colour item");

@@ -100,6 +100,9 @@ pid_t startXProgram(XSession* x, const std::vector<std::string>& argv) {
     setenv("DISPLAY", x->display.c_str(), 1);
     setenv("HOME", x->dir.c_str(), 1);
     setenv("XDG_DATA_HOME", (x->dir + "/data").c_str(), 1);
+    // Started as from a desktop's menu: no terminal to type into.
+    int nothing = open("/dev/null", O_RDONLY);
+    dup2(nothing, 0);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

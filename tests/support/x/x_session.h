@@ -21,7 +21,8 @@ std::string missingTools(std::initializer_list<const char*> tools);  // those no
 // Start Xvfb with a screen of width x height; false (why says why) when it does not come up.
 bool startXSession(XSession* x, int width, int height, std::string* why);
 void stopXSession(XSession* x);  // stop the server and remove the directory
-// Start argv in the session's directory with DISPLAY, HOME and XDG_DATA_HOME set; -1 on failure.
+// Start argv in the session's directory with DISPLAY, HOME and XDG_DATA_HOME set and standard
+// input from /dev/null, as a desktop starts a program; -1 on failure.
 pid_t startXProgram(XSession* x, const std::vector<std::string>& argv);
 bool waitProgramExit(pid_t pid, int seconds, int* status);       // false when it still runs after that
 int runXdotool(XSession* x, const std::string& args);            // xdotool's exit status

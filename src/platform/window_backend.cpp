@@ -20,7 +20,6 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/keyboard.h"
 #include "platform/pc_clock.h"
 #include "platform/shell.h"
 #include "platform/video.h"
@@ -303,7 +302,7 @@ static void waitInput(uint64_t untilMillis) {
   // showing it talks to the server, so the events that brought are taken in again.
   bool arrived = takeEvents();
   if (showSurface()) arrived = takeEvents() || arrived;
-  if (arrived || pendingInputEvents() > 0) return;
+  if (arrived) return;
 
   uint64_t deadline = untilMillis;
   uint64_t blink = nextBlinkMillis(now);
@@ -376,18 +375,26 @@ static void suspend() {
 static void resume() {
   if (backend.window == nullptr) return;
   SDL_SetWindowKeyboardGrab(backend.window, SDL_TRUE);
+  // Keys typed into the window while the shell ran were meant for nobody: they are dropped, as
+  // the terminal drops its type-ahead.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   backend.xMayHaveRead = true;
   backend.surfaceStale = true;
   renderPage(true);
 }
 
-// Without a terminal in the foreground there is nowhere to run the shell: it cannot be started.
-static int noShellWithoutTerminal() {
-  return -1;
+static bool inForegroundOfATerminal() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
-static bool startedFromForegroundTerminal() {
-  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+static int (*hostShell)() = nullptr;  // the command interpreter runner the window stands in front of
+
+// The shell runs on the terminal the program was started from while the program is in its
+// foreground; without one there is nowhere to run it, and it cannot be started.
+static int shellInStartingTerminal() {
+  if (!inForegroundOfATerminal()) return -1;
+  return hostShell();
 }
 
 // The largest whole scale whose window fits nine tenths of the desktop's usable area.
@@ -439,7 +446,8 @@ int installWindowBackend() {
   backend.watchHungUp = false;
   backend.xMayHaveRead = true;
   initWindowKeys(&backend.keys, nullptr);
-  if (!startedFromForegroundTerminal()) commandInterpreterHook = noShellWithoutTerminal;
+  hostShell = commandInterpreterHook;
+  commandInterpreterHook = shellInStartingTerminal;
   consoleReportsLoneModifiers = true;
   consoleOps = ConsoleOps{present, pumpInput, waitInput, bell, suspend, resume};
   return 0;

@@ -36,14 +36,10 @@ std::string output(const std::string& command) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
 #if !ZEP_HAVE_WINDOW
-  std::printf("skipped: this zep71r was built without SDL2 (libsdl2-dev), so it has no --window\n");
-  return 77;
+  return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
 #endif
   std::string missing = missingTools({"Xvfb", "xdotool", "tmux"});
-  if (!missing.empty()) {
-    std::printf("skipped: %s not installed (apt-get install xvfb xdotool tmux)\n", missing.c_str());
-    return 77;
-  }
+  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool tmux)");
   XSession x;
   std::string why;
   if (!check(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;

@@ -59,14 +59,10 @@ const std::string HINTS = "  Arrows:Move  Alt:Menu  Enter:Input";
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
 #if !ZEP_HAVE_WINDOW
-  std::printf("skipped: this zep71r was built without SDL2 (libsdl2-dev), so it has no --window\n");
-  return 77;
+  return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
 #endif
   std::string missing = missingTools({"Xvfb", "xdotool"});
-  if (!missing.empty()) {
-    std::printf("skipped: %s not installed (apt-get install xvfb xdotool)\n", missing.c_str());
-    return 77;
-  }
+  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool)");
   XSession x;
   std::string why;
   if (!check(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;

@@ -86,10 +86,7 @@ struct XtermWalk {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   std::string missing = missingTools({"Xvfb", "xdotool", "xterm"});
-  if (!missing.empty()) {
-    std::printf("skipped: %s not installed (apt-get install xvfb xdotool xterm)\n", missing.c_str());
-    return 77;
-  }
+  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool xterm)");
   XSession x;
   std::string why;
   if (!check(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;

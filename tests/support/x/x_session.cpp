@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,15 @@ std::string missingTools(std::initializer_list<const char*> tools) {
     if (std::system(command.c_str()) != 0) missing += (missing.empty() ? "" : " ") + std::string(tool);
   }
   return missing;
+}
+
+int skipXTest(const std::string& why) {
+  if (std::getenv("ZEP_E2E_NO_SKIP") != nullptr) {
+    std::printf("FAIL: %s, and ZEP_E2E_NO_SKIP is set\n", why.c_str());
+    return 1;
+  }
+  std::printf("skipped: %s\n", why.c_str());
+  return 77;
 }
 
 bool startXSession(XSession* x, int width, int height, std::string* why) {

@@ -18,6 +18,9 @@ struct XSession {
 };
 
 std::string missingTools(std::initializer_list<const char*> tools);  // those not on PATH, space-separated
+// A test that cannot run here says why and skips (exit status 77), or fails where
+// ZEP_E2E_NO_SKIP is set (CI, which installs everything): the status to return.
+int skipXTest(const std::string& why);
 // Start Xvfb with a screen of width x height; false (why says why) when it does not come up.
 bool startXSession(XSession* x, int width, int height, std::string* why);
 void stopXSession(XSession* x);  // stop the server and remove the directory

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
           "the window shows the banner");
     check(waitUntil([&] { return paneShows("shell>"); }, 20),
           "the shell runs in the terminal it was started from");
+    check(!xKeyboardGrabbedElsewhere(&x), "meanwhile the window lets the keyboard go");
     std::system((tmux + "send-keys -t shell 'echo ran in terminal $((6 * 7))' Enter").c_str());
     check(waitUntil([&] { return paneShows("ran in terminal 42"); }, 20),
           "the shell takes the terminal's keys");
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     check(waitUntil([&] { return windowShows("Alt:Menu"); }, 20),
           "after EXIT the window shows the channel table");
     runXdotool(&x, "windowfocus --sync " + std::to_string(window));
+    check(waitUntil([&] { return xKeyboardGrabbedElsewhere(&x); }, 10), "and takes it again afterwards");
     runXdotool(&x, "key F3");
     check(waitUntil([&] { return windowShows("Return to Dos !"); }, 20), "the window still takes the keys");
     runXdotool(&x, "key Return");

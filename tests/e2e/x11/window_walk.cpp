@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
     check(static_cast<unsigned char>(walk.screen.rows[0][0]) == 0xC9, "the frame's corner is the glyph C9h");
     check(!windowScreenContains(walk.screen, "F12 = Alt"), "the window needs no F12 for Alt");
   }
+  check(waitUntil([&] { return xKeyboardGrabbedElsewhere(&x); }, 10),
+        "with the focus the window holds the keyboard, so desktop shortcuts reach it");
   walk.keys("key Return");
   if (walk.waitForRow(24, HINTS, "any key leads to the channel table")) {
     int cell = 2 + 80 * 24;

@@ -197,3 +197,11 @@ void askXWindowToClose(XSession* x, unsigned long window) {
   XSendEvent(d, window, False, NoEventMask, &event);
   XFlush(d);
 }
+
+bool xKeyboardGrabbedElsewhere(XSession* x) {
+  Display* d = connectionOf(x);
+  int result = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (result == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  XSync(d, False);
+  return result == AlreadyGrabbed;
+}

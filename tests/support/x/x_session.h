@@ -35,3 +35,4 @@ bool xWindowGeometry(XSession* x, unsigned long window, int* left, int* top, int
 // The pixels of a part of the screen, row by row, as 0xRRGGBB.
 bool readXPixels(XSession* x, int left, int top, int width, int height, std::vector<uint32_t>* rgb);
 void askXWindowToClose(XSession* x, unsigned long window);  // WM_DELETE_WINDOW
+bool xKeyboardGrabbedElsewhere(XSession* x);  // another client holds the keyboard (our grab is refused)

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/console.h"
@@ -414,8 +415,11 @@ int installWindowBackend() {
   // The window system's own image of the window (shared memory on X), not a 3D renderer: the
   // picture changes a few cells at a time, and an idle renderer's threads cost more than drawing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A desktop's window, never the whole screen of a console (that is the terminal's job there),
+  // unless the user asks SDL for another video driver.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    backend.error = std::string("no window can be opened: ") + SDL_GetError();
+    backend.error = std::string("no window can be opened (--window needs a desktop): ") + SDL_GetError();
     return -1;
   }
   int scale = startScale();

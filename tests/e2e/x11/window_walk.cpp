@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "x/window_screen.h"
@@ -67,6 +69,18 @@ int main(int argc, char** argv) {
   std::string why;
   if (!check(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
   Walk walk{&x, 0, {}, {}};
+
+  // Without a desktop there is no window: the program says so and ends with status 1.
+  const std::string noDesktop = x.dir + "/no-desktop.txt";
+  int status = std::system(("cd '" + x.dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + x.dir +
+                            "' XDG_DATA_HOME='" + x.dir + "/data' '" + argv[1] +
+                            "' --window --quiet </dev/null 2>'" + noDesktop + "'")
+                               .c_str());
+  std::ifstream reason(noDesktop);
+  std::string said((std::istreambuf_iterator<char>(reason)), std::istreambuf_iterator<char>());
+  check(WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
+            said.find("zep71r: no window can be opened") != std::string::npos,
+        "without a desktop --window ends with status 1 and says why");
 
   pid_t program = startXProgram(&x, {argv[1], "--window", "--quiet"});
   bool shown = waitUntil([&] { return findXWindow(&x, "ZEP-71R", &walk.window); }, 20);
@@ -140,7 +154,7 @@ int main(int argc, char** argv) {
   walk.keys("key F3");
   walk.waitForText("Return to Dos !", "F3 asks before it ends the program");
   walk.keys("key Return");
-  int status = 0;
+  status = 0;
   bool ended = waitProgramExit(program, 20, &status);
   check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "Enter ends the program with status 0");
   if (!ended) kill(program, SIGTERM);

@@ -41,7 +41,8 @@ void showTitleScreen() {
   putText(0, 22, 16, MAKER_NOTICE[1]);
   putText(0, 22, 20, "      Press any key to start.");
   if (!consoleReportsLoneModifiers) {
-    int16_t column = static_cast<int16_t>((80 - static_cast<int>(std::strlen(LONE_ALT_SUBSTITUTE_NOTE))) / 2);
+    int16_t column =
+        static_cast<int16_t>((SCREEN_COLUMNS - static_cast<int>(std::strlen(LONE_ALT_SUBSTITUTE_NOTE))) / 2);
     putText(0, column, 22, LONE_ALT_SUBSTITUTE_NOTE);
   }
   restoreScreen(0);

@@ -16,7 +16,7 @@ TEST(TitleScreen, NamesF12ForAltOnlyWhereNoLoneAltCanBeReported) {
     consoleReportsLoneModifiers = reported;
     showTitleScreen();
     const std::string note = LONE_ALT_SUBSTITUTE_NOTE;
-    const int column = (80 - static_cast<int>(note.size())) / 2;
+    const int column = (SCREEN_COLUMNS - static_cast<int>(note.size())) / 2;
     EXPECT_EQ(note.rfind("F12 = Alt", 0), 0u);
     if (reported) {
       EXPECT_EQ(screenText(1, 22, 78), std::string(78, ' '));

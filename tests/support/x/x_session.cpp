@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,7 @@ bool startXSession(XSession* x, int width, int height, std::string* why) {
   std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   x->server = fork();
   if (x->server == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies leaves no server behind
     // The server writes the display number it found free to descriptor 3.
     dup2(report[1], 3);
     int quiet = open("/dev/null", O_WRONLY);
@@ -106,6 +108,7 @@ void stopXSession(XSession* x) {
 pid_t startXProgram(XSession* x, const std::vector<std::string>& argv) {
   pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (chdir(x->dir.c_str()) != 0) _exit(126);
     setenv("DISPLAY", x->display.c_str(), 1);
     setenv("HOME", x->dir.c_str(), 1);

@@ -1,8 +1,8 @@
 // The program in a window of its own (--window) on an X display of its own (Xvfb), keys sent
 // with xdotool, the window read back from the screen's pixels: the title screen, a lone Alt
 // opening the menus, Shift held showing the Shift hints, Ctrl+F10 undoing a field edit, no shell
-// without a terminal, Alt+F7 in the colour editor, the picture scaled with the window, F3 and Enter
-// ending the program; then closing the window ends it as a hang-up does.
+// without a terminal, Alt+F7 in the colour editor, the picture scaled with the window, a read of the
+// demo radio, F3 and Enter ending the program; then closing the window ends it as a hang-up does.
 // Usage: e2e_window_walk ABSOLUTE-PATH-OF-zep71r
 #include <signal.h>
 #include <sys/stat.h>
@@ -52,6 +52,22 @@ struct Walk {
                    what);
   }
   void keys(const std::string& args) { runXdotool(x, args); }
+  std::string shown() { return windowScreenText(screen); }
+  // Open the menus with a lone Alt and move right until the menu holding `item` is open (the
+  // menus open where they were left).
+  bool openMenuWith(const std::string& item, const std::string& what) {
+    keys("key alt");
+    if (!waitForText("Enter:Select", "the menus open")) return false;
+    for (int moves = 0; moves < 8; ++moves) {
+      if (windowScreenContains(screen, item)) return check(true, what);
+      std::string before = shown();
+      keys("key Right");
+      waitUntil([&] { return readWindowScreen(x, window, &screen, &why) && shown() != before; }, 10);
+    }
+    check(false, what);
+    std::printf("%s", shown().c_str());
+    return false;
+  }
 };
 
 const std::string HINTS = "  Arrows:Move  Alt:Menu  Enter:Input";
@@ -82,7 +98,7 @@ int main(int argc, char** argv) {
             said.find("zep71r: no window can be opened") != std::string::npos,
         "without a desktop --window ends with status 1 and says why");
 
-  pid_t program = startXProgram(&x, {argv[1], "--window", "--quiet"});
+  pid_t program = startXProgram(&x, {argv[1], "--window", "--demo", "--quiet"});
   bool shown = waitUntil([&] { return findXWindow(&x, "ZEP-71R", &walk.window); }, 20);
   if (!check(shown, "the window appears")) {
     stopXSession(&x);
@@ -132,7 +148,8 @@ int main(int argc, char** argv) {
   walk.keys("key Return");
   walk.waitForRow(24, HINTS, "any key goes back to the channel table");
 
-  walk.keys("key alt Right Right Right Right d");
+  walk.openMenuWith("Communication port", "the Setup menu");
+  walk.keys("key d");
   walk.waitForText("Display Color Mode", "the Setup menu's display colour item");
   walk.keys("key c");
   walk.waitForText("Setup Display Color", "the colour editor opens");
@@ -150,6 +167,15 @@ int main(int argc, char** argv) {
   walk.keys("windowsize " + std::to_string(walk.window) + " 1300 850");
   walk.waitFor([](const WindowScreen& s) { return s.scale == 2 && windowScreenContains(s, "150.00000"); },
                "a larger window shows it twice as large, centred");
+
+  // The demo radio answers on its serial line, which wakes the window's waits as keys do.
+  walk.openMenuWith("Test mode", "the Program menu");
+  walk.keys("key r");
+  walk.waitForText("Read data from the radio.", "Program -> Read from radio");
+  walk.keys("key Return");
+  walk.waitForText("Done reading the radio data.", "the demo radio is read over its serial line");
+  walk.keys("key space");
+  walk.waitForText("151.62500 151.62500", "its channels are shown");
 
   walk.keys("key F3");
   walk.waitForText("Return to Dos !", "F3 asks before it ends the program");

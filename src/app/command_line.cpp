@@ -18,8 +18,15 @@ const char* commandLineUsage() {
          "  --mono          behave as on a monochrome display adapter\n"
          "  --demo          COM1 is an emulated RV-4470 radio (no cable needed)\n"
          "  --quiet         never ring the terminal bell\n"
+         "  --window        run in a window of its own (80x25, needs a desktop) instead of the\n"
+         "                  terminal: the keyboard works exactly as on a PC\n"
          "  --help          show this text\n"
-         "  --version       show the version\n";
+         "  --version       show the version\n"
+         "\n"
+         "Keys: Alt pressed and released alone opens the menus. A terminal that cannot report Alt\n"
+         "alone (xterm, tmux, GNOME Terminal, ...) takes F12 for it, and the title screen says\n"
+         "\"F12 = Alt\"; terminals with the kitty keyboard protocol, the Linux console and --window\n"
+         "need no substitute.\n";
 }
 
 // The value of an option given as "--opt VALUE" or "--opt=VALUE".
@@ -51,6 +58,8 @@ int parseCommandLine(int argc, char** argv, CommandLine* out) {
       out->demo = true;
     } else if (std::strcmp(arg, "--quiet") == 0) {
       out->quiet = true;
+    } else if (std::strcmp(arg, "--window") == 0) {
+      out->window = true;
     } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       out->help = true;
     } else if (std::strcmp(arg, "--version") == 0) {

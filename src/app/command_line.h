@@ -12,6 +12,7 @@ struct CommandLine {
   bool mono = false;                                 // --mono: a monochrome adapter
   bool demo = false;                                 // --demo: COM1 is the emulated radio
   bool quiet = false;                                // --quiet: no terminal bell
+  bool window = false;                               // --window: a window of its own, not the terminal
   bool help = false;                                 // --help
   bool version = false;                              // --version
   bool tolvik = false;                               // the first non-option argument is exactly "tolvik"

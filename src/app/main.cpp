@@ -15,6 +15,7 @@
 #include "platform/serial_trace.h"
 #include "platform/speaker.h"
 #include "platform/terminal_backend.h"
+#include "platform/window_backend.h"
 #include "sim/demo_radio.h"
 
 #ifndef ZEP_HELP_SOURCE
@@ -92,13 +93,22 @@ int main(int argc, char** argv) {
   int diskettes = (isDriveMapped('A') ? 1 : 0) + (isDriveMapped('B') ? 1 : 0);
   setEquipment(options.mono, hostDeviceExists(comDevicePath[1]) ? 2 : 1, diskettes);
 
-  if (installTerminalBackend(STDIN_FILENO, STDOUT_FILENO) != 0) {
-    std::fprintf(stderr, "zep71r: standard input and output must be a terminal\n");
+  if (options.window && installWindowBackend() != 0) {
+    std::fprintf(stderr, "zep71r: %s\n", windowBackendError());
+    if (options.demo) stopDemoRadio();
+    return 1;
+  }
+  if (!options.window && installTerminalBackend(STDIN_FILENO, STDOUT_FILENO) != 0) {
+    std::fprintf(stderr, "zep71r: standard input and output must be a terminal (or use --window)\n");
     if (options.demo) stopDemoRadio();
     return 1;
   }
   runProgram(options.tolvik);
-  terminalBackendShutdown();
+  if (options.window) {
+    windowBackendShutdown();
+  } else {
+    terminalBackendShutdown();
+  }
   if (options.demo) stopDemoRadio();
   serialTraceClose();
   return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/version.h"
+#include "platform/console.h"
 #include "screen/buffer_numbers.h"
 #include "screen/key_codes.h"
 #include "screen/key_hints.h"
@@ -11,6 +12,9 @@
 #include "screen/text_screen.h"
 
 const char* const MAKER_NOTICE[2] = {"Copyright (C) 2002 HALVERN Corp.", "All rights reserved."};
+// Where the keyboard cannot report Alt pressed and released on its own, F12 stands for it: the
+// title screen says so on its free row 22.
+const char LONE_ALT_SUBSTITUTE_NOTE[] = "F12 = Alt  (this terminal cannot report the Alt key alone)";
 
 // A line of a template with a value copied over it from `at`, cut right after the value.
 static void overlay(char* out, const char* templ, int at, const char* value, int maxValue) {
@@ -36,6 +40,11 @@ void showTitleScreen() {
   putText(MAIN_SCREEN_BUFFER, 22, 15, MAKER_NOTICE[0]);
   putText(MAIN_SCREEN_BUFFER, 22, 16, MAKER_NOTICE[1]);
   putText(MAIN_SCREEN_BUFFER, 22, 20, "      Press any key to start.");
+  if (!consoleReportsLoneModifiers) {
+    int16_t column =
+        static_cast<int16_t>((SCREEN_COLUMNS - static_cast<int>(std::strlen(LONE_ALT_SUBSTITUTE_NOTE))) / 2);
+    putText(MAIN_SCREEN_BUFFER, column, 22, LONE_ALT_SUBSTITUTE_NOTE);
+  }
   restoreScreen(MAIN_SCREEN_BUFFER);
 }
 

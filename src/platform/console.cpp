@@ -10,6 +10,7 @@ static void suspendNothing() {}
 
 ConsoleOps consoleOps = {presentNothing, pumpNothing,    waitNothing,
                          bellNothing,    suspendNothing, suspendNothing};
+bool consoleReportsLoneModifiers = true;
 
 static uint64_t wakeAt = 0;  // 0: no earlier deadline asked for
 static int watchFd = -1;

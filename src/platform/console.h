@@ -15,6 +15,9 @@ struct ConsoleOps {
 };
 
 extern ConsoleOps consoleOps;  // the installed backend; a do-nothing backend until start-up chooses
+// The backend sees a modifier key pressed and released on its own (a lone Alt, Shift held), as a PC
+// keyboard does; false where the keyboard reaches the program only as a terminal's key sequences.
+extern bool consoleReportsLoneModifiers;
 
 // Wait once: until input may have arrived, the next timer tick, or the earliest deadline that a
 // platform module asked for (a pending lone Esc, the blink phase), whichever comes first.

@@ -134,7 +134,11 @@ static void resume() {
 int installTerminalBackend(int inFd, int outFd) {
   if (terminalDisplayStart(inFd, outFd) != 0) return -1;
   inputFd = inFd;
-  terminalInputStart(inFd, isLinuxConsole(inFd));
+  bool linuxConsole = isLinuxConsole(inFd);
+  terminalInputStart(inFd, linuxConsole);
+  // Lone modifiers come as their own reports from a kitty terminal and as the polled shift state
+  // on the Linux console; anywhere else F12 must stand in for the lone Alt.
+  consoleReportsLoneModifiers = kittyKeyboardActive || linuxConsole;
   consoleOps = ConsoleOps{present, pumpInput, waitInput, bell, suspend, resume};
   return 0;
 }

@@ -20,10 +20,10 @@
 // PC colour numbers have blue in bit 0 and red in bit 2; ANSI colour numbers the other way round.
 static const uint8_t pcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The VGA text-mode palette, as 0xRRGGBB, for terminals that take 24-bit colours.
-static const uint32_t vgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// The VGA text-mode palette, as 0xRRGGBB, for terminals that take 24-bit colours (and the window).
+const uint32_t vgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 static void appendNumber(std::string* out, int n) {
   char digits[12];
@@ -35,10 +35,9 @@ static void appendNumber(std::string* out, int n) {
   while (count > 0) out->push_back(digits[--count]);
 }
 
-// The look of one cell: its character (NUL drawn as a blank) and the two colours it is drawn in.
 // Bit 7 either blinks, done here by drawing the character in its background colour during the
 // off phase, or selects a bright background.
-static DisplayCell cellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn) {
+DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn) {
   uint8_t fg = attr & 0x0F;
   uint8_t bg = (attr >> 4) & 0x07;
   if (attr & 0x80) {
@@ -173,7 +172,7 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
     shown->cursorShape = -1;
   }
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
-    DisplayCell look = cellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn);
+    DisplayCell look = displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn);
     if (full || !sameLook(look, shown->cells[i])) drawCell(shown, i, look, opt.truecolor, out);
   }
   shown->valid = true;

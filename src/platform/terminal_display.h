@@ -35,6 +35,9 @@ struct DisplayState {
   int8_t cursorShape;    // DECSCUSR parameter sent: 2 block, 0 the shape found at start-up; -1 unknown
 };
 
+extern const uint32_t vgaPalette[16];  // the VGA text mode's 16 colours as 0xRRGGBB, by PC colour number
+// The look of one cell: its character (NUL drawn as a blank) and the colours it is drawn in now.
+DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn);
 void invalidateDisplay(DisplayState* shown);  // forget what the terminal shows: the next render redraws all
 bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected);  // some shown cell blinks
 // Append to out the bytes that make the terminal show page and cursor, and update shown to match.

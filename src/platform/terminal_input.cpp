@@ -1,7 +1,8 @@
 // The terminal's input side. Bytes are read without blocking whenever the program polls the
 // keyboard and are decoded at once, in the order they came, into the key timeline. On the Linux
-// console the modifier keys send nothing, so their state is read with TIOCLINUX every ~30 ms and
-// each change becomes a modifier event: presses before the bytes read with them, releases after.
+// console the modifier keys send nothing, so their state is read with TIOCLINUX at every pump and
+// at least every ~30 ms, bytes or none (the pump's deadline wakes the wait), and each change
+// becomes a modifier event: presses before the bytes read with them, releases after.
 #include "platform/terminal_input.h"
 
 #include <linux/kd.h>
@@ -98,9 +99,9 @@ void terminalInputStart(int inFd, bool linuxConsole) {
 
 // The console's shift state as SHIFT_* bits; both Shift keys count as the left one unless the
 // keymap tells them apart.
-static uint8_t readConsoleShift() {
+static int readConsoleShift(int fd) {
   char state = 6;  // TIOCLINUX subcode 6: get the shift state
-  if (ioctl(inputFd, TIOCLINUX, &state) != 0) return decoder.heldModifiers;
+  if (ioctl(fd, TIOCLINUX, &state) != 0) return -1;
   unsigned bits = static_cast<unsigned char>(state);
   uint8_t flags = 0;
   if (bits & (1u << KG_SHIFT | 1u << KG_SHIFTL)) flags |= SHIFT_LEFT;
@@ -109,6 +110,8 @@ static uint8_t readConsoleShift() {
   if (bits & (1u << KG_ALT | 1u << KG_ALTGR)) flags |= SHIFT_ALT;
   return flags;
 }
+
+int (*consoleShiftReader)(int fd) = readConsoleShift;
 
 // Read what has arrived, at most READS_PER_PUMP chunks. A hang-up ends the reading; the display
 // deals with it.
@@ -131,7 +134,8 @@ void terminalInputPump() {
   if (inputFd < 0) return;
   uint8_t consoleShift = 0;
   if (onLinuxConsole) {
-    consoleShift = readConsoleShift();
+    int state = consoleShiftReader(inputFd);
+    consoleShift = state >= 0 ? static_cast<uint8_t>(state) : decoder.heldModifiers;
     lastShiftPoll = clockMillis();
     decoderSetModifiers(&decoder, decoder.heldModifiers | consoleShift);  // presses first
   }

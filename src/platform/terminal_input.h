@@ -14,3 +14,6 @@ void terminalInputStart(int inFd, bool linuxConsole);  // read key strokes from 
 // whose time has come, and on the Linux console poll the shift state.
 void terminalInputPump();
 uint64_t terminalInputDeadline();  // clock time (clockMillis) at which the pump must run again; 0 for none
+// The Linux console's shift state as SHIFT_* bits, -1 when it cannot be read (TIOCLINUX; a test
+// may put another reader here).
+extern int (*consoleShiftReader)(int fd);

@@ -9,6 +9,7 @@ E2E_NAME=startup
 e2e_start "'$PROGRAM'"
 e2e_wait "Press any key to start."
 e2e_wait "HALVERN"
+e2e_wait "F12 = Alt"  # tmux reports no lone Alt: the title names its substitute
 e2e_keys Enter
 e2e_wait "F1=Help"
 e2e_wait "RV-4410"

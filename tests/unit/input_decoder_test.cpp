@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "input_events.h"
 #include "platform/pc_clock.h"
 #include "platform/terminal_input.h"
 
@@ -19,28 +20,6 @@ namespace {
 std::vector<InputEvent> captured;
 void capture(const InputEvent& event) {
   captured.push_back(event);
-}
-
-// Events written compactly: "+A" Alt pressed, "-A" released (S left Shift, R right Shift, C Ctrl),
-// "6E00" a key with scan code 6Eh and character 00h.
-std::string describe(const std::vector<InputEvent>& events) {
-  std::string out;
-  for (const InputEvent& e : events) {
-    if (!out.empty()) out += ' ';
-    char text[8];
-    if (e.type == EVENT_KEY) {
-      std::snprintf(text, sizeof text, "%02X%02X", e.scan, e.ch);
-    } else {
-      char name = e.modifier == SHIFT_LEFT    ? 'S'
-                  : e.modifier == SHIFT_RIGHT ? 'R'
-                  : e.modifier == SHIFT_CTRL  ? 'C'
-                  : e.modifier == SHIFT_ALT   ? 'A'
-                                              : '?';
-      std::snprintf(text, sizeof text, "%c%c", e.type == EVENT_MOD_DOWN ? '+' : '-', name);
-    }
-    out += text;
-  }
-  return out;
 }
 
 struct DecoderFixture : ::testing::Test {
@@ -58,7 +37,7 @@ struct DecoderFixture : ::testing::Test {
     } else {
       decodeInputBytes(&decoder, data, bytes.size(), now);
     }
-    return describe(captured);
+    return describeInputEvents(captured);
   }
 };
 
@@ -82,7 +61,7 @@ void expectTable(const Case* cases, size_t count, bool linuxConsole = false) {
       } else {
         decodeInputBytes(&decoder, data, bytes.size(), 1000);
       }
-      EXPECT_EQ(describe(captured), cases[i].events)
+      EXPECT_EQ(describeInputEvents(captured), cases[i].events)
           << "sequence #" << i << (byteByByte ? " (a byte per read)" : "") << ": "
           << ::testing::PrintToString(bytes);
     }
@@ -242,18 +221,18 @@ TEST_F(DecoderFixture, PolledModifiersChangeTheKeysAndAreNotSentTwice) {
   decoder.linuxConsole = true;
   captured.clear();
   decoderSetModifiers(&decoder, SHIFT_LEFT);
-  EXPECT_EQ(describe(captured), "+S");
+  EXPECT_EQ(describeInputEvents(captured), "+S");
   EXPECT_EQ(feed("\x1b[25~"), "5600");  // Shift+F3
   EXPECT_EQ(feed("\x1b[23~"), "5400");  // Shift+F1 comes as F11
   EXPECT_EQ(feed("\x1b[24~"), "5500");  // Shift+F2 as F12, not a lone Alt
   captured.clear();
   decoderSetModifiers(&decoder, SHIFT_CTRL);
-  EXPECT_EQ(describe(captured), "+C -S");
+  EXPECT_EQ(describeInputEvents(captured), "+C -S");
   EXPECT_EQ(feed("\x1b[21~"), "6700");  // Ctrl+F10: the console sends plain F10
   EXPECT_EQ(feed("\x01"), "1E01");      // Ctrl+A, Ctrl already down
   captured.clear();
   decoderSetModifiers(&decoder, 0);
-  EXPECT_EQ(describe(captured), "-C");
+  EXPECT_EQ(describeInputEvents(captured), "-C");
 }
 
 TEST_F(DecoderFixture, StartUpAnswersAreRecordedNotTyped) {
@@ -291,9 +270,9 @@ TEST_F(DecoderFixture, LoneEscIsDecidedAtItsDeadline) {
   EXPECT_EQ(inputDecoderDeadline(&decoder), 1000 + LONE_ESC_MILLIS);
   captured.clear();
   decodeInputTimeout(&decoder, 1000 + LONE_ESC_MILLIS - 1);
-  EXPECT_EQ(describe(captured), "");
+  EXPECT_EQ(describeInputEvents(captured), "");
   decodeInputTimeout(&decoder, 1000 + LONE_ESC_MILLIS);
-  EXPECT_EQ(describe(captured), "011B");
+  EXPECT_EQ(describeInputEvents(captured), "011B");
   EXPECT_EQ(inputDecoderDeadline(&decoder), 0u);
 
   // The rest of a sequence within the time joins it; after it, the Esc stands alone.
@@ -306,17 +285,17 @@ TEST_F(DecoderFixture, LoneEscIsDecidedAtItsDeadline) {
   EXPECT_EQ(feed("\x1b\x1b", 4000), "011B");
   captured.clear();
   decodeInputTimeout(&decoder, 4000 + LONE_ESC_MILLIS);
-  EXPECT_EQ(describe(captured), "011B");
+  EXPECT_EQ(describeInputEvents(captured), "011B");
 
   // A sequence begun and never finished is dropped at the deadline; Esc [ alone is Alt+[.
   EXPECT_EQ(feed("\x1b[1;", 5000), "");
   captured.clear();
   decodeInputTimeout(&decoder, 5000 + LONE_ESC_MILLIS);
-  EXPECT_EQ(describe(captured), "");
+  EXPECT_EQ(describeInputEvents(captured), "");
   EXPECT_EQ(feed("\x1b[", 6000), "");
   captured.clear();
   decodeInputTimeout(&decoder, 6000 + LONE_ESC_MILLIS);
-  EXPECT_EQ(describe(captured), "+A 1A00 -A");
+  EXPECT_EQ(describeInputEvents(captured), "+A 1A00 -A");
 }
 
 TEST_F(DecoderFixture, SequencesSplitAcrossReadsAtAnyPoint) {

@@ -1,0 +1,96 @@
+// The window started from a terminal (tmux, on an X display of its own): File -> Go to dos runs
+// the shell in that terminal under the banner the window shows, and after EXIT the window carries
+// on; F3 and Enter then end the program normally in the terminal.
+// Usage: e2e_window_shell ABSOLUTE-PATH-OF-zep71r
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "x/window_screen.h"
+#include "x/x_session.h"
+
+namespace {
+
+int failures = 0;
+bool check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  if (!ok) ++failures;
+  return ok;
+}
+
+std::string output(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+#if !ZEP_HAVE_WINDOW
+  return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
+#endif
+  std::string missing = missingTools({"Xvfb", "xdotool", "tmux"});
+  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool tmux)");
+  XSession x;
+  std::string why;
+  if (!check(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
+  const std::string tmux = "tmux -L zep71r-window-shell-" + std::to_string(getpid()) + " ";
+  auto pane = [&] { return output(tmux + "capture-pane -p -t shell"); };
+  auto paneShows = [&](const std::string& text) { return pane().find(text) != std::string::npos; };
+  // The terminal runs a script: the program with a plain shell for "Go to dos", then its status.
+  const std::string script = x.dir + "/run.sh";
+  {
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    std::fprintf(
+        f,
+        "cd '%s' && export DISPLAY=%s HOME='%s' XDG_DATA_HOME='%s/data' SHELL=/bin/sh PS1='shell> '\n"
+        "'%s' --window --quiet\necho \"EXITED $?\"\nsleep 600\n",
+        x.dir.c_str(), x.display.c_str(), x.dir.c_str(), x.dir.c_str(), argv[1]);
+    std::fclose(f);
+  }
+  std::system((tmux + "-f /dev/null new-session -d -s shell -x 80 -y 25 'sh " + script + "'").c_str());
+
+  unsigned long window = 0;
+  WindowScreen screen;
+  auto windowShows = [&](const std::string& text) {
+    return readWindowScreen(&x, window, &screen, &why) && windowScreenContains(screen, text);
+  };
+  if (check(waitUntil([&] { return findXWindow(&x, "ZEP-71R", &window); }, 20), "the window appears")) {
+    runXdotool(&x, "windowfocus --sync " + std::to_string(window));
+    check(waitUntil([&] { return windowShows("Press any key to start."); }, 20), "the title screen");
+    runXdotool(&x, "key Return");
+    check(waitUntil([&] { return windowShows("Alt:Menu"); }, 20), "the channel table");
+    runXdotool(&x, "key alt g");
+    check(waitUntil([&] { return windowShows("Type EXIT to return to QMX"); }, 20),
+          "the window shows the banner");
+    check(waitUntil([&] { return paneShows("shell>"); }, 20),
+          "the shell runs in the terminal it was started from");
+    check(!xKeyboardGrabbedElsewhere(&x), "meanwhile the window lets the keyboard go");
+    std::system((tmux + "send-keys -t shell 'echo ran in terminal $((6 * 7))' Enter").c_str());
+    check(waitUntil([&] { return paneShows("ran in terminal 42"); }, 20),
+          "the shell takes the terminal's keys");
+    std::system((tmux + "send-keys -t shell exit Enter").c_str());
+    check(waitUntil([&] { return windowShows("Alt:Menu"); }, 20),
+          "after EXIT the window shows the channel table");
+    runXdotool(&x, "windowfocus --sync " + std::to_string(window));
+    check(waitUntil([&] { return xKeyboardGrabbedElsewhere(&x); }, 10), "and takes it again afterwards");
+    runXdotool(&x, "key F3");
+    check(waitUntil([&] { return windowShows("Return to Dos !"); }, 20), "the window still takes the keys");
+    runXdotool(&x, "key Return");
+    check(waitUntil([&] { return paneShows("EXITED 0"); }, 20), "F3 and Enter end the program with status 0");
+  }
+  if (failures > 0) std::printf("---- terminal ----\n%s", pane().c_str());
+  std::system((tmux + "kill-server >/dev/null 2>&1").c_str());
+  stopXSession(&x);
+  std::printf("%d failed\n", failures);
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,207 @@
+// The program in a window of its own (--window) on an X display of its own (Xvfb), keys sent
+// with xdotool, the window read back from the screen's pixels: the title screen, a lone Alt
+// opening the menus, Shift held showing the Shift hints, Ctrl+F10 undoing a field edit, no shell
+// without a terminal, Alt+F7 in the colour editor, the picture scaled with the window, a read of the
+// demo radio, F3 and Enter ending the program; then closing the window ends it as a hang-up does.
+// Usage: e2e_window_walk ABSOLUTE-PATH-OF-zep71r
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "x/window_screen.h"
+#include "x/x_session.h"
+
+namespace {
+
+int failures = 0;
+bool check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  if (!ok) ++failures;
+  return ok;
+}
+
+struct Walk {
+  XSession* x;
+  unsigned long window;
+  WindowScreen screen;
+  std::string why;
+
+  // Read the window until `done` holds for what it shows.
+  bool waitFor(const std::function<bool(const WindowScreen&)>& done, const std::string& what) {
+    bool ok = waitUntil(
+        [&] {
+          why.clear();
+          return readWindowScreen(x, window, &screen, &why) && done(screen);
+        },
+        20);
+    if (!check(ok, what)) std::printf("%s\n%s", why.c_str(), windowScreenText(screen).c_str());
+    return ok;
+  }
+  bool waitForText(const std::string& text, const std::string& what) {
+    return waitFor([&](const WindowScreen& s) { return windowScreenContains(s, text); }, what);
+  }
+  bool waitForRow(int row, const std::string& start, const std::string& what) {
+    return waitFor([&](const WindowScreen& s) { return s.rows[row].compare(0, start.size(), start) == 0; },
+                   what);
+  }
+  void keys(const std::string& args) { runXdotool(x, args); }
+  std::string shown() { return windowScreenText(screen); }
+  // Open the menus with a lone Alt and move right until the menu holding `item` is open (the
+  // menus open where they were left).
+  bool openMenuWith(const std::string& item, const std::string& what) {
+    keys("key alt");
+    if (!waitForText("Enter:Select", "the menus open")) return false;
+    for (int moves = 0; moves < 8; ++moves) {
+      if (windowScreenContains(screen, item)) return check(true, what);
+      std::string before = shown();
+      keys("key Right");
+      waitUntil([&] { return readWindowScreen(x, window, &screen, &why) && shown() != before; }, 10);
+    }
+    check(false, what);
+    std::printf("%s", shown().c_str());
+    return false;
+  }
+};
+
+const std::string HINTS = "  Arrows:Move  Alt:Menu  Enter:Input";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+#if !ZEP_HAVE_WINDOW
+  return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
+#endif
+  std::string missing = missingTools({"Xvfb", "xdotool"});
+  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool)");
+  XSession x;
+  std::string why;
+  if (!check(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
+  Walk walk{&x, 0, {}, {}};
+
+  // Without a desktop there is no window: the program says so and ends with status 1.
+  const std::string noDesktop = x.dir + "/no-desktop.txt";
+  int status = std::system(("cd '" + x.dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + x.dir +
+                            "' XDG_DATA_HOME='" + x.dir + "/data' '" + argv[1] +
+                            "' --window --quiet </dev/null 2>'" + noDesktop + "'")
+                               .c_str());
+  std::ifstream reason(noDesktop);
+  std::string said((std::istreambuf_iterator<char>(reason)), std::istreambuf_iterator<char>());
+  check(WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
+            said.find("zep71r: no window can be opened") != std::string::npos,
+        "without a desktop --window ends with status 1 and says why");
+
+  pid_t program = startXProgram(&x, {argv[1], "--window", "--demo", "--quiet"});
+  bool shown = waitUntil([&] { return findXWindow(&x, "ZEP-71R", &walk.window); }, 20);
+  if (!check(shown, "the window appears")) {
+    stopXSession(&x);
+    return 1;
+  }
+  walk.keys("windowfocus --sync " + std::to_string(walk.window));
+  if (walk.waitForText("Press any key to start.", "the title screen is drawn with the font")) {
+    check(walk.screen.scale == 2, "a 1600x1200 desktop gets the picture at twice its size");
+    int cell = 22 + 80 * 5;  // the Z of "ZEP-71R RADIO PROGRAMMING SOFTWARE", before the settings are read
+    check(walk.screen.rows[5][22] == 'Z' && walk.screen.fg[cell] == 15 && walk.screen.bg[cell] == 0,
+          "the title is bright white on black, attribute 0Fh in the VGA colours");
+    check(static_cast<unsigned char>(walk.screen.rows[0][0]) == 0xC9, "the frame's corner is the glyph C9h");
+    check(!windowScreenContains(walk.screen, "F12 = Alt"), "the window needs no F12 for Alt");
+  }
+  check(waitUntil([&] { return xKeyboardGrabbedElsewhere(&x); }, 10),
+        "with the focus the window holds the keyboard, so desktop shortcuts reach it");
+  walk.keys("key Return");
+  if (walk.waitForRow(24, HINTS, "any key leads to the channel table")) {
+    int cell = 2 + 80 * 24;
+    check(walk.screen.fg[cell] == 0 && walk.screen.bg[cell] == 7,
+          "the hint line is black on grey, attribute 70h of the first run's black and white");
+  }
+  walk.keys("key alt");
+  walk.waitForText("Save(=F4)", "a lone Alt press and release opens the menus");
+  walk.keys("key Escape");
+  walk.waitForRow(24, HINTS, "Esc closes them");
+  walk.keys("keydown shift");
+  walk.waitForRow(24, "S+F9:Ins  F10:Del", "Shift held shows the Shift hints");
+  walk.keys("keyup shift");
+  walk.waitForRow(24, HINTS, "releasing Shift restores the hints");
+
+  walk.keys("key 1 5 0 Return");
+  walk.waitForText("150.00000 150.00000", "150 goes into channel 1");
+  walk.keys("key Left 1 4 5");
+  walk.waitFor([](const WindowScreen& s) { return s.rows[7].find("145") != std::string::npos; },
+               "typing into the Rx cell edits it");
+  walk.keys("key ctrl+F10");
+  walk.waitFor(
+      [](const WindowScreen& s) {
+        return s.rows[7].find("150.00000 150.00000") != std::string::npos &&
+               s.rows[7].find("145") == std::string::npos;
+      },
+      "Ctrl+F10 puts the field's text back");
+
+  walk.keys("key alt g");  // File -> Go to dos, with no terminal to run the shell in
+  walk.waitForText("Can not go to DOS.", "without a terminal the shell cannot start, and the window says so");
+  walk.keys("key Return");
+  walk.waitForRow(24, HINTS, "any key goes back to the channel table");
+
+  walk.openMenuWith("Communication port", "the Setup menu");
+  walk.keys("key d");
+  walk.waitForText("Display Color Mode", "the Setup menu's display colour item");
+  walk.keys("key c");
+  walk.waitForText("Setup Display Color", "the colour editor opens");
+  walk.keys("key alt+F7 alt+F9");  // hot letters and shadow one colour on
+  walk.keys("key Escape");
+  if (walk.waitForRow(24, "  Arrows:Move  Alt:Menu", "Esc leaves the colour editor")) {
+    int cell = 2 + 80 * 24;
+    check(walk.screen.fg[cell] == 15 && walk.screen.bg[cell] == 2,
+          "in colour the hint line is bright white on green, attribute 2Fh");
+  }
+
+  walk.keys("windowsize " + std::to_string(walk.window) + " 700 450");
+  walk.waitFor([](const WindowScreen& s) { return s.scale == 1 && windowScreenContains(s, "150.00000"); },
+               "a smaller window shows the picture at its own size");
+  walk.keys("windowsize " + std::to_string(walk.window) + " 1300 850");
+  walk.waitFor([](const WindowScreen& s) { return s.scale == 2 && windowScreenContains(s, "150.00000"); },
+               "a larger window shows it twice as large, centred");
+
+  // The demo radio answers on its serial line, which wakes the window's waits as keys do.
+  walk.openMenuWith("Test mode", "the Program menu");
+  walk.keys("key r");
+  walk.waitForText("Read data from the radio.", "Program -> Read from radio");
+  walk.keys("key Return");
+  walk.waitForText("Done reading the radio data.", "the demo radio is read over its serial line");
+  walk.keys("key space");
+  walk.waitForText("151.62500 151.62500", "its channels are shown");
+
+  walk.keys("key F3");
+  walk.waitForText("Return to Dos !", "F3 asks before it ends the program");
+  walk.keys("key Return");
+  status = 0;
+  bool ended = waitProgramExit(program, 20, &status);
+  check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "Enter ends the program with status 0");
+  if (!ended) kill(program, SIGTERM);
+  std::ifstream settings(x.dir + "/ZEP71R.BK", std::ios::binary);
+  char scheme[10] = {};
+  settings.read(scheme, sizeof scheme);
+  check(settings.gcount() == 10 && scheme[8] == 0x0F && scheme[9] == 0x02,
+        "Alt+F7 and Alt+F9 reached the colour editor: the settings keep hot letter 0Fh and shadow 02h");
+
+  // Closing the window ends the program as a hang-up of its terminal would.
+  program = startXProgram(&x, {argv[1], "--window", "--quiet"});
+  walk.window = 0;
+  if (waitUntil([&] { return findXWindow(&x, "ZEP-71R", &walk.window); }, 20) &&
+      walk.waitForText("Press any key to start.", "the program starts again")) {
+    askXWindowToClose(&x, walk.window);
+    ended = waitProgramExit(program, 20, &status);
+    check(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP,
+          "closing the window ends it as SIGHUP does");
+    if (!ended) kill(program, SIGTERM);
+  }
+  stopXSession(&x);
+  std::printf("%d failed\n", failures);
+  return failures == 0 ? 0 : 1;
+}

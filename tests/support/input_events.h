@@ -1,0 +1,9 @@
+// Input events written compactly for the key decoder tests: "+A" Alt pressed, "-A" released (S left
+// Shift, R right Shift, C Ctrl), "6E00" a key with scan code 6Eh and character 00h.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/bios_keyboard.h"
+
+std::string describeInputEvents(const std::vector<InputEvent>& events);  // space-separated

@@ -466,3 +466,25 @@ TEST(Tuning, MenuLinesWrapAndOtherKeysDoNothing) {
   EXPECT_EQ(topics, (std::vector<int16_t>{HELP_TUNE_FREQUENCY, HELP_PRINT_TUNING_DATA, HELP_TUNE_FREQUENCY,
                                           HELP_TUNE_FREQUENCY}));
 }
+
+// F4 in a connection question of the tuning (which holds the screen under it in its own buffer)
+// runs the Save command's question on top and gives the question back.
+TEST(Tuning, F4InAConnectionQuestionAsksTheSaveQuestionOnTopAndComesBack) {
+  startTestModeRadio();
+  openItem(1);
+  scriptCall([] { testRadio.silent = 1; });
+  press(K_RIGHT);
+  bool saveAsked = false, retryBack = false;
+  press(functionKey(4));
+  scriptCall([&] { saveAsked = screenContains("Save file name : ZEP71R.DAT"); });
+  press(charKey('c'));
+  scriptCall([&] {
+    retryBack = screenContains("Check connection. Retry or Cancel ?") && !screenContains("Save file name");
+  });
+  press(charKey('c'));
+  testModeCommand();
+  EXPECT_TRUE(saveAsked);
+  EXPECT_TRUE(retryBack);
+  EXPECT_FALSE(screenContains("Can not"));
+  EXPECT_EQ(scriptItemsLeft(), 0);
+}

@@ -1,6 +1,7 @@
 # Shared helpers of the end-to-end tests: a private tmux server with an 80x25 window, waits for a
-# text with a generous time-out (never a fixed sleep), and clean-up of everything at the end.
-# Sourced by the test scripts; they set E2E_NAME first.
+# text with a generous time-out (never a fixed sleep), clean-up of everything at the end, and the
+# program and radio simulator helpers of the radio tests. Sourced by the test scripts; they set
+# E2E_NAME first (and PROGRAM and RADIOSIM for the helpers that start them).
 
 E2E_SOCKET="zep71r-${E2E_NAME:-e2e}-$$"
 E2E_DIR=$(mktemp -d /tmp/zep71r-e2e-XXXXXX)
@@ -42,3 +43,68 @@ e2e_wait() {
 }
 
 e2e_keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
+
+# --- the program and the radio simulator ---
+
+SIM_PID=""
+PTY=""
+
+# Starts the radio simulator ($RADIOSIM) with the given options; sets SIM_PID, PTY and SIM_OUT (the
+# simulator's standard output: the device, then with --verbose a line per frame).
+start_sim() {
+  local out="$E2E_DIR/sim.$RANDOM.out" waited=0
+  "$RADIOSIM" "$@" >"$out" 2>>"$E2E_DIR/sim.err" &
+  SIM_PID=$!
+  E2E_PIDS="${E2E_PIDS:-} $SIM_PID"
+  while [ ! -s "$out" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ $waited -lt 100 ] || fail "the radio simulator printed no device"
+  done
+  PTY=$(head -n 1 "$out")
+  SIM_OUT="$out"
+  [ -e "$PTY" ] || fail "the radio simulator's device $PTY does not exist"
+}
+
+stop_sim() {
+  [ -n "$SIM_PID" ] || return 0
+  kill -TERM "$SIM_PID" 2>/dev/null || true
+  wait "$SIM_PID" 2>/dev/null || true
+  SIM_PID=""
+}
+
+# Starts the program ($PROGRAM) on the main screen with the given arguments.
+start_program() {
+  tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
+  e2e_start "'$PROGRAM' $*"
+  e2e_wait "Press any key to start."
+  e2e_keys Enter
+  e2e_wait "Receive   Transmit"
+}
+
+quit_program() {
+  e2e_keys F3
+  e2e_wait "Return to Dos !"
+  e2e_keys Enter
+  e2e_wait "EXITED 0"
+}
+
+# Opens the Program menu (F12 is the lone Alt) and chooses an item by its hot letter.
+program_menu() {
+  local moves=0
+  e2e_keys F12
+  e2e_wait "Enter:Select"
+  while ! e2e_screen | grep -qF "Test mode"; do
+    e2e_keys Right
+    sleep 0.2
+    moves=$((moves + 1))
+    [ $moves -lt 30 ] || fail "the Program menu did not open"
+  done
+  e2e_keys "$1"
+}
+
+read_radio() {
+  program_menu r
+  e2e_wait "Read data from the radio."
+  e2e_keys Enter
+}

@@ -407,6 +407,15 @@ TEST(TestMode, EscAndAltLeaveWithTheTransmitterOffAndTheClosingRead) {
        {"R 03 F8 08"},
        KEY_ESC,
        false},
+      {"a confirmed exit (F3) while transmitting",
+       [] {
+         press(K_SPACE);
+         press(functionKey(3));
+         press(K_ENTER);  // "Return to Dos !": Ok
+       },
+       {"C 01", "S FF FF", "K 11 01", "K 11 02", "R 03 F8 08", "ACK"},
+       KEY_ESC,
+       false},
       {"Esc from the tuning menu",
        [] {
          press(functionKey(10));
@@ -419,6 +428,7 @@ TEST(TestMode, EscAndAltLeaveWithTheTransmitterOffAndTheClosingRead) {
   for (const LeaveCase& c : cases) {
     SCOPED_TRACE(c.name);
     startTestModeRadio();
+    exitRequested = 0;
     // Something to tell the screen found on entry from the test box.
     const std::string entryRow = screenRow(3);
     size_t entered = 0;

@@ -69,10 +69,12 @@ void noteRadioKeying(uint8_t keying) {
     const uint8_t release[] = {RADIO_KEY_COMMAND, RADIO_KEY_TRANSMIT, RADIO_KEY_RELEASE};
     serialDeviceArmExitFrame(release, sizeof release);
   } else if (keying == KEYING_ADJUSTMENT) {
-    const uint8_t reset[] = {RADIO_KEY_COMMAND, RADIO_KEY_RESET_FIRST,  RADIO_KEY_PRESS,
-                             RADIO_KEY_COMMAND, RADIO_KEY_RESET_SECOND, RADIO_KEY_PRESS,
-                             RADIO_KEY_COMMAND, RADIO_KEY_RESET_FIRST,  RADIO_KEY_RELEASE,
-                             RADIO_KEY_COMMAND, RADIO_KEY_RESET_SECOND, RADIO_KEY_RELEASE};
+    uint8_t reset[3 * KEY_RESET_FRAMES];
+    for (int16_t i = 0; i < KEY_RESET_FRAMES; ++i) {
+      reset[3 * i] = RADIO_KEY_COMMAND;
+      reset[3 * i + 1] = KEY_RESET_SEQUENCE[i][0];
+      reset[3 * i + 2] = KEY_RESET_SEQUENCE[i][1];
+    }
     serialDeviceArmExitFrame(reset, sizeof reset);
   } else {
     serialDeviceArmExitFrame(nullptr, 0);

@@ -37,6 +37,9 @@ const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT] = {
     {"DSG Deviation (Narrow)", "DSG Deviation (Narrow)", KEY_DSG, 1, 1, 'D', 0x3F9, 0, 1, {70, 150, 110}},
 };
 
+const uint8_t KEY_RESET_SEQUENCE[KEY_RESET_FRAMES][2] = {
+    {0x13, RADIO_KEY_PRESS}, {0x17, RADIO_KEY_PRESS}, {0x13, RADIO_KEY_RELEASE}, {0x17, RADIO_KEY_RELEASE}};
+
 static TestModeState& st = testModeState;
 
 static constexpr int16_t MODEL_CODE_FOURTH = MODEL_CODE_OFFSET + 3;  // '1' VHF, '2' UHF
@@ -96,11 +99,7 @@ void stepTuningValue(int16_t item, int16_t down) {
 // --- frames ---
 
 int16_t resetRadioKeys() {
-  const uint8_t keys[4][2] = {{RADIO_KEY_RESET_FIRST, RADIO_KEY_PRESS},
-                              {RADIO_KEY_RESET_SECOND, RADIO_KEY_PRESS},
-                              {RADIO_KEY_RESET_FIRST, RADIO_KEY_RELEASE},
-                              {RADIO_KEY_RESET_SECOND, RADIO_KEY_RELEASE}};
-  for (const auto& key : keys)
+  for (const auto& key : KEY_RESET_SEQUENCE)
     if (sendKeyAction(key[0], key[1], RADIO_KEY_FORM_RESET) != 0) return 1;
   // The radio is out of any adjustment, and transmits no more.
   if (st.radioKeying == KEYING_ADJUSTMENT) noteRadioKeying(KEYING_NONE);

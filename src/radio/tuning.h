@@ -6,11 +6,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr int16_t TUNING_ITEM_COUNT = 9;         // the adjustable items 0..8
-constexpr int16_t TUNING_MENU_LINES = 10;        // the items and "Print Tuning Data(=F5)"
-constexpr int16_t TUNING_PRINT_LINE = 9;         // the menu line that prints
-constexpr uint8_t RADIO_KEY_RESET_FIRST = 0x13;  // the key reset: 0x13 and 0x17 pressed, then released
-constexpr uint8_t RADIO_KEY_RESET_SECOND = 0x17;
+constexpr int16_t TUNING_ITEM_COUNT = 9;   // the adjustable items 0..8
+constexpr int16_t TUNING_MENU_LINES = 10;  // the items and "Print Tuning Data(=F5)"
+constexpr int16_t TUNING_PRINT_LINE = 9;   // the menu line that prints
+constexpr int16_t KEY_RESET_FRAMES = 4;    // key frames of the key reset
 
 // Columns of the defaults: the fourth character of the model code.
 enum TuningBand : uint8_t { TUNING_VHF = 0, TUNING_UHF = 1, TUNING_OTHER = 2, TUNING_BAND_COUNT = 3 };
@@ -30,6 +29,9 @@ struct TuningItemRow {
 };
 
 extern const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT];
+// The key reset that takes the radio out of any adjustment: key and action of each frame (keys 0x13
+// and 0x17 pressed, then released).
+extern const uint8_t KEY_RESET_SEQUENCE[KEY_RESET_FRAMES][2];
 
 uint8_t* tuningValuePtr(int16_t item);   // the item's byte in editImage
 uint8_t shownTuningValue(int16_t item);  // the value the level box shows: the byte, or 255 - byte

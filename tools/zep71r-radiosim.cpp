@@ -43,10 +43,14 @@ static const char USAGE[] =
     "  --identification HEX16 report these 8 bytes (16 hex digits) as the identification\n"
     "  --generic              report the generic ID \"P2607\" (the memory keeps its own model block)\n"
     "  --flood                send a continuous stream of junk bytes instead of replies\n"
+    "  --bad-level-reply      answer battery and squelch values with a wrong first byte\n"
     "\n"
     "Timing:\n"
     "  --paced                replies at the 9600-baud wire rate (default)\n"
     "  --unpaced              replies at once\n"
+    "\n"
+    "  --verbose              after the device path, one line on standard output for every frame\n"
+    "                         heard, e.g. \"K 0x11 0x01  [transmitter on, channel 1]\"\n"
     "  --help                 this text\n";
 
 // A model of the model table: reported identification with the first band it offers.
@@ -87,6 +91,41 @@ static void dumpMemory(const EmulatedRadio* radio) {
   }
 }
 
+// One line per frame heard: a keyword as text, any other frame as its first byte (a letter as itself)
+// and the rest in hex; after a test command the radio's state, after a tuning value where it went.
+static void printFrame(const EmulatedRadio* radio, uint8_t kind, const uint8_t* frame, int length,
+                       bool answered, void*) {
+  std::string line;
+  char part[48];
+  if (length == 0) {
+    line = "ACK";
+  } else if (kind == SIM_FRAME_PROGRAM || kind == SIM_FRAME_MAINTENANCE || kind == SIM_FRAME_ERASE) {
+    line.assign((const char*)frame, (size_t)length);
+  } else {
+    bool letter = (frame[0] >= 'A' && frame[0] <= 'Z') || (frame[0] >= 'a' && frame[0] <= 'z');
+    std::snprintf(part, sizeof part, letter ? "%c" : "0x%02X", frame[0]);
+    line = part;
+    for (int i = 1; i < length; ++i) {
+      std::snprintf(part, sizeof part, " 0x%02X", frame[i]);
+      line += part;
+    }
+  }
+  if (!answered) {
+    line += "  (no answer)";
+  } else if (kind >= SIM_FRAME_CHANNEL && kind <= SIM_FRAME_TUNING) {
+    std::snprintf(part, sizeof part, "  [transmitter %s, channel %d", radio->transmitting ? "on" : "off",
+                  radio->testChannel);
+    line += part;
+    if (kind == SIM_FRAME_TUNING) {
+      std::snprintf(part, sizeof part, ", 0x%03X = %d", simTuningOffset(radio, frame[0]), frame[1]);
+      line += part;
+    }
+    line += "]";
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 static int usageError(const char* message, const char* argument) {
   std::fprintf(stderr, "zep71r-radiosim: %s%s\nTry --help.\n", message, argument ? argument : "");
   return 2;
@@ -99,6 +138,7 @@ int main(int argc, char** argv) {
   const ModelPreset* preset = nullptr;
   bool erased = false, dump = false;
   bool silent = false, needsProgram = false, wrongEcho = false, generic = false, flood = false;
+  bool badLevelReply = false, verbose = false;
   bool paced = true;
   long stopAfter = -1;
   const char* modelId = nullptr;
@@ -153,6 +193,10 @@ int main(int argc, char** argv) {
       generic = true;
     } else if (!std::strcmp(a, "--flood")) {
       flood = true;
+    } else if (!std::strcmp(a, "--bad-level-reply")) {
+      badLevelReply = true;
+    } else if (!std::strcmp(a, "--verbose")) {
+      verbose = true;
     } else if (!std::strcmp(a, "--paced")) {
       paced = true;
     } else if (!std::strcmp(a, "--unpaced")) {
@@ -190,6 +234,8 @@ int main(int argc, char** argv) {
   radio.stopAfterFrames = (int32_t)stopAfter;
   radio.wrongEcho = wrongEcho;
   radio.flood = flood;
+  radio.badLevelReply = badLevelReply;
+  if (verbose) radio.frameObserver = printFrame;
   if (modelId) simSetReportedModel(&radio, modelId);
   if (generic) simSetReportedModel(&radio, "P2607");
   if (haveIdentification) simSetReportedIdentification(&radio, identification);

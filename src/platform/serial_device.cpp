@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/net_serial.h"
 #include "platform/serial_trace.h"
@@ -328,4 +330,47 @@ SerialDeviceOps serialDeviceOps = HOST_DEVICE;
 
 void useHostSerialDevice() {
   serialDeviceOps = HOST_DEVICE;
+}
+
+static uint8_t exitFrame[SERIAL_EXIT_FRAME_SIZE];
+static volatile sig_atomic_t exitFrameLength = 0;
+static constexpr int EXIT_FRAME_WAITS = 40;  // 5 ms each: how long the frame may take to leave
+
+void serialDeviceArmExitFrame(const uint8_t* bytes, int16_t count) {
+  exitFrameLength = 0;
+  if (count <= 0 || count > SERIAL_EXIT_FRAME_SIZE) return;
+  std::memcpy(exitFrame, bytes, static_cast<size_t>(count));
+  exitFrameLength = count;
+}
+
+int16_t serialDeviceExitFrame(uint8_t* out) {
+  int16_t count = static_cast<int16_t>(exitFrameLength);
+  std::memcpy(out, exitFrame, static_cast<size_t>(count));
+  return count;
+}
+
+void serialDeviceWriteExitFrame() {
+  const int count = exitFrameLength;
+  const int fd = deviceFd;
+  exitFrameLength = 0;
+  if (count <= 0 || fd < 0 || deviceGone) return;
+  const timespec pause = {0, 5 * 1000 * 1000};
+  int done = 0;
+  for (int wait = 0; wait < EXIT_FRAME_WAITS;) {
+    if (done < count) {
+      ssize_t n = ::write(fd, exitFrame + done, static_cast<size_t>(count - done));
+      if (n > 0) {
+        done += static_cast<int>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+    } else {
+      // Written: let it leave the driver before whatever comes next changes the line's settings.
+      int queued = 0;
+      if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    }
+    nanosleep(&pause, nullptr);
+    ++wait;
+  }
 }

@@ -43,3 +43,13 @@ extern char serialDeviceError[SERIAL_ERROR_SIZE];  // last host failure, "path: 
 void useHostSerialDevice();     // serialDeviceOps := the host device (a tty or a network port)
 void clearSerialDeviceError();  // forget the last failure (a new attempt begins)
 void setSerialDeviceError(const char* path, const char* reason);  // record "path: reason"
+
+// The exit frame: bytes the fatal-signal path writes straight to the open host device before the
+// program ends. A radio operation that may leave the radio transmitting arms the frame that stops
+// it, and disarms it once the radio has stopped; count 0 disarms.
+constexpr int16_t SERIAL_EXIT_FRAME_SIZE = 16;  // bytes an exit frame holds at most
+void serialDeviceArmExitFrame(const uint8_t* bytes, int16_t count);
+int16_t serialDeviceExitFrame(uint8_t* out);  // the armed bytes into out (SERIAL_EXIT_FRAME_SIZE); count
+// Async-signal-safe: the armed frame to the open host device, once, and a short wait for it to leave
+// the driver; nothing when no frame is armed or no device is open.
+void serialDeviceWriteExitFrame();

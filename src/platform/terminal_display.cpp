@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/serial_device.h"
 #include "platform/terminal_input.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -331,6 +332,7 @@ static void onFatalSignal(int sig) {
     errno = savedErrno;
     return;
   }
+  serialDeviceWriteExitFrame();  // a radio left transmitting is told to stop while its line is set
   terminalDisplayStop();
   struct sigaction action;
   std::memset(&action, 0, sizeof action);

@@ -1,4 +1,5 @@
 // The radio link's entries in the menu dispatch table.
 #pragma once
 
-void registerRadioCommands();  // fill CMD_READ_RADIO, CMD_WRITE_RADIO, CMD_MEMORY_MAP, CMD_CLEAR_EEPROM
+void registerRadioCommands();  // fill CMD_READ_RADIO, CMD_WRITE_RADIO, CMD_TEST_MODE, CMD_MEMORY_MAP,
+                               // CMD_CLEAR_EEPROM

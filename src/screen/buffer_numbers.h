@@ -45,7 +45,8 @@ constexpr int16_t TEST_FREQUENCY_ENTRY_BUFFER = 30;   // the screen found when t
 constexpr int16_t TEST_FREQUENCY_WINDOW_BUFFER = 31;  // the window, and the screen under a message
 
 // files/file_commands. The Save command also runs from the F4 hot key on top of the other file
-// commands' boxes and questions, so its question has numbers of its own.
+// commands' boxes and questions and on top of the test mode's dialogs, so its question has numbers
+// of its own (88 below).
 constexpr int16_t PATH_BACK_BUFFER = 40;              // the screen behind the drive-and-path box
 constexpr int16_t PATH_DRAW_BUFFER = 41;              // the drive-and-path box being drawn
 constexpr int16_t DIRECTORY_PICKER_BACK_BUFFER = 42;  // the screen behind the directory picker
@@ -53,10 +54,22 @@ constexpr int16_t DIRECTORY_PICKER_DRAW_BUFFER = 43;  // the directory picker be
 constexpr int16_t SAVE_AS_NAME_BACK_BUFFER = 44;      // the screen behind the Save As name box
 constexpr int16_t SAVE_AS_NAME_DRAW_BUFFER = 45;      // the name box being drawn
 constexpr int16_t FILE_QUESTION_BUFFER = 46;          // Ok/Cancel of New, Load, Save As, Delete (and 47)
-constexpr int16_t SAVE_QUESTION_BUFFER = 48;          // Ok/Cancel of Save (and 49)
 
-// 50 to 55: radio/transfer (Read from radio, Write to radio) and radio/memory_map (Clear EEPROM),
-// both Program menu commands that run to their end before the menu takes a key again.
+// 40 to 43 and 46 to 48: radio/test_mode and radio/tuning, the Program menu's test mode. The File
+// commands above run only from the File menu, never inside the test mode; the hot keys that do run
+// inside it use none of these numbers (F3: 7, 71, 72; F4: 7, 88, 89; F5: 7, 93, 94), and the help
+// viewer that F1 opens there must keep clear of them too.
+constexpr int16_t TEST_ENTRY_BUFFER = 40;       // the screen found when the test mode began
+constexpr int16_t TEST_SCREEN_BUFFER = 41;      // the test channel box being drawn
+constexpr int16_t TUNING_BACK_BUFFER = 42;      // the screen under the Tuning Mode menu
+constexpr int16_t TUNING_MENU_BUFFER = 43;      // the menu and its Caution box being drawn
+constexpr int16_t ADJUST_BACK_BUFFER = 46;      // the screen under the level box
+constexpr int16_t ADJUST_BOX_BUFFER = 47;       // the level box being drawn, then the RX/TX marks
+constexpr int16_t TEST_ERROR_BACK_BUFFER = 48;  // the screen under a connection dialog
+
+// 50 to 55: radio/transfer (Read from radio, Write to radio), radio/memory_map (Clear EEPROM) and
+// radio/test_mode, all Program menu commands that run to their end before the menu takes a key
+// again. The test mode asks its connection questions through radio/transfer's (52 to 55).
 constexpr int16_t TRANSFER_CONFIRM_BUFFER = 50;   // radio/transfer: the Ok/Cancel question (and 51)
 constexpr int16_t TRANSFER_PROGRESS_BUFFER = 51;  // radio/transfer: the progress box
 constexpr int16_t TRANSFER_RETRY_BUFFER = 52;     // radio/transfer: the Retry/Cancel dialogs (and 53)
@@ -65,6 +78,7 @@ constexpr int16_t LINK_REASON_DRAW_BUFFER = 55;   // radio/transfer: the reason 
 constexpr int16_t EEPROM_WARNING_BUFFER = 50;     // radio/memory_map: the warning (and 51), then the hints
 constexpr int16_t EEPROM_WORK_BUFFER = 52;        // radio/memory_map: the screen during the erase (and 53)
 constexpr int16_t MEMORY_MAP_BUFFER = 57;         // radio/memory_map: the memory map
+constexpr int16_t TEST_RETRY_BUFFER = 52;         // radio/test_mode, radio/tuning: Retry/Cancel (and 53)
 
 // setup/setup_screens.
 constexpr int16_t SETUP_BACK_BUFFER = 60;    // the screen behind a setup box
@@ -77,6 +91,8 @@ constexpr int16_t SHELL_BUFFER = 70;          // the shell banner and its error 
 constexpr int16_t EXIT_QUESTION_BUFFER = 71;  // "Return to Dos !" (and 72)
 
 constexpr int16_t MODEL_WARNING_BUFFER = 80;  // radio/protocol: "Model type is wrong. Overwrite ?" (and 81)
+
+constexpr int16_t SAVE_QUESTION_BUFFER = 88;  // files/file_commands: Ok/Cancel of Save (and 89)
 
 // The print dialogs (and 94), handed to the print command by the F5 hot key of screen/hot_keys.
 constexpr int16_t PRINT_BUFFER = 93;

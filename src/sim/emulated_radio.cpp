@@ -15,13 +15,17 @@ const char SIM_PROGRAM_KEYWORD[] = "PROGRAM";
 const char SIM_MAINTENANCE_KEYWORD[] = "TESTING";
 const char SIM_CLEAR_KEYWORD[] = "E2P";
 
-static const int KEYWORD_LENGTH = 7;       // "PROGRAM" and the maintenance keyword
-static const int CLEAR_LENGTH = 3;         // "E2P"
-static const int READ_LENGTH = 4;          // 'R' hi lo 0x08
-static const int WRITE_LENGTH = 12;        // 'W' hi lo 0x08 + 8 data bytes
-static const uint8_t KEY_TRANSMIT = 0x11;  // the PTT key of the test mode
-static const uint8_t KEY_RESET = 0x13;     // first key of the PC's key reset sequence
-static const uint8_t KEY_PRESS = 0x01;     // key action: press
+static const int KEYWORD_LENGTH = 7;            // "PROGRAM" and the maintenance keyword
+static const int CLEAR_LENGTH = 3;              // "E2P"
+static const int READ_LENGTH = 4;               // 'R' hi lo 0x08
+static const int WRITE_LENGTH = 12;             // 'W' hi lo 0x08 + 8 data bytes
+static const uint8_t KEY_TRANSMIT = 0x11;       // the PTT key of the test channel
+static const uint8_t KEY_SQUELCH = 0x12;        // the squelch adjustment, the only one on receive
+static const uint8_t KEY_RESET = 0x13;          // held together with 0x17: the key reset
+static const uint8_t KEY_RESET_PARTNER = 0x17;  // the other key of the reset (alone: frequency tune)
+static const uint8_t KEY_PRESS = 0x01;          // key action: press
+static const uint8_t FIRST_KEY = 0x10;          // keysHeld has a bit for each key 0x10..0x17
+static const uint8_t LAST_KEY = 0x17;
 
 // The tuning letters, the byte each one sets in the tuning block and, for 'Q' and 'D', the byte used
 // after a narrow select.
@@ -43,6 +47,46 @@ static const TuningSlot* findTuningSlot(uint8_t letter) {
   return nullptr;
 }
 
+int simTuningOffset(const EmulatedRadio* radio, uint8_t letter) {
+  const TuningSlot* slot = findTuningSlot(letter);
+  if (!slot) return -1;
+  return (radio->narrowSelected && slot->narrowOffset >= 0) ? slot->narrowOffset : slot->offset;
+}
+
+static uint8_t keyBit(uint8_t key) {
+  return (key >= FIRST_KEY && key <= LAST_KEY) ? (uint8_t)(1u << (key - FIRST_KEY)) : 0;
+}
+
+// A key action of the maintenance mode: the transmit key on the test channel, the key reset, and the
+// key that chooses an adjustment after it.
+static void actOnKey(EmulatedRadio* radio, uint8_t key, uint8_t action) {
+  radio->lastKeyCode = key;
+  radio->lastKeyAction = action;
+  bool press = action == KEY_PRESS;
+  bool resetKeyWasHeld = (radio->keysHeld & keyBit(KEY_RESET)) != 0;
+  if (press)
+    radio->keysHeld |= keyBit(key);
+  else
+    radio->keysHeld &= (uint8_t)~keyBit(key);
+  if (press && key == KEY_RESET) radio->narrowSelected = 0;
+
+  const uint8_t resetChord = (uint8_t)(keyBit(KEY_RESET) | keyBit(KEY_RESET_PARTNER));
+  if ((radio->keysHeld & resetChord) == resetChord) {
+    radio->adjusting = 1;
+    radio->adjustKey = 0;
+    radio->adjustPresses = 0;
+    radio->transmitting = 0;
+  } else if (radio->adjusting) {
+    if (press && key != KEY_RESET && !resetKeyWasHeld && keyBit(key)) {
+      radio->adjustPresses = key == radio->adjustKey ? (uint8_t)(radio->adjustPresses + 1) : 1;
+      radio->adjustKey = key;
+      radio->transmitting = key != KEY_SQUELCH;
+    }
+  } else if (key == KEY_TRANSMIT) {
+    radio->transmitting = press;
+  }
+}
+
 static void clearSession(EmulatedRadio* radio) {
   radio->mode = SIM_MODE_NORMAL;
   radio->programReceived = 0;
@@ -58,6 +102,10 @@ static void clearSession(EmulatedRadio* radio) {
   radio->toneBytes[0] = 0;
   radio->toneBytes[1] = 0;
   radio->transmitting = 0;
+  radio->adjusting = 0;
+  radio->adjustKey = 0;
+  radio->adjustPresses = 0;
+  radio->keysHeld = 0;
   radio->narrowSelected = 0;
   radio->lastKeyCode = 0;
   radio->lastKeyAction = 0;
@@ -222,6 +270,13 @@ static bool answerFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
       return true;
     case SIM_FRAME_CHANNEL:
       radio->testChannel = f[1];
+      if (radio->adjusting) {
+        // Back on the test channel: an adjustment that transmitted ends.
+        radio->adjusting = 0;
+        radio->adjustKey = 0;
+        radio->adjustPresses = 0;
+        radio->transmitting = 0;
+      }
       queueAck(radio, now, 0);
       return true;
     case SIM_FRAME_SIGNALLING:
@@ -230,10 +285,7 @@ static bool answerFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
       queueAck(radio, now, 0);
       return true;
     case SIM_FRAME_KEY:
-      radio->lastKeyCode = f[1];
-      radio->lastKeyAction = f[2];
-      if (f[1] == KEY_TRANSMIT) radio->transmitting = (f[2] == KEY_PRESS);
-      if (f[1] == KEY_RESET && f[2] == KEY_PRESS) radio->narrowSelected = 0;
+      actOnKey(radio, f[1], f[2]);
       queueAck(radio, now, 0);
       return true;
     case SIM_FRAME_NARROW:
@@ -241,14 +293,14 @@ static bool answerFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
       queueAck(radio, now, 0);
       return true;
     case SIM_FRAME_TUNING: {
-      const TuningSlot* slot = findTuningSlot(f[0]);
-      int offset = (radio->narrowSelected && slot->narrowOffset >= 0) ? slot->narrowOffset : slot->offset;
-      storeBytes(radio, offset, f + 1, 1);
+      storeBytes(radio, simTuningOffset(radio, f[0]), f + 1, 1);
       radio->lastTuningLetter = f[0];
       radio->lastTuningValue = f[1];
       if (f[0] == 'B' || f[0] == 'M' || f[0] == 'm') {
         // The battery and squelch items report the level the radio measured before the ACK.
-        uint8_t reply[3] = {(uint8_t)(f[0] == 'B' ? 'b' : 'G'), f[1], SIM_ACK};
+        uint8_t letter = f[0] == 'B' ? 'b' : 'G';
+        if (radio->badLevelReply) letter = (uint8_t)(letter ^ 0x20);  // 'B' or 'g': not what the PC expects
+        uint8_t reply[3] = {letter, f[1], SIM_ACK};
         queueReply(radio, reply, 3, now, 0);
       } else {
         queueAck(radio, now, 0);
@@ -261,6 +313,7 @@ static bool answerFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
 }
 
 static void completeFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
+  int length = radio->frameLength;
   radio->frameLength = 0;
   radio->frameCounts[kind]++;
   radio->lastFrameKind = kind;
@@ -268,11 +321,13 @@ static void completeFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) 
   // budget of a radio that stops after N frames.
   bool confirm = (kind == SIM_FRAME_IDENTIFY_ACK || kind == SIM_FRAME_READ_ACK);
   bool speaks = confirm ? !radio->silent && !radio->flood : radioSpeaks(radio);
-  if (!speaks || !answerFrame(radio, kind, now)) {
+  bool answered = speaks && answerFrame(radio, kind, now);
+  if (!answered)
     radio->framesDropped++;
-    return;
-  }
-  if (!confirm) radio->framesAnswered++;
+  else if (!confirm)
+    radio->framesAnswered++;
+  if (radio->frameObserver)
+    radio->frameObserver(radio, kind, radio->frame, length, answered, radio->observerContext);
 }
 
 // Length of the frame that byte b starts, or 0 when b starts no frame in the current mode.

@@ -12,6 +12,12 @@
 // except the model block, so the radio still reports its model. Tuning values the PC sends are kept in the
 // tuning block. Garbage gets no answer.
 //
+// In the maintenance mode the radio is on a test channel ('C'), where key 0x11 is its transmit key:
+// pressed it transmits, released it stops. The key reset (keys 0x13 and 0x17 held together) takes it
+// into its adjustments, where the next key pressed chooses one: 0x17, 0x11, 0x16, 0x14 and 0x15 are
+// transmit adjustments and the radio transmits until the next key reset or channel select; 0x12
+// (pressed once or twice) adjusts the squelch on receive. A channel select ends the adjustments.
+//
 // Callers that keep a receive buffer of their own should take every due byte with simPoll before they
 // empty that buffer, so that a late reply never appears to answer the next frame.
 #pragma once
@@ -109,14 +115,19 @@ struct EmulatedRadio {
   uint8_t wrongEcho;                         // 1: the read reply header carries a wrong low address byte
   uint8_t identitySource;                    // SimIdentitySource
   uint8_t reportedId[SIM_MODEL_BLOCK_SIZE];  // the identification reported under SIM_ID_MODEL / SIM_ID_FULL
-  uint8_t flood;            // 1: from the first byte heard, junk at the wire rate instead of replies
+  uint8_t badLevelReply;  // 1: battery and squelch values are answered with a wrong first byte (not 'b'/'G')
+  uint8_t flood;          // 1: from the first byte heard, junk at the wire rate instead of replies
   int64_t floodNextMicros;  // due time of the next junk byte; -1 before the flood started
   uint32_t floodSeed;       // state of the junk generator
 
   // Test-mode state, as the PC's commands left it.
   uint8_t testChannel;       // last 'C' value
   uint8_t toneBytes[2];      // last 'S' values
-  uint8_t transmitting;      // 1 while key 0x11 is held
+  uint8_t transmitting;      // 1 while key 0x11 is held on the test channel or a transmit adjustment runs
+  uint8_t adjusting;         // 1 after a key reset, until the next channel select
+  uint8_t adjustKey;         // the key that chose the adjustment in progress; 0 none
+  uint8_t adjustPresses;     // how often that key was pressed since the key reset (0x12 twice: open squelch)
+  uint8_t keysHeld;          // the keys 0x10..0x17 pressed and not released, one bit each from bit 0
   uint8_t narrowSelected;    // 1 after 'n', until the next key reset (key 0x13 pressed)
   uint8_t lastKeyCode;       // key code of the last 'K'
   uint8_t lastKeyAction;     // action of the last 'K': 1 press, 2 release
@@ -130,6 +141,12 @@ struct EmulatedRadio {
   uint32_t framesDropped;                      // partial, unknown, refused or broken frames
   uint32_t frameCounts[SIM_FRAME_KIND_COUNT];  // complete frames heard, by kind
   uint8_t lastFrameKind;                       // SimFrameKind of the last complete frame heard
+
+  // Called after every complete frame heard (and acted on, when the radio answered it): its kind,
+  // its bytes (none for the PC's confirming ACKs) and whether it was answered. Null: nobody listens.
+  void (*frameObserver)(const EmulatedRadio* radio, uint8_t kind, const uint8_t* frame, int length,
+                        bool answered, void* context);
+  void* observerContext;  // handed to frameObserver
 };
 
 // A radio with erased memory (0xFF) whose model block holds identification (8 bytes, as the radio
@@ -154,5 +171,8 @@ void simIdentification(const EmulatedRadio* radio, uint8_t out[SIM_MODEL_BLOCK_S
 void simSetReportedModel(EmulatedRadio* radio, const char modelId[5]);
 // Report these 8 identification bytes whatever the memory holds.
 void simSetReportedIdentification(EmulatedRadio* radio, const uint8_t identification[SIM_MODEL_BLOCK_SIZE]);
+// The memory offset a tuning value with this letter is stored at now (after a narrow select 'Q' and 'D'
+// use the narrow deviation bytes), or -1 for a byte that is no tuning letter.
+int simTuningOffset(const EmulatedRadio* radio, uint8_t letter);
 // Store an identification (as reported) into the memory's model block.
 void simSetModelBlock(EmulatedRadio* radio, const uint8_t identification[SIM_MODEL_BLOCK_SIZE]);

@@ -1,6 +1,7 @@
 # Shared helpers of the end-to-end tests: a private tmux server with an 80x25 window, waits for a
-# text with a generous time-out (never a fixed sleep), and clean-up of everything at the end.
-# Sourced by the test scripts; they set E2E_NAME first.
+# text with a generous time-out (never a fixed sleep), clean-up of everything at the end, and the
+# program and radio simulator helpers of the radio tests. Sourced by the test scripts; they set
+# E2E_NAME first (and PROGRAM and RADIOSIM for the helpers that start them).
 
 E2E_SOCKET="zep71r-${E2E_NAME:-e2e}-$$"
 E2E_DIR=$(mktemp -d /tmp/zep71r-e2e-XXXXXX)
@@ -48,7 +49,8 @@ e2e_keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
 SIM_PID=""
 PTY=""
 
-# Starts the radio simulator with the given options; sets SIM_PID and PTY.
+# Starts the radio simulator ($RADIOSIM) with the given options; sets SIM_PID, PTY and SIM_OUT (the
+# simulator's standard output: the device, then with --verbose a line per frame).
 start_sim() {
   local out="$E2E_DIR/sim.$RANDOM.out" waited=0
   "$RADIOSIM" "$@" >"$out" 2>>"$E2E_DIR/sim.err" &
@@ -60,6 +62,7 @@ start_sim() {
     [ $waited -lt 100 ] || fail "the radio simulator printed no device"
   done
   PTY=$(head -n 1 "$out")
+  SIM_OUT="$out"
   [ -e "$PTY" ] || fail "the radio simulator's device $PTY does not exist"
 }
 
@@ -70,7 +73,7 @@ stop_sim() {
   SIM_PID=""
 }
 
-# Starts the program on the main screen with the given arguments.
+# Starts the program ($PROGRAM) on the main screen with the given arguments.
 start_program() {
   tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
   e2e_start "'$PROGRAM' $*"

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,6 +213,116 @@ TEST_F(EmulatedRadioTest, TestCommandsAreAnsweredInMaintenanceMode) {
   EXPECT_EQ(pc.exchange({SIM_IDENTIFY}), identification());
   EXPECT_EQ(pc.exchange(ACK), ACK);
   EXPECT_EQ(pc.exchange(bytesOf("TESTING")), ACK);
+}
+
+// The transmitter as the PC's keys leave it: key 0x11 on the test channel; after the key reset the
+// next key chooses an adjustment, and the transmit adjustments transmit until the next key reset or
+// channel select.
+TEST_F(EmulatedRadioTest, TheTransmitterFollowsTheTestChannelKeyAndTheAdjustments) {
+  EXPECT_EQ(pc.exchange(bytesOf("TESTING")), ACK);
+  const Bytes keyReset[] = {{'K', 0x13, 0x01}, {'K', 0x17, 0x01}, {'K', 0x13, 0x02}, {'K', 0x17, 0x02}};
+  auto reset = [&] {
+    for (const Bytes& frame : keyReset) EXPECT_EQ(pc.exchange(frame), ACK);
+  };
+  auto pressAndRelease = [&](uint8_t key) {
+    EXPECT_EQ(pc.exchange({'K', key, 0x01}), ACK);
+    EXPECT_EQ(pc.exchange({'K', key, 0x02}), ACK);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> keys;
+    uint8_t transmitting;
+    uint8_t adjusting;
+    uint8_t adjustKey;
+    uint8_t presses;
+  };
+  const Case cases[] = {
+      {"transmit key pressed",
+       [&] {
+         pc.exchange({'K', 0x11, 0x01});
+       },
+       1, 0, 0, 0},
+      {"and released",
+       [&] {
+         pc.exchange({'K', 0x11, 0x02});
+       },
+       0, 0, 0, 0},
+      {"key reset: adjustments, nothing chosen", reset, 0, 1, 0, 0},
+      {"RF Power chosen", [&] { pressAndRelease(0x11); }, 1, 1, 0x11, 1},
+      {"key reset ends it", reset, 0, 1, 0, 0},
+      {"frequency tune alone", [&] { pressAndRelease(0x17); }, 1, 1, 0x17, 1},
+      {"key reset again", reset, 0, 1, 0, 0},
+      {"squelch once: tight, on receive", [&] { pressAndRelease(0x12); }, 0, 1, 0x12, 1},
+      {"squelch twice: open", [&] { pressAndRelease(0x12); }, 0, 1, 0x12, 2},
+      {"channel select ends the adjustments",
+       [&] {
+         pc.exchange({'C', 0x02});
+       },
+       0, 0, 0, 0},
+      {"key reset, SG deviation",
+       [&] {
+         reset();
+         pressAndRelease(0x14);
+       },
+       1, 1, 0x14, 1},
+      {"channel select stops the transmitter",
+       [&] {
+         pc.exchange({'C', 0x02});
+       },
+       0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.keys();
+    EXPECT_EQ(radio.transmitting, c.transmitting);
+    EXPECT_EQ(radio.adjusting, c.adjusting);
+    EXPECT_EQ(radio.adjustKey, c.adjustKey);
+    EXPECT_EQ(radio.adjustPresses, c.presses);
+  }
+  EXPECT_EQ(radio.testChannel, 2);
+}
+
+TEST_F(EmulatedRadioTest, ABadLevelReplySwitchAnswersBatteryAndSquelchWithAnotherFirstByte) {
+  radio.badLevelReply = 1;
+  EXPECT_EQ(pc.exchange(bytesOf("TESTING")), ACK);
+  EXPECT_EQ(pc.exchange({'B', 0x5A}), (Bytes{'B', 0x5A, SIM_ACK}));
+  EXPECT_EQ(pc.exchange({'M', 0x05}), (Bytes{'g', 0x05, SIM_ACK}));
+  EXPECT_EQ(pc.exchange({'P', 0x32}), ACK);  // the other items keep their plain ACK
+}
+
+TEST_F(EmulatedRadioTest, TheFrameObserverHearsEveryCompleteFrameAfterTheRadioActedOnIt) {
+  struct Heard {
+    uint8_t kind;
+    Bytes frame;
+    bool answered;
+    uint8_t transmitting;
+  };
+  static std::vector<Heard> heard;
+  heard.clear();
+  radio.frameObserver = [](const EmulatedRadio* r, uint8_t kind, const uint8_t* frame, int length,
+                           bool answered, void* context) {
+    EXPECT_EQ(context, &heard);
+    heard.push_back({kind, Bytes(frame, frame + length), answered, r->transmitting});
+  };
+  radio.observerContext = &heard;
+  pc.exchange(bytesOf("TESTING"));
+  pc.exchange({'K', 0x11, 0x01});
+  pc.exchange({'R', 0x03, 0xF8, 0x08});
+  pc.exchange(ACK);
+  radio.silent = 1;
+  pc.exchange({'K', 0x11, 0x02});
+  ASSERT_EQ(heard.size(), 5u);
+  EXPECT_EQ(heard[0].kind, SIM_FRAME_MAINTENANCE);
+  EXPECT_EQ(heard[0].frame, bytesOf("TESTING"));
+  EXPECT_EQ(heard[1].frame, (Bytes{'K', 0x11, 0x01}));
+  EXPECT_EQ(heard[1].transmitting, 1);
+  EXPECT_EQ(heard[2].frame, (Bytes{'R', 0x03, 0xF8, 0x08}));
+  EXPECT_EQ(heard[3].kind, SIM_FRAME_READ_ACK);
+  EXPECT_TRUE(heard[3].frame.empty());
+  EXPECT_TRUE(heard[3].answered);
+  // A silent radio hears the release but does not act on it.
+  EXPECT_FALSE(heard[4].answered);
+  EXPECT_EQ(heard[4].transmitting, 1);
 }
 
 TEST_F(EmulatedRadioTest, TestCommandsOutsideMaintenanceModeGetNoAnswer) {

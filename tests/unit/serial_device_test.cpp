@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -19,6 +20,7 @@
 #include "core/settings.h"
 #include "platform/console.h"
 #include "platform/host_devices.h"
+#include "platform/terminal_display.h"
 #include "program_fixture.h"
 #include "radio/serial_link.h"
 
@@ -218,4 +220,88 @@ TEST(SerialDevice, AnIdleWaitTakesInWhatTheOpenLinkReceived) {
   EXPECT_EQ(receiveRing.count, 2);
   linkOps.close();
   EXPECT_EQ(idleWatchFd(), -1);
+}
+
+// The bytes waiting on the far end of a pseudo-terminal, within a second.
+static std::string readAtFarEnd(int master, size_t want) {
+  std::string got;
+  while (got.size() < want) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 1000) != 1) break;
+    char buffer[64];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+static bool farEndQuiet(int master) {
+  pollfd p{master, POLLIN, 0};
+  return poll(&p, 1, 0) == 0;
+}
+
+TEST(SerialDevice, TheArmedExitFrameGoesToTheOpenDeviceOnceAndOnlyWhileArmed) {
+  useHostSerialDevice();
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  const uint8_t release[] = {'K', 0x11, 0x02};
+  // No device open: nothing to write to, and nothing breaks.
+  serialDeviceArmExitFrame(release, sizeof release);
+  serialDeviceWriteExitFrame();
+
+  ASSERT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_OPEN_OK);
+  serialDeviceWriteExitFrame();  // the frame was used up above
+  EXPECT_TRUE(farEndQuiet(pty.master));
+  serialDeviceArmExitFrame(release, sizeof release);
+  uint8_t armed[SERIAL_EXIT_FRAME_SIZE];
+  ASSERT_EQ(serialDeviceExitFrame(armed), 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(armed), 3), "K\x11\x02");
+  serialDeviceWriteExitFrame();
+  EXPECT_EQ(readAtFarEnd(pty.master, 3), "K\x11\x02");
+  serialDeviceWriteExitFrame();
+  EXPECT_TRUE(farEndQuiet(pty.master));
+  serialDeviceArmExitFrame(release, sizeof release);
+  serialDeviceArmExitFrame(nullptr, 0);  // disarmed
+  EXPECT_EQ(serialDeviceExitFrame(armed), 0);
+  serialDeviceWriteExitFrame();
+  EXPECT_TRUE(farEndQuiet(pty.master));
+  serialDeviceOps.close();
+}
+
+// The whole path: a program holding its terminal and the radio's line ends on SIGTERM, and the
+// radio receives the armed frame before the program is gone.
+TEST(SerialDevice, AFatalSignalSendsTheArmedExitFrameToTheRadio) {
+  Pty radioLine;
+  Pty terminal;
+  ASSERT_GE(radioLine.holder, 0);
+  ASSERT_GE(terminal.holder, 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int tty = open(terminal.slave.c_str(), O_RDWR | O_NOCTTY);
+    if (tty < 0 || terminalDisplayStart(tty, tty) != 0) _exit(2);
+    useHostSerialDevice();
+    if (serialDeviceOps.open(radioLine.slave.c_str()) != SERIAL_OPEN_OK) _exit(3);
+    const uint8_t release[] = {'K', 0x11, 0x02};
+    serialDeviceArmExitFrame(release, sizeof release);
+    raise(SIGTERM);
+    _exit(4);  // not reached: the signal ends the program
+  }
+  // The terminal's bytes are drained so the child never blocks writing to it.
+  std::string line;
+  for (int i = 0; i < 200 && line.size() < 3; ++i) {
+    pollfd p[2] = {{radioLine.master, POLLIN, 0}, {terminal.master, POLLIN, 0}};
+    if (poll(p, 2, 50) <= 0) continue;
+    char buffer[256];
+    if (p[1].revents & POLLIN) (void)!read(terminal.master, buffer, sizeof buffer);
+    if (p[0].revents & POLLIN) {
+      ssize_t n = read(radioLine.master, buffer, sizeof buffer);
+      if (n > 0) line.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(line, "K\x11\x02");
 }

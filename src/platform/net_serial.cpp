@@ -685,3 +685,20 @@ static uint64_t netNextInput() {
 
 const SerialDeviceOps netSerialDevice = {netOpen,  netRead,   netWrite,   netSetLines,
                                          netClose, netIsOpen, netWatchFd, netNextInput};
+
+int netSerialExitFd(bool* doublesFF) {
+  if (net.fd < 0 || net.gone || !net.established) return -1;
+  *doublesFF = net.kind == NET_PORT_RFC2217;
+  // What waits in our own queue goes first, so the frame never lands inside an earlier one.
+  while (net.outLength > 0) {
+    ssize_t n = ::send(net.fd, net.out, static_cast<size_t>(net.outLength), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      std::memmove(net.out, net.out + n, static_cast<size_t>(net.outLength - n));
+      net.outLength = static_cast<int16_t>(net.outLength - n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+  return net.fd;
+}

@@ -49,3 +49,6 @@ extern const SerialDeviceOps netSerialDevice;  // the operations of a network po
 // the reason in *error (may be null).
 int16_t netPortParse(const char* path, NetPortAddress* out, const char** error);
 bool netPortIsNetwork(const char* path);  // path begins with a scheme ("name://"), good or bad
+// From the fatal-signal path (async-signal-safe): the open connection's socket with our queued bytes sent, or
+// -1; doublesFF says whether 0xFF must be doubled on it (RFC 2217).
+int netSerialExitFd(bool* doublesFF);

@@ -1,10 +1,12 @@
 #include "platform/serial_device.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -350,15 +352,27 @@ int16_t serialDeviceExitFrame(uint8_t* out) {
 }
 
 void serialDeviceWriteExitFrame() {
-  const int count = exitFrameLength;
-  const int fd = deviceFd;
+  int count = exitFrameLength;
   exitFrameLength = 0;
-  if (count <= 0 || fd < 0 || deviceGone) return;
+  if (count <= 0) return;
+  // A network port takes the frame on its socket, 0xFF doubled where the Telnet line needs it.
+  uint8_t frame[2 * SERIAL_EXIT_FRAME_SIZE];
+  bool socket = openBackend == &netSerialDevice;
+  bool doublesFF = false;
+  int fd = socket ? netSerialExitFd(&doublesFF) : (deviceGone ? -1 : deviceFd);
+  if (fd < 0) return;
+  int length = 0;
+  for (int i = 0; i < count; ++i) {
+    frame[length++] = exitFrame[i];
+    if (doublesFF && exitFrame[i] == 0xFF) frame[length++] = 0xFF;
+  }
   const timespec pause = {0, 5 * 1000 * 1000};
   int done = 0;
   for (int wait = 0; wait < EXIT_FRAME_WAITS;) {
-    if (done < count) {
-      ssize_t n = ::write(fd, exitFrame + done, static_cast<size_t>(count - done));
+    if (done < length) {
+      size_t left = static_cast<size_t>(length - done);
+      ssize_t n = socket ? ::send(fd, frame + done, left, MSG_NOSIGNAL | MSG_DONTWAIT)
+                         : ::write(fd, frame + done, left);
       if (n > 0) {
         done += static_cast<int>(n);
         continue;
@@ -366,9 +380,9 @@ void serialDeviceWriteExitFrame() {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
     } else {
-      // Written: let it leave the driver before whatever comes next changes the line's settings.
+      // Written: let it leave the driver (or the socket) before whatever comes next changes the line.
       int queued = 0;
-      if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+      if (ioctl(fd, socket ? SIOCOUTQ : TIOCOUTQ, &queued) != 0 || queued <= 0) return;
     }
     nanosleep(&pause, nullptr);
     ++wait;

@@ -218,6 +218,33 @@ TEST(NetSerial, EveryByteValuePassesUnchangedBothWays) {
 }
 
 // Waits until the server's bytes have come and lets the device take them in.
+// The fatal-signal path stops a keyed radio on a network port too: the armed frame goes out on the
+// socket after the bytes already queued, 0xFF doubled on a Telnet line and as it is on a raw one.
+TEST(NetSerial, TheArmedExitFrameReachesTheServerOnBothForms) {
+  struct Case {
+    const char* scheme;
+    bool telnet;
+  };
+  for (Case c : {Case{"rfc2217", true}, Case{"tcp", false}}) {
+    SCOPED_TRACE(c.scheme);
+    useHostSerialDevice();
+    FakeServer server;
+    FakeServerSettings settings;
+    settings.telnet = c.telnet;
+    ASSERT_TRUE(fakeServerStart(&server, settings));
+    ASSERT_EQ(serialDeviceOps.open(fakeServerUrl(&server, c.scheme).c_str()), SERIAL_OPEN_OK)
+        << serialDeviceError;
+    writeBytes({'C', 0x01});
+    const uint8_t frame[] = {'K', 0x11, 0x02, 0xFF};
+    serialDeviceArmExitFrame(frame, 4);
+    serialDeviceWriteExitFrame();
+    ASSERT_TRUE(fakeServerWaitData(&server, 6));
+    EXPECT_EQ(fakeServerData(&server), (Bytes{'C', 0x01, 'K', 0x11, 0x02, 0xFF}));
+    serialDeviceOps.close();
+    fakeServerStop(&server);
+  }
+}
+
 static void takeInWhatCame() {
   pollfd p{serialDeviceOps.watchFd(), POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 5000), 1);

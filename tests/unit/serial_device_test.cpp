@@ -120,10 +120,16 @@ TEST(SerialDevice, BytesPassBothWaysAndOldInputIsFlushedAtOpen) {
   EXPECT_EQ(readFromDevice(2), std::string("\x02\x06"));
   EXPECT_EQ(serialDeviceOps.write('R'), 1);
   EXPECT_EQ(serialDeviceOps.write(0x00), 1);
+  // The two bytes were written one at a time, so they may arrive in two reads.
   char back[2] = {};
-  pollfd p{pty.master, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 1000), 1);
-  ASSERT_EQ(read(pty.master, back, 2), 2);
+  size_t got = 0;
+  while (got < 2) {
+    pollfd p{pty.master, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 1000), 1);
+    ssize_t n = read(pty.master, back + got, 2 - got);
+    ASSERT_GT(n, 0);
+    got += static_cast<size_t>(n);
+  }
   EXPECT_EQ(back[0], 'R');
   EXPECT_EQ(back[1], 0x00);
   serialDeviceOps.close();

@@ -143,3 +143,7 @@ int runProgram(bool serviceItems, const std::string& treeRoot, const std::string
   shutdownProgram();
   return 0;
 }
+
+int runProgram(bool serviceItems) {
+  return runProgram(serviceItems, "", "");
+}

@@ -11,8 +11,8 @@ void runMainLoop();                 // channel table and menus in turn until exi
 void shutdownProgram();             // settings written, screen cleared, cursor and hooks restored
 int runProgram(bool serviceItems);  // the whole program; serviceItems: started with "tolvik"
 
-// The same, after which the settings were read, with the default drive tree and the program's help
-// file: a newer revision of it replaces the tree's copy (print_help/help_install).
+// The same with the default drive tree and the program's help file: once the settings are read, a
+// newer revision of that file replaces the tree's copy (print_help/help_install).
 int runProgram(bool serviceItems, const std::string& treeRoot, const std::string& helpSource);
 
 int16_t recordCriticalError(uint16_t info,

@@ -14,65 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "help_fixture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// The page table of the help: page number -> title, as the help index names the pages.
-const std::vector<std::string> PAGE_TITLES = {
-    "General Help",
-    "Keyboard Help",
-    "About ZEP-71R Help",
-    "New",
-    "Load",
-    "Save",
-    "Save As",
-    "Delete",
-    "Print",
-    "Go to DOS",
-    "Exit",
-    "Model Type",
-    "Radio Band",
-    "Moni Key",
-    "Time Out Timer",
-    "Squelch Level",
-    "Beep Tone",
-    "Battery Save",
-    "Wide/Narrow",
-    "Test Frequency",
-    "Frequency Receive/Transmit",
-    "SG/DSG",
-    "Busy Channel Lockout",
-    "Beat Shift",
-    "Data Copy",
-    "Data Delete",
-    "Inserting Blank Row",
-    "Read From Radio",
-    "Write To Radio",
-    "Frequency Channel",
-    "Signalling Tone",
-    "Frequency Tune",
-    "RF Power",
-    "Battery",
-    "Squelch (Tight)",
-    "Squelch (Open)",
-    "SG Deviation (Wide)",
-    "DSG Deviation (Wide)",
-    "SG Deviation (Narrow)",
-    "DSG Deviation (Narrow)",
-    "Print Tuning Data",
-    "Communication Port",
-    "Black Color",
-    "Display Back Color",
-    "Input Data Color",
-    "Feature Highlight Color",
-    "Screen Bordor Inf. Color",
-    "Windows Menu Color",
-    "General Messege Color",
-    "Windows Color",
-    "Help Window Color",
-    "Help Path",
-};
 
 using Lines = std::vector<std::string>;  // the lines of a help source
 
@@ -137,9 +83,9 @@ TEST(BuiltHelpFile, HoldsTheVersionLineAndPages0To51WithTheTitlesOfThePageTable)
   EXPECT_EQ(revision, std::stoi(number));
   EXPECT_GE(revision, 1);
 
-  ASSERT_EQ(pages.size(), PAGE_TITLES.size());
+  ASSERT_EQ(pages.size(), HELP_PAGE_TITLES.size());
   for (size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(pages[i].title, PAGE_TITLES[i]) << "page " << i;
+    EXPECT_EQ(pages[i].title, HELP_PAGE_TITLES[i]) << "page " << i;
     EXPECT_EQ(pages[i].skipped, '\n') << "page " << i;
   }
   EXPECT_EQ(bytes.back(), '\n') << "the last text line ends with LF";
@@ -151,7 +97,7 @@ TEST(BuiltHelpFile, FitsTheHelpBufferAndTheViewerWindows) {
   std::string preamble;
   int32_t revision = 0;
   const std::vector<ReadPage> pages = readHelpBytes(bytes, &preamble, &revision);
-  ASSERT_EQ(pages.size(), PAGE_TITLES.size());
+  ASSERT_EQ(pages.size(), HELP_PAGE_TITLES.size());
   for (size_t i = 0; i < pages.size(); ++i) {
     const size_t width = i < 2 ? 76 : 69;  // the long viewer's text area, the topic window
     EXPECT_LE(pages[i].title.size(), 40u) << "page " << i;
@@ -183,8 +129,8 @@ class HelpFileBuilder : public ::testing::Test {
   // A source every rule accepts: every page with a line as wide as its window allows.
   static Lines goodSource() {
     Lines lines = {"# a help file", "@revision 7", ""};
-    for (size_t i = 0; i < PAGE_TITLES.size(); ++i) {
-      lines.push_back("@page " + std::to_string(i) + " " + PAGE_TITLES[i]);
+    for (size_t i = 0; i < HELP_PAGE_TITLES.size(); ++i) {
+      lines.push_back("@page " + std::to_string(i) + " " + HELP_PAGE_TITLES[i]);
       lines.push_back("Text of page " + std::to_string(i) + ", \xC3\xA9t\xC3\xA9 \xE2\x95\x90 \xC2\xB5s.");
       lines.push_back(std::string(i < 2 ? 76 : 69, i < 2 ? 'L' : 'T'));
       lines.push_back("");
@@ -229,7 +175,7 @@ TEST_F(HelpFileBuilder, BuildsAGoodSourceInTheReadersFormat) {
   const std::vector<ReadPage> pages = readHelpBytes(bytes, &preamble, &revision);
   EXPECT_EQ(preamble, "ZEP71R.HLP revision 7\n");
   EXPECT_EQ(revision, 7);
-  ASSERT_EQ(pages.size(), PAGE_TITLES.size());
+  ASSERT_EQ(pages.size(), HELP_PAGE_TITLES.size());
   // UTF-8 became code page 437; trailing blank lines of a page were dropped.
   EXPECT_EQ(pages[3].lines.size(), 2u);
   EXPECT_EQ(pages[3].lines[0], "Text of page 3, \x82t\x82 \xCD \xE6s.");

@@ -34,8 +34,9 @@ static const char* const LONG_LAST_HINTS = "\x18\x19:Move  PgUp:Page Up  F5:Prin
 static const char* const LONG_MIDDLE_HINTS =
     "\x18\x19:Move  PgUp:Page Up  PgDn:Page Down  F5:Print  Alt:Abort  Esc:Main";
 
-static const uint8_t UP_MARK = 0x1E;    // the up-triangle of code page 437
-static const uint8_t DOWN_MARK = 0x1F;  // the down-triangle
+static const char* const UP_MARK = "\x1E";    // the up-triangle of code page 437
+static const char* const DOWN_MARK = "\x1F";  // the down-triangle
+static const char* const NO_MARK = " ";
 
 static bool isHelpKey(int16_t key) {
   return key == KEY_HANDLED || key == KEY_F1;  // F1 inside the help (the hot-key step has run)
@@ -109,8 +110,8 @@ void drawIndexList(int16_t top, int16_t cursorRow) {
     putTextWidth(b, 24, row, 33, entry >= 0 && entry < g.count ? g.entries[entry].name : "");
     setAttrRun(b, 24, row, k == cursorRow ? roleAttr[FEATURE_HIGHLIGHT] : a, 33);
   }
-  putTextAttr(b, 58, 9, a, top > 0 ? "\x1E" : " ");
-  putTextAttr(b, 58, 16, a, top + HELP_INDEX_ROWS < g.count ? "\x1F" : " ");
+  putTextAttr(b, 58, 9, a, top > 0 ? UP_MARK : NO_MARK);
+  putTextAttr(b, 58, 16, a, top + HELP_INDEX_ROWS < g.count ? DOWN_MARK : NO_MARK);
   showKeyHints(b, g.number == MODE_GENERAL_INDEX ? ROOT_INDEX_HINTS : INDEX_HINTS, MOVE_SHIFT_HINTS);
   restoreScreen(b);
 }
@@ -130,8 +131,8 @@ void drawTopicText(int16_t page, int32_t top) {
   saveScreen(b);
   for (int16_t k = 0; k < HELP_TOPIC_ROWS; ++k)
     putTextWidth(b, 4, static_cast<int16_t>(9 + k), 69, top + k < lines ? helpPageLine(page, top + k) : "");
-  putTextAttr(b, 75, 9, a, top > 0 ? "\x1E" : " ");
-  putTextAttr(b, 75, 14, a, top + HELP_TOPIC_ROWS < lines ? "\x1F" : " ");
+  putTextAttr(b, 75, 9, a, top > 0 ? UP_MARK : NO_MARK);
+  putTextAttr(b, 75, 14, a, top + HELP_TOPIC_ROWS < lines ? DOWN_MARK : NO_MARK);
   showKeyHints(b, TOPIC_HINTS, MOVE_SHIFT_HINTS);
   restoreScreen(b);
 }

@@ -98,6 +98,14 @@ static const char* const OPTION_LABELS[OPTION_FIELD_COUNT] = {
     "Battery Save                 :", "Wide/Narrow                  :",
 };
 
+// A row of the channel or test frequency table: its number "%2d" after 4 spaces, 3 spaces, the row.
+static void printNumberedRow(int number, const char* row) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%2d", number);
+  printLine(0, 4, text);
+  printLine(1, 3, row);
+}
+
 // The text of a test frequency row: 46 spaces when empty, else Rx, a space, Tx and two spaces.
 static void testFrequencyRow(int16_t record, char* out) {
   if (isRecordEmpty(editImage, record, 0) != 0) {
@@ -140,11 +148,8 @@ void printEditData() {
   printLine(1, 4, "Ch       Frequency           SG/DSG");
   printLine(1, 4, "No   Receive   Transmit    Dec    Enc   Bsy  Shft");
   for (int16_t c = 0; c < channels; ++c) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%2d", c + 1);
-    printLine(0, 4, number);
     formatChannelRow(editImage, c, text);
-    printLine(1, 3, text);
+    printNumberedRow(c + 1, text);
   }
   printNewLine();
 
@@ -158,11 +163,8 @@ void printEditData() {
   printLine(1, 4, "         Frequency");
   printLine(1, 4, "No   Receive   Transmit");
   for (int16_t t = 0; t < CHANNEL_COUNT; ++t) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%2d", t + 1);
-    printLine(0, 4, number);
     testFrequencyRow(static_cast<int16_t>(TEST_RECORD_BASE + t), text);
-    printLine(1, 3, text);
+    printNumberedRow(t + 1, text);
   }
   printNewLine();
 

@@ -89,7 +89,8 @@ static void keepForLater(pid_t pid) {
       return;
     }
   }
-  // Every slot is taken by a command that never ends: wait for the oldest one's place.
+  // Every slot is taken by a command that never ends: the oldest one is stopped to make room.
+  kill(-hostPrinter.leftRunning[0], SIGKILL);
   waitpid(hostPrinter.leftRunning[0], nullptr, 0);
   for (int i = 1; i < LEFT_RUNNING_SLOTS; ++i) hostPrinter.leftRunning[i - 1] = hostPrinter.leftRunning[i];
   hostPrinter.leftRunning[LEFT_RUNNING_SLOTS - 1] = pid;

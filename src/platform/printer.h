@@ -8,8 +8,8 @@
 // (code page 437); a command gets them as UTF-8 text, TAB, LF, FF and CR kept. Nothing waits
 // without a bound: a target that takes no more bytes for stallMillis ends the print-out (the rest
 // is dropped, as a PC printer that went off line), a command still running exitWaitMillis after
-// its input ended is reaped later. A command that exits at once never kills the program (SIGPIPE
-// is held back around every write).
+// its input ended is reaped later (eight are kept so; a ninth stops the oldest). A command that
+// exits at once never kills the program (SIGPIPE is held back around every write).
 #pragma once
 #include <sys/types.h>
 

@@ -3,6 +3,7 @@
 #include "editors/editor_commands.h"
 #include "files/file_commands.h"
 #include "menu/menus.h"
+#include "print_help/print_help_commands.h"
 #include "radio/radio_commands.h"
 #include "screen/hot_keys.h"
 #include "setup/dos_shell.h"
@@ -20,4 +21,5 @@ void registerMenuCommands() {
   registerRadioCommands();
   registerFileCommands();
   registerSetupCommands();
+  registerPrintHelpCommands();
 }

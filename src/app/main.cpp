@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
   }
 
   std::string dataRoot = defaultUserDataDirectory();
-  if (createDefaultDriveTree(dataRoot, helpSource()) == 1)
+  const std::string programHelp = helpSource();
+  if (createDefaultDriveTree(dataRoot, programHelp) == 1)
     std::fprintf(stderr, "zep71r: cannot create the data directory %s\n", dataRoot.c_str());
   setDriveDirectory('A', dataRoot);
   setDriveDirectory('C', homeDirectory());
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     if (options.demo) stopDemoRadio();
     return 1;
   }
-  runProgram(options.tolvik);
+  runProgram(options.tolvik, dataRoot, programHelp);
   if (options.window) {
     windowBackendShutdown();
   } else {

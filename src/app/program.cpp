@@ -12,6 +12,8 @@
 #include "platform/dos_files.h"
 #include "platform/pc_clock.h"
 #include "platform/video.h"
+#include "print_help/help_file.h"
+#include "print_help/help_install.h"
 #include "screen/buffer_numbers.h"
 #include "screen/clock.h"
 #include "screen/help_topics.h"
@@ -113,6 +115,7 @@ void runMainLoop() {
 
 void shutdownProgram() {
   setToneFrequency(664);
+  releaseHelpBuffer();
   releaseAllScreens();
   saveSettings();
   removeCriticalErrorHandler();
@@ -125,16 +128,22 @@ void shutdownProgram() {
   setCursorPos(0, 0);
 }
 
-int runProgram(bool serviceItems) {
+int runProgram(bool serviceItems, const std::string& treeRoot, const std::string& helpSource) {
   initialiseProgram();
   setToneFrequency(1000);
+  reserveHelpBuffer();  // a failed reservation only means that help does nothing
   wireEntryPoints();
   memoryMapEnabled = serviceItems ? 1 : 0;
   loadSettings();
+  refreshDefaultHelpFile(treeRoot, helpSource);
   showTitleScreen();
   waitAnyKey();
   buildMainScreen();
   runMainLoop();
   shutdownProgram();
   return 0;
+}
+
+int runProgram(bool serviceItems) {
+  return runProgram(serviceItems, "", "");
 }

@@ -3,12 +3,17 @@
 // timer tick and the DOS critical-error routine.
 #pragma once
 #include <cstdint>
+#include <string>
 
 void initialiseProgram();           // blink, cursor, hooks, adapter, defaults, colours, timer, number texts
 void buildMainScreen();             // the main screen picture of a new data set, shown
 void runMainLoop();                 // channel table and menus in turn until exitRequested
 void shutdownProgram();             // settings written, screen cleared, cursor and hooks restored
 int runProgram(bool serviceItems);  // the whole program; serviceItems: started with "tolvik"
+
+// The same with the default drive tree and the program's help file: once the settings are read, a
+// newer revision of that file replaces the tree's copy (print_help/help_install).
+int runProgram(bool serviceItems, const std::string& treeRoot, const std::string& helpSource);
 
 int16_t recordCriticalError(uint16_t info,
                             uint16_t code);  // the critical-error routine: keeps the first code

@@ -52,7 +52,8 @@ void drawKeyAssignmentDialog(int16_t buffer) {
 }
 
 void keyAssignmentDialog() {
-  screenMode = MODE_EDIT_MENU;
+  // The mode of its menu item, so that F1 climbs from the Moni Key page to the Key Assignment index.
+  screenMode = MODE_KEY_ASSIGNMENT;
   saveScreen(OPTIONS_ENTRY_BUFFER);
   for (;;) {
     helpTopic = HELP_MONI_KEY;

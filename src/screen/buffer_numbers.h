@@ -94,8 +94,21 @@ constexpr int16_t MODEL_WARNING_BUFFER = 80;  // radio/protocol: "Model type is 
 
 constexpr int16_t SAVE_QUESTION_BUFFER = 88;  // files/file_commands: Ok/Cancel of Save (and 89)
 
-// The print dialogs (and 94), handed to the print command by the F5 hot key of screen/hot_keys.
-constexpr int16_t PRINT_BUFFER = 93;
+// print_help/help_viewer. The help opens on top of any screen, the F3, F4 and F5 actions' dialogs
+// included (F1 inside the help does nothing), so its numbers are its own.
+constexpr int16_t HELP_NOTICE_BACK_BUFFER = 82;  // the screen under "Please wait for loading"
+constexpr int16_t HELP_BACK_BUFFER = 83;         // the screen under the index and topic windows
+constexpr int16_t HELP_BOX_BUFFER = 84;          // an index or topic window being drawn
+constexpr int16_t HELP_LIST_BUFFER = 85;         // the entries or text lines being drawn
+constexpr int16_t HELP_LONG_BACK_BUFFER = 86;    // the screen under the full-screen viewer
+constexpr int16_t HELP_LONG_DRAW_BUFFER = 87;    // the full-screen viewer being drawn
+
+// The print dialogs of print_help/printout (n for the screen behind them; n + 1 and n + 2 for the
+// Ok/Cancel questions and the notices): the F5 hot key of screen/hot_keys, File -> Print and the
+// test mode's Print Tuning Data hand 93; the help viewer, which may run inside F5's dialogs,
+// hands 96.
+constexpr int16_t PRINT_BUFFER = 93;       // and 94, 95
+constexpr int16_t HELP_PRINT_BUFFER = 96;  // and 97, 98
 
 constexpr int16_t BUFFER_NUMBER_LIMIT =
     100;  // every number above is below it (the clock keeps 0..99 current)

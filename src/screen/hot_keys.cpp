@@ -34,7 +34,7 @@ static void runExit() {
 static void runSave() {
   if (hotKeyActions.saveData) hotKeyActions.saveData();
 }
-static int16_t printKind = PRINT_KIND_EDIT_DATA;
+static PrintKind printKind = PRINT_KIND_EDIT_DATA;
 static void runPrint() {
   if (hotKeyActions.printData) hotKeyActions.printData(PRINT_BUFFER, printKind);
 }
@@ -44,9 +44,12 @@ void handleHotKeys() {
   switch (lastKey) {
     case KEY_F1:
       if (activeHotKey != HOT_KEY_HELP) {
+        // Help opened inside a save, print or exit dialog gives that action back its mark, so
+        // that the dialog still ends as the action it is.
+        const uint8_t running = activeHotKey;
         activeHotKey = HOT_KEY_HELP;
         if (hotKeyActions.showHelp) hotKeyActions.showHelp();
-        activeHotKey = HOT_KEY_NONE;
+        activeHotKey = running;
       }
       break;
     case KEY_F3:

@@ -11,16 +11,20 @@ constexpr uint8_t HOT_KEY_EXIT = 3;
 constexpr uint8_t HOT_KEY_SAVE = 4;
 constexpr uint8_t HOT_KEY_PRINT = 5;
 
-// What F5 prints.
-constexpr int16_t PRINT_KIND_EDIT_DATA = 1;
-constexpr int16_t PRINT_KIND_TUNING_DATA = 2;
+// The documents the print-outs know (print_help/printout): F5 prints the edit data, or the
+// tuning data while the test mode runs; the help viewer prints a help page.
+enum PrintKind : int16_t {
+  PRINT_KIND_HELP_PAGE = 0,
+  PRINT_KIND_EDIT_DATA = 1,
+  PRINT_KIND_TUNING_DATA = 2,
+};
 
 // Entry points of the hot-key actions; start-up fills them, null does nothing.
 struct HotKeyActions {
-  void (*showHelp)();                               // F1: the help viewer at helpTopic
-  int16_t (*confirmExit)();                         // F3: "Return to Dos !"
-  void (*saveData)();                               // F4: the data-file Save command
-  void (*printData)(int16_t buffer, int16_t kind);  // F5: print through buffer (and buffer + 1), PRINT_KIND_*
+  void (*showHelp)();                                 // F1: the help viewer at helpTopic
+  int16_t (*confirmExit)();                           // F3: "Return to Dos !"
+  void (*saveData)();                                 // F4: the data-file Save command
+  void (*printData)(int16_t buffer, PrintKind kind);  // F5: print through buffer (to buffer + 2)
 };
 
 extern HotKeyActions hotKeyActions;

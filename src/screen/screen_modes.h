@@ -8,11 +8,11 @@ enum ScreenMode : int16_t {
   MODE_GENERAL_INDEX = 1,       // help group 1, the general index; no screen sets it
   MODE_GENERAL = 10,            // the main screen, the File menu and the hot keys' boxes (help: File)
   MODE_MODEL_MENU = 11,         // the Model menu and the Model Type Setup dialog
-  MODE_EDIT_MENU = 12,          // the Edit menu's Key Assignment and Test Frequency
+  MODE_EDIT_MENU = 12,          // the Edit menu's Test Frequency window
   MODE_PROGRAM_MENU = 13,       // the Program menu's radio commands
   MODE_SETUP_MENU = 14,         // the Setup menu's communication port and help path
   MODE_HELP_MENU = 15,          // the F1=Help menu
-  MODE_KEY_ASSIGNMENT = 120,    // the Edit menu's Key assignment item
+  MODE_KEY_ASSIGNMENT = 120,    // the Edit menu's Key assignment item and its dialog
   MODE_OPTIONAL_FEATURE = 121,  // the Optional Feature dialog
   MODE_CHANNEL_TABLE = 123,     // the channel table (help: Channel Information)
   MODE_TEST_MODE = 132,         // the test mode

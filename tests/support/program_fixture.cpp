@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "platform/drive_map.h"
 #include "platform/equipment.h"
+#include "print_help/help_file.h"
 
 TestDrives makeTestDrives() {
   char pattern[] = "/tmp/zep71r-test-XXXXXX";
@@ -35,6 +36,7 @@ void startHeadlessProgram() {
   makeTestDrives();
   setEquipment(false, 1, 1);
   initialiseProgram();
+  reserveHelpBuffer();
   wireEntryPoints();
 }
 

@@ -12,7 +12,7 @@ struct TestDrives {
   std::string c;     // host directory of C:
 };
 
-TestDrives makeTestDrives();            // fresh temporary drives; the current directory moves into root
-void startHeadlessProgram();            // headless console, drives, initialiseProgram and the entry points
+TestDrives makeTestDrives();  // fresh temporary drives; the current directory moves into root
+void startHeadlessProgram();  // headless console, drives, start-up (help buffer included), entry points
 void startHeadlessProgramWithScreen();  // the same, then the main screen of a new data set (buffer 0 shown)
 std::string readFileBytes(const std::string& path);  // the whole file, "" when missing

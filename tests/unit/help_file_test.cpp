@@ -1,5 +1,7 @@
-// The help file ZEP71R.HLP as the build made it, read the way the help reader splits it, and the
+// The help file ZEP71R.HLP as the build made it, read by the program's help reader, and the
 // builder's refusals of faulty sources (the builder runs as the build runs it, as a process).
+#include "print_help/help_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,67 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "help_fixture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// The page table of the help: page number -> title, as the help index names the pages.
-const std::vector<std::string> PAGE_TITLES = {
-    "General Help",
-    "Keyboard Help",
-    "About ZEP-71R Help",
-    "New",
-    "Load",
-    "Save",
-    "Save As",
-    "Delete",
-    "Print",
-    "Go to DOS",
-    "Exit",
-    "Model Type",
-    "Radio Band",
-    "Moni Key",
-    "Time Out Timer",
-    "Squelch Level",
-    "Beep Tone",
-    "Battery Save",
-    "Wide/Narrow",
-    "Test Frequency",
-    "Frequency Receive/Transmit",
-    "SG/DSG",
-    "Busy Channel Lockout",
-    "Beat Shift",
-    "Data Copy",
-    "Data Delete",
-    "Inserting Blank Row",
-    "Read From Radio",
-    "Write To Radio",
-    "Frequency Channel",
-    "Signalling Tone",
-    "Frequency Tune",
-    "RF Power",
-    "Battery",
-    "Squelch (Tight)",
-    "Squelch (Open)",
-    "SG Deviation (Wide)",
-    "DSG Deviation (Wide)",
-    "SG Deviation (Narrow)",
-    "DSG Deviation (Narrow)",
-    "Print Tuning Data",
-    "Communication Port",
-    "Black Color",
-    "Display Back Color",
-    "Input Data Color",
-    "Feature Highlight Color",
-    "Screen Bordor Inf. Color",
-    "Windows Menu Color",
-    "General Messege Color",
-    "Windows Color",
-    "Help Window Color",
-    "Help Path",
-};
-
-const size_t HELP_BUFFER_SIZE = 64000;
 
 using Lines = std::vector<std::string>;  // the lines of a help source
 
@@ -87,36 +33,36 @@ void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A page as the help reader takes it: the title line, the byte it skips, the text lines.
+// A page as the help reader took it: the title, the byte it skipped, the text lines.
 struct ReadPage {
   std::string title;
   char skipped = 0;
   std::vector<std::string> lines;
 };
 
-// Splits the file at its NULs: what comes before the first is the version line.
-std::vector<ReadPage> splitHelpFile(const std::string& bytes, std::string* preamble) {
+// Reads the file's bytes with the program's help reader (text reading, the 64,000-byte buffer,
+// the page split); *preamble is what comes before the first page, *revision its revision.
+std::vector<ReadPage> readHelpBytes(const std::string& bytes, std::string* preamble, int32_t* revision) {
   std::vector<ReadPage> pages;
-  size_t nul = bytes.find('\0');
-  *preamble = bytes.substr(0, nul);
-  while (nul != std::string::npos) {
-    size_t next = bytes.find('\0', nul + 1);
-    std::string page = bytes.substr(nul + 1, next == std::string::npos ? std::string::npos : next - nul - 1);
+  *preamble = bytes.substr(0, bytes.find('\0'));
+  *revision = helpFileRevision(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (!reserveHelpBuffer()) return pages;
+  size_t used;
+  bool ended;
+  helpText.size = readHelpTextChunk(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true,
+                                    helpText.buffer, HELP_BUFFER_SIZE, &used, &ended);
+  helpText.buffer[helpText.size] = 0;
+  helpText.pageCount = splitHelpPages(helpText.buffer, helpText.size, helpText.pages);
+  for (int16_t p = 0; p < helpText.pageCount; ++p) {
     ReadPage read;
-    size_t titleEnd = page.find('\n');
-    read.title = page.substr(0, titleEnd);
-    if (titleEnd != std::string::npos && titleEnd + 1 < page.size()) {
-      read.skipped = page[titleEnd + 1];
-      std::string text = page.substr(titleEnd + 2);
-      size_t start = 0;
-      for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
-        read.lines.push_back(text.substr(start, lf - start));
-        start = lf + 1;
-      }
-      if (start < text.size()) read.lines.push_back(text.substr(start));  // text after the last LF
+    read.title = helpPageTitle(p);
+    const int32_t start = helpText.pages[p].textStart;
+    read.skipped = start > 0 ? static_cast<char>(helpText.buffer[start - 1]) : 0;
+    for (int32_t k = 0; k < helpPageTextLines(p); ++k) {
+      const std::string line = helpPageLine(p, k);
+      read.lines.push_back(line.substr(0, line.find('\n')));
     }
     pages.push_back(read);
-    nul = next;
   }
   return pages;
 }
@@ -125,19 +71,21 @@ TEST(BuiltHelpFile, HoldsTheVersionLineAndPages0To51WithTheTitlesOfThePageTable)
   const std::string bytes = readFile(ZEP_HELP_FILE);
   ASSERT_FALSE(bytes.empty()) << ZEP_HELP_FILE;
   std::string preamble;
-  const std::vector<ReadPage> pages = splitHelpFile(bytes, &preamble);
+  int32_t revision = 0;
+  const std::vector<ReadPage> pages = readHelpBytes(bytes, &preamble, &revision);
 
   // The version line carries the revision the source names.
   const std::string source = readFile(ZEP_HELP_TEXT);
   const size_t at = source.find("\n@revision ");
   ASSERT_NE(at, std::string::npos);
-  const std::string revision = source.substr(at + 11, source.find('\n', at + 1) - at - 11);
-  EXPECT_EQ(preamble, "ZEP71R.HLP revision " + revision + "\n");
-  EXPECT_GE(std::stoi(revision), 1);
+  const std::string number = source.substr(at + 11, source.find('\n', at + 1) - at - 11);
+  EXPECT_EQ(preamble, "ZEP71R.HLP revision " + number + "\n");
+  EXPECT_EQ(revision, std::stoi(number));
+  EXPECT_GE(revision, 1);
 
-  ASSERT_EQ(pages.size(), PAGE_TITLES.size());
+  ASSERT_EQ(pages.size(), HELP_PAGE_TITLES.size());
   for (size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(pages[i].title, PAGE_TITLES[i]) << "page " << i;
+    EXPECT_EQ(pages[i].title, HELP_PAGE_TITLES[i]) << "page " << i;
     EXPECT_EQ(pages[i].skipped, '\n') << "page " << i;
   }
   EXPECT_EQ(bytes.back(), '\n') << "the last text line ends with LF";
@@ -145,10 +93,11 @@ TEST(BuiltHelpFile, HoldsTheVersionLineAndPages0To51WithTheTitlesOfThePageTable)
 
 TEST(BuiltHelpFile, FitsTheHelpBufferAndTheViewerWindows) {
   const std::string bytes = readFile(ZEP_HELP_FILE);
-  EXPECT_LE(bytes.size(), HELP_BUFFER_SIZE);
+  EXPECT_LE(bytes.size(), static_cast<size_t>(HELP_BUFFER_SIZE));
   std::string preamble;
-  const std::vector<ReadPage> pages = splitHelpFile(bytes, &preamble);
-  ASSERT_EQ(pages.size(), PAGE_TITLES.size());
+  int32_t revision = 0;
+  const std::vector<ReadPage> pages = readHelpBytes(bytes, &preamble, &revision);
+  ASSERT_EQ(pages.size(), HELP_PAGE_TITLES.size());
   for (size_t i = 0; i < pages.size(); ++i) {
     const size_t width = i < 2 ? 76 : 69;  // the long viewer's text area, the topic window
     EXPECT_LE(pages[i].title.size(), 40u) << "page " << i;
@@ -180,8 +129,8 @@ class HelpFileBuilder : public ::testing::Test {
   // A source every rule accepts: every page with a line as wide as its window allows.
   static Lines goodSource() {
     Lines lines = {"# a help file", "@revision 7", ""};
-    for (size_t i = 0; i < PAGE_TITLES.size(); ++i) {
-      lines.push_back("@page " + std::to_string(i) + " " + PAGE_TITLES[i]);
+    for (size_t i = 0; i < HELP_PAGE_TITLES.size(); ++i) {
+      lines.push_back("@page " + std::to_string(i) + " " + HELP_PAGE_TITLES[i]);
       lines.push_back("Text of page " + std::to_string(i) + ", \xC3\xA9t\xC3\xA9 \xE2\x95\x90 \xC2\xB5s.");
       lines.push_back(std::string(i < 2 ? 76 : 69, i < 2 ? 'L' : 'T'));
       lines.push_back("");
@@ -222,9 +171,11 @@ TEST_F(HelpFileBuilder, BuildsAGoodSourceInTheReadersFormat) {
   ASSERT_EQ(build(goodSource(), &messages), 0) << messages;
   const std::string bytes = readFile(outputPath);
   std::string preamble;
-  const std::vector<ReadPage> pages = splitHelpFile(bytes, &preamble);
+  int32_t revision = 0;
+  const std::vector<ReadPage> pages = readHelpBytes(bytes, &preamble, &revision);
   EXPECT_EQ(preamble, "ZEP71R.HLP revision 7\n");
-  ASSERT_EQ(pages.size(), PAGE_TITLES.size());
+  EXPECT_EQ(revision, 7);
+  ASSERT_EQ(pages.size(), HELP_PAGE_TITLES.size());
   // UTF-8 became code page 437; trailing blank lines of a page were dropped.
   EXPECT_EQ(pages[3].lines.size(), 2u);
   EXPECT_EQ(pages[3].lines[0], "Text of page 3, \x82t\x82 \xCD \xE6s.");
@@ -288,7 +239,7 @@ TEST_F(HelpFileBuilder, TakesExactly64000BytesAndRefusesOneMore) {
   Lines good = goodSource();
   ASSERT_EQ(build(good, &messages), 0) << messages;
   const size_t base = fs::file_size(outputPath);
-  ASSERT_LT(base + 100, HELP_BUFFER_SIZE);
+  ASSERT_LT(base + 100, static_cast<size_t>(HELP_BUFFER_SIZE));
 
   // Lines added to page 0 after its first line: n characters cost n + 1 bytes.
   auto padded = [&](size_t extra) {
@@ -298,9 +249,9 @@ TEST_F(HelpFileBuilder, TakesExactly64000BytesAndRefusesOneMore) {
     lines.insert(lines.begin() + pageLine(lines, 0) + 2, padding.begin(), padding.end());
     return lines;
   };
-  ASSERT_EQ(build(padded(HELP_BUFFER_SIZE - base), &messages), 0) << messages;
-  EXPECT_EQ(fs::file_size(outputPath), HELP_BUFFER_SIZE);
-  EXPECT_EQ(build(padded(HELP_BUFFER_SIZE - base + 1), &messages), 1);
+  ASSERT_EQ(build(padded(static_cast<size_t>(HELP_BUFFER_SIZE) - base), &messages), 0) << messages;
+  EXPECT_EQ(fs::file_size(outputPath), static_cast<size_t>(HELP_BUFFER_SIZE));
+  EXPECT_EQ(build(padded(static_cast<size_t>(HELP_BUFFER_SIZE) - base + 1), &messages), 1);
   EXPECT_NE(messages.find("the help file would be 64,001 bytes; the reader takes at most 64,000"),
             std::string::npos)
       << messages;

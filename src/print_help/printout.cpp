@@ -1,0 +1,274 @@
+#include "print_help/printout.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/channel_text.h"
+#include "core/frequency.h"
+#include "core/model_table.h"
+#include "core/radio_image.h"
+#include "core/settings.h"
+#include "platform/printer.h"
+#include "print_help/help_file.h"
+#include "screen/dialogs.h"
+#include "screen/key_reader.h"
+#include "screen/screen_buffers.h"
+#include "screen/screen_modes.h"
+#include "screen/speaker_cursor.h"
+#include "screen/text_screen.h"
+
+const char* const MONTH_NAMES[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May ", "Jun.",
+                                     "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+
+static const char* const LONG_RULE = "----------------------------------------------------------------------";
+static const char* const SHORT_RULE = "-----------------------------------------------------------";
+
+bool printerReady() {
+  return (biosPrinterStatus() & PRINTER_STATUS_READY) == PRINTER_STATUS_READY;
+}
+
+static void printChar(char c) {
+  biosPrintChar(static_cast<uint8_t>(c));  // the status after each byte is not looked at
+}
+
+void printNewLine() {
+  printChar('\n');
+  printChar('\r');
+}
+
+void printFormFeed() {
+  printChar('\f');
+}
+
+const char* printLine(int16_t newLine, int16_t indent, const char* text) {
+  for (int16_t i = 0; i < indent; ++i) printChar(' ');
+  while (*text != '\0' && *text != '\n') printChar(*text++);
+  if (newLine == 1) printNewLine();
+  return *text == '\0' ? text : text + 1;
+}
+
+void formatPrintDate(const DosDateTime& when, char* out) {
+  const char* month = when.month >= 1 && when.month <= 12 ? MONTH_NAMES[when.month - 1] : "";
+  int hour = when.hour;
+  const char* half = hour < 12 ? "AM" : "PM";
+  if (hour > 12) hour -= 12;
+  std::snprintf(out, 40, "%s %d %d\t %2d:%02d %s", month, when.day, when.year, hour, when.minute, half);
+}
+
+void printDateLine() {
+  DosDateTime now;
+  getDosDateTime(&now);
+  char text[40];
+  formatPrintDate(now, text);
+  printLine(1, 50, text);
+}
+
+// The header lines; the file-name line only where asked.
+static void printHeader(int16_t page, const char* title, bool withFileName) {
+  char line[96];
+  std::snprintf(line, sizeof line, "<< HALVERN %s Radio Programming Information >>", title);
+  printLine(1, 13, line);
+  std::snprintf(line, sizeof line, "  Page %d", page);
+  printLine(1, 63, line);
+  printDateLine();
+  if (withFileName) {
+    printLine(0, 1, "File Name        :");
+    printLine(1, 1, dataFileName);
+  }
+}
+
+void printPageHeader(int16_t page, const char* title) {
+  printHeader(page, title, screenMode != MODE_HELP_MENU);
+}
+
+void printSectionTitle(const char* title) {
+  printLine(1, 1, LONG_RULE);
+  printLine(1, 4, title);
+  printLine(1, 4, SHORT_RULE);
+}
+
+// A labelled value: the label with its indent, then the value after `gap` spaces.
+static void printField(int16_t indent, const char* label, int16_t gap, const char* value) {
+  printLine(0, indent, label);
+  printLine(1, gap, value);
+}
+
+static const char* const OPTION_LABELS[OPTION_FIELD_COUNT] = {
+    "Time Out Timer               :", "Squelch Level                :", "Beep Tone                    :",
+    "Battery Save                 :", "Wide/Narrow                  :",
+};
+
+// A row of the channel or test frequency table: its number "%2d" after 4 spaces, 3 spaces, the row.
+static void printNumberedRow(int number, const char* row) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%2d", number);
+  printLine(0, 4, text);
+  printLine(1, 3, row);
+}
+
+// The text of a test frequency row: 46 spaces when empty, else Rx, a space, Tx and two spaces.
+static void testFrequencyRow(int16_t record, char* out) {
+  if (isRecordEmpty(editImage, record, 0) != 0) {
+    std::snprintf(out, 48, "%46s", "");
+    return;
+  }
+  char rx[16], tx[16];
+  formatFrequency(editImage, record, 0, rx);
+  formatFrequency(editImage, record, 1, tx);
+  std::snprintf(out, 48, "%s %s  ", rx, tx);
+}
+
+void printEditData() {
+  char model[MODEL_NAME_SIZE], band[BAND_LABEL_SIZE], text[80];
+  modelName(editImage, model);
+  bandLabel(editImage, band);
+
+  printPageHeader(1, model);
+  printNewLine();
+
+  printSectionTitle("Model Type");
+  printField(4, "Model Type                   :", 4, model);
+  printField(4, "Radio Band                   :", 4, band);
+  printNewLine();
+
+  printSectionTitle("Key Assignment");
+  formatMoniKey(editImage, text);
+  printField(4, "Moni Key                     :", 4, text);
+  printNewLine();
+
+  printSectionTitle("Optional Feature");
+  for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field) {
+    formatOptionField(editImage, narrowMode, field, text);
+    printField(4, OPTION_LABELS[field], 4, text);
+  }
+  printNewLine();
+
+  const int16_t channels = channelCapacity(editImage);
+  printSectionTitle("Channel");
+  printLine(1, 4, "Ch       Frequency           SG/DSG");
+  printLine(1, 4, "No   Receive   Transmit    Dec    Enc   Bsy  Shft");
+  for (int16_t c = 0; c < channels; ++c) {
+    formatChannelRow(editImage, c, text);
+    printNumberedRow(c + 1, text);
+  }
+  printNewLine();
+
+  if (channels == CHANNEL_COUNT) {
+    printFormFeed();
+    printPageHeader(2, model);
+    printNewLine();
+  }
+
+  printSectionTitle("Test Frequency");
+  printLine(1, 4, "         Frequency");
+  printLine(1, 4, "No   Receive   Transmit");
+  for (int16_t t = 0; t < CHANNEL_COUNT; ++t) {
+    testFrequencyRow(static_cast<int16_t>(TEST_RECORD_BASE + t), text);
+    printNumberedRow(t + 1, text);
+  }
+  printNewLine();
+
+  printLine(1, 1, LONG_RULE);
+  printFormFeed();
+}
+
+// The nine tuning values as the tuning screens show them: offset in the image, and whether the
+// value is shown as 255 minus the byte.
+struct TuningLine {
+  const char* label;
+  int16_t offset;
+  bool inverted;
+};
+
+static const TuningLine TUNING_LINES[] = {
+    {"Frequency Tune              :", TUNING_BLOCK_OFFSET + 7, false},
+    {"RF Power                    :", TUNING_BLOCK_OFFSET + 3, false},
+    {"Battery Level               :", TUNING_BLOCK_OFFSET + 0, true},
+    {"Squelch Level (Tight)       :", TUNING_BLOCK_OFFSET + 1, true},
+    {"Squelch Level (Open)        :", TUNING_BLOCK_OFFSET + 2, true},
+    {"SG Deviation (Wide)         :", TUNING_BLOCK_OFFSET + 4, false},
+    {"DSG Deviation (Wide)        :", TUNING_BLOCK_OFFSET + 5, false},
+    {"SG Deviation (Narrow)       :", TUNING_BLOCK_OFFSET + 8, false},
+    {"DSG Deviation (Narrow)      :", TUNING_BLOCK_OFFSET + 9, false},
+};
+
+void printTuningData() {
+  char model[MODEL_NAME_SIZE], band[BAND_LABEL_SIZE];
+  modelName(editImage, model);
+  bandLabel(editImage, band);
+
+  printPageHeader(1, model);
+  printField(1, "Model Name       :", 1, model);
+  printField(1, "Radio Band       :", 1, band);
+
+  printLine(1, 1, LONG_RULE);
+  printLine(1, 6, "Tuning Mode");
+  printLine(1, 4, SHORT_RULE);
+  for (const TuningLine& line : TUNING_LINES) {
+    const uint8_t byte = editImage.bytes[line.offset];
+    char value[8];
+    std::snprintf(value, sizeof value, "%3d", line.inverted ? 255 - byte : byte);
+    printField(6, line.label, 7, value);
+  }
+
+  printLine(1, 1, LONG_RULE);
+  printFormFeed();
+}
+
+void printHelpPage(int16_t page) {
+  int32_t lines = helpPageTextLines(page);
+  int32_t i = 0;
+  int32_t nextLine = 0;
+  int16_t printedPage = 1;
+  while (i < lines) {
+    if (i % HELP_PRINT_PAGE_LINES == 0) {
+      printHeader(printedPage, "ZEP-71R", false);
+      printLine(1, 8, helpPageTitle(page));
+      printNewLine();
+      i += 4;
+      lines += 5;
+      ++printedPage;
+    } else {
+      printLine(1, 0, helpPageLine(page, nextLine++));
+    }
+    if (i % HELP_PRINT_PAGE_LINES == HELP_PRINT_PAGE_LINES - 1) printFormFeed();
+    ++i;
+  }
+  // The last page ends with a form feed, unless its last line already gave one.
+  if (i > 0 && (i - 1) % HELP_PRINT_PAGE_LINES != HELP_PRINT_PAGE_LINES - 1) printFormFeed();
+}
+
+static const char* const PRINT_TITLES[] = {"Help file print out.", "Edit data print out.",
+                                           "Tuning data print out."};
+static const char* const PRINT_NOTICES[] = {"the help file.", "the edit data.", "the tuning data."};
+
+void printDocument(int16_t buffer, PrintKind kind, int16_t page) {
+  const int16_t n = buffer;
+  const int16_t question = static_cast<int16_t>(n + 1);
+  saveScreen(n);
+  if (askChoice(question, roleAttr[WINDOWS], PRINT_TITLES[kind], "", 1) == 1) {
+    for (;;) {
+      if (printerReady()) {
+        saveScreen(question);
+        showNotice("Please wait for printing", PRINT_NOTICES[kind]);
+        if (kind == PRINT_KIND_HELP_PAGE)
+          printHelpPage(page);
+        else if (kind == PRINT_KIND_EDIT_DATA)
+          printEditData();
+        else
+          printTuningData();
+        printerEndJob();
+        if (kind == PRINT_KIND_EDIT_DATA) lastKey = activeHotKey == HOT_KEY_PRINT ? KEY_HANDLED : KEY_ESC;
+        showWarning("Print out complete.", "Press any key.");
+        restoreScreen(question);
+        break;
+      }
+      beep(2);
+      if (askChoice(question, errorAttr, "Error !!", "Printer not ready.", 1) != 1) break;
+    }
+  }
+  if (lastKey == KEY_ESC)
+    discardScreen(n);
+  else
+    restoreScreen(n);
+}

@@ -3,7 +3,8 @@
 # whose output shows every frame the radio heard. For a new RV-4410 data set Program -> Test mode
 # shows test channel 1; Space keys the transmitter and Space again releases it; F10 -> RF Power ->
 # Right twice sends the value raised by two and Enter keeps it in the data (read back through the
-# memory map); Esc leaves with the closing read. A program ended by SIGTERM while the transmitter
+# memory map), and F5 in the tuning menu prints the tuning data on the LPT1 file; Esc leaves with
+# the closing read. A program ended by SIGTERM while the transmitter
 # is keyed sends the release first. The same walk works on --demo after a read (before it the
 # demo radio, an RV-4470, is another model).
 set -euo pipefail
@@ -80,7 +81,20 @@ test_mode_walk() {
   [ "$side" = sim ] && sim_heard "0x3F3 = $((value + 2))]" "$mark"
   e2e_keys Enter
   wait_gone "Data :"
-  [ "$side" = sim ] && mark=$(sim_lines)
+  if [ "$side" = sim ]; then
+    # F5 in the tuning menu prints the tuning data, with the value just kept, on the LPT1 file.
+    e2e_wait "Caution !!"
+    e2e_keys F5
+    e2e_wait "Tuning data print out."
+    e2e_keys Enter
+    e2e_wait "Print out complete."
+    e2e_keys Space
+    wait_gone "Print out complete."
+    grep -qF "Tuning Mode" "$E2E_DIR/ZEP71R.PRN" || fail "no tuning data print-out in ZEP71R.PRN"
+    grep -qE "RF Power +: +$((value + 2))\b" "$E2E_DIR/ZEP71R.PRN" || fail "the print-out lacks RF Power $((value + 2))"
+    e2e_wait "Caution !!"
+    mark=$(sim_lines)
+  fi
   e2e_keys Escape
   [ "$side" = sim ] && sim_heard "R 0x03 0xF8 0x08" "$mark"
   e2e_wait "Arrows:Move  Alt:Menu  Enter:Input"

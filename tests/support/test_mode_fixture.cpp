@@ -52,7 +52,7 @@ static void logFrame(const EmulatedRadio*, uint8_t kind, const uint8_t* frame, i
   heardFrames.push_back(text);
 }
 
-static void recordPrint(int16_t buffer, int16_t kind) {
+static void recordPrint(int16_t buffer, PrintKind kind) {
   printCalls.push_back(PrintCall{buffer, kind});
   if (printEndKey >= 0) lastKey = printEndKey;
 }

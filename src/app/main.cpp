@@ -2,10 +2,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/verb_export.h"
+#include "app/verb_import.h"
+#include "app/verb_ports.h"
 #include "core/version.h"
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
@@ -39,6 +43,12 @@ static std::string helpSource() {
 }
 
 int main(int argc, char** argv) {
+  // The verbs of the command line, each a program of its own on the same code.
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "export") == 0) return exportVerb(argc - 1, argv + 1);
+    if (std::strcmp(argv[1], "import") == 0) return importVerb(argc - 1, argv + 1);
+    if (std::strcmp(argv[1], "ports") == 0) return portsVerb(argc - 1, argv + 1);
+  }
   CommandLine options;
   if (parseCommandLine(argc, argv, &options) != 0) {
     std::fprintf(stderr, "zep71r: %s\n%s", options.error.c_str(), commandLineUsage());

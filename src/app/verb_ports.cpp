@@ -50,11 +50,11 @@ static void formatAccess(const SerialPortInfo& port, std::string* out) {
       *out += "you may open it\n";
       break;
     case PORT_ACCESS_JOIN_GROUP:
-      *out += "you may not open it; the group " + g + " may, and you are not in it\n";
+      *out += "you may not open it (not in the group " + g + ")\n";
       *out += "            fix: sudo usermod -aG " + g + " $USER   then log out and in again\n";
       break;
     case PORT_ACCESS_NEW_LOGIN:
-      *out += "you may not open it yet: you were added to the group " + g + " after this login began\n";
+      *out += "not yet (added to the group " + g + " after this login began)\n";
       *out += "            fix: log out and in again (or start a shell with: newgrp " + g + ")\n";
       break;
     default:

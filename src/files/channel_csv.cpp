@@ -41,6 +41,9 @@ enum ChannelCsvColumn : int16_t {
 static constexpr double UNITS_PER_MHZ = 100000.0;  // 10 Hz units in a megahertz
 static const char* const UNUSED_TONE = "88.5";     // what a tone column holds when no tone uses it
 static const char* const UNUSED_DTCS = "023";      // the same for a DTCS code column
+// The radio has one transmit power, set by its tuning, not one per channel; readers of the format
+// want a power on every row, so each carries a hand-held's usual 5 W (an import ignores it).
+static const char* const EXPORTED_POWER = "5.0W";
 
 // ---------------------------------------------------------------------------------------------
 // Export
@@ -185,6 +188,7 @@ void buildChannelCsv(const RadioImage& image, std::string* out, std::vector<Chan
     const uint8_t flags = rec[REC_CHANNEL_FLAGS];
     cells[COL_MODE] = (flags & FLAG_NARROW) ? "NFM" : "FM";
     cells[COL_TSTEP] = rec[REC_RX_STEP625] == 1 ? "6.25" : "5.00";
+    cells[COL_POWER] = EXPORTED_POWER;
     cells[COL_BUSY_LOCKOUT] = (flags & FLAG_BUSY_LOCKOUT_OFF) ? "No" : "Yes";
     cells[COL_BEAT_SHIFT] = (flags & FLAG_BEAT_SHIFT_OFF) ? "No" : "Yes";
     for (int16_t c = 0; c < CHANNEL_CSV_COLUMNS; ++c) {

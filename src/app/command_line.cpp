@@ -17,11 +17,19 @@ const char* commandLineUsage() {
          "                  defaults: A: = the per-user data directory, C: = $HOME\n"
          "  --mono          behave as on a monochrome display adapter\n"
          "  --demo          COM1 is an emulated RV-4470 radio (no cable needed)\n"
+         "  --settings FILE keep the settings in FILE instead of ZEP71R.BK in the current\n"
+         "                  directory\n"
          "  --quiet         never ring the terminal bell\n"
          "  --window        run in a window of its own (80x25, needs a desktop) instead of the\n"
          "                  terminal: the keyboard works exactly as on a PC\n"
          "  --help          show this text\n"
          "  --version       show the version\n"
+         "\n"
+         "Verbs (zep71r VERB --help for each):\n"
+         "  zep71r export FILE.DAT [-o FILE.csv]     the channels as CSV\n"
+         "  zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
+         "                                           a data file with the channels of a CSV\n"
+         "  zep71r ports                             the serial ports, who may open and who holds them\n"
          "\n"
          "Keys: Alt pressed and released alone opens the menus. A terminal that cannot report Alt\n"
          "alone (xterm, tmux, GNOME Terminal, ...) takes F12 for it, and the title screen says\n"
@@ -66,7 +74,8 @@ int parseCommandLine(int argc, char** argv, CommandLine* out) {
       out->version = true;
     } else if (takeValue(argc, argv, &i, "--com1", &value) || takeValue(argc, argv, &i, "--com2", &value) ||
                takeValue(argc, argv, &i, "--lpt1", &value) || takeValue(argc, argv, &i, "--drive", &value) ||
-               takeValue(argc, argv, &i, "--trace", &value)) {
+               takeValue(argc, argv, &i, "--trace", &value) ||
+               takeValue(argc, argv, &i, "--settings", &value)) {
       if (value == "\x01" || value.empty()) {
         out->error = std::string("option ") + arg + " needs a value";
         return 1;
@@ -79,6 +88,8 @@ int parseCommandLine(int argc, char** argv, CommandLine* out) {
         out->lpt1 = value;
       } else if (std::strncmp(arg, "--trace", 7) == 0) {
         out->trace = value;
+      } else if (std::strncmp(arg, "--settings", 10) == 0) {
+        out->settings = value;
       } else {
         if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=') {
           out->error = "--drive needs L=DIR, for example --drive B=/media/floppy";

@@ -8,6 +8,7 @@ struct CommandLine {
   std::string com[2];                                // --com1 DEV, --com2 DEV ("" keeps the default)
   std::string lpt1;                                  // --lpt1 TARGET ("" keeps the default)
   std::string trace;                                 // --trace FILE: the serial trace ("" none)
+  std::string settings;                              // --settings FILE ("" keeps ./ZEP71R.BK)
   std::vector<std::pair<char, std::string>> drives;  // --drive L=DIR, in order
   bool mono = false;                                 // --mono: a monochrome adapter
   bool demo = false;                                 // --demo: COM1 is the emulated radio

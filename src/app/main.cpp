@@ -1,11 +1,17 @@
 // zep71r: prepares the host (drives, devices, the terminal) and runs the program.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/settings_load_save.h"
+#include "app/verb_export.h"
+#include "app/verb_import.h"
+#include "app/verb_ports.h"
 #include "core/version.h"
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
@@ -38,7 +44,34 @@ static std::string helpSource() {
   return ZEP_HELP_SOURCE;
 }
 
+// The settings file that --settings names, made absolute (a shell run from the program may move
+// the current directory); "" with the reason in *why when its directory does not exist.
+static std::string settingsPathOf(const std::string& given, std::string* why) {
+  std::string path = given;
+  if (path[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
+  }
+  const std::string dir = path.substr(0, path.rfind('/') + 1);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    *why = "the directory " + dir + " does not exist";
+    return "";
+  }
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    *why = "a directory, not a file";
+    return "";
+  }
+  return path;
+}
+
 int main(int argc, char** argv) {
+  // The verbs of the command line, each a program of its own on the same code.
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "export") == 0) return exportVerb(argc - 1, argv + 1);
+    if (std::strcmp(argv[1], "import") == 0) return importVerb(argc - 1, argv + 1);
+    if (std::strcmp(argv[1], "ports") == 0) return portsVerb(argc - 1, argv + 1);
+  }
   CommandLine options;
   if (parseCommandLine(argc, argv, &options) != 0) {
     std::fprintf(stderr, "zep71r: %s\n%s", options.error.c_str(), commandLineUsage());
@@ -58,6 +91,14 @@ int main(int argc, char** argv) {
     if (netPortParse(options.com[i].c_str(), nullptr, &why) == NET_PORT_BAD) {
       std::fprintf(stderr, "zep71r: --com%d %s: %s\n%s", i + 1, options.com[i].c_str(), why,
                    commandLineUsage());
+      return 2;
+    }
+  }
+  if (!options.settings.empty()) {
+    std::string why;
+    settingsFilePath = settingsPathOf(options.settings, &why);
+    if (settingsFilePath.empty()) {
+      std::fprintf(stderr, "zep71r: --settings %s: %s\n", options.settings.c_str(), why.c_str());
       return 2;
     }
   }

@@ -10,6 +10,8 @@
 #include "screen/text_screen.h"
 #include "setup/setup_screens.h"
 
+std::string settingsFilePath = SETTINGS_FILE_NAME;
+
 static_assert(SETTINGS_SCHEME_SIZE == COLOR_ROLE_COUNT, "the file stores one byte per colour role");
 
 void currentSettingsValues(SettingsValues* values) {
@@ -40,7 +42,7 @@ void takeSettingsValues(const SettingsValues& values) {
 void loadSettings() {
   criticalError = 0;
   SettingsValues candidate;
-  const int16_t result = readSettingsFile(SETTINGS_FILE_NAME, &candidate);
+  const int16_t result = readSettingsFile(settingsFilePath.c_str(), &candidate);
   if (criticalError) {
     errorDiskAccess(criticalError);
     criticalError = 0;
@@ -54,7 +56,7 @@ void saveSettings() {
   currentSettingsValues(&values);
   criticalError = 0;
   // A settings file that may not be written (REPLACE_CANNOT_CREATE) is left alone without a word.
-  const int16_t result = writeSettingsFile(SETTINGS_FILE_NAME, values);
+  const int16_t result = writeSettingsFile(settingsFilePath.c_str(), values);
   if (result == REPLACE_DISK_FULL) {
     errorDiskFull();
     waitAnyKey();

@@ -1,8 +1,12 @@
 // The settings file at start-up and shutdown: the values in memory taken from and given to the
 // file's format (app/settings_file), with the machine's limits, and the disk-error messages.
 #pragma once
+#include <string>
 
 #include "app/settings_file.h"
+
+// The settings file: SETTINGS_FILE_NAME in the current directory, unless --settings named another.
+extern std::string settingsFilePath;
 
 void currentSettingsValues(
     SettingsValues* values);  // the stored colour scheme, display mode, port, directories

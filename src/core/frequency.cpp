@@ -69,11 +69,8 @@ int16_t encodeFrequency(RadioImage& image, int16_t record, int16_t side, const c
   return 0;
 }
 
-void formatFrequency(const RadioImage& image, int16_t record, int16_t side, char* out) {
-  if (isRecordEmpty(image, record, side)) {
-    std::memcpy(out, "         ", 10);
-    return;
-  }
+int64_t frequencyUnits(const RadioImage& image, int16_t record, int16_t side) {
+  if (isRecordEmpty(image, record, side)) return -1;
   const uint8_t* field = recordPointer(&image, record) + (side == 0 ? REC_RX_FREQUENCY : REC_TX_FREQUENCY);
   // Every nibble counts with its digit weight, also one above 9 in data from a radio or a file.
   int64_t units = 0;
@@ -81,13 +78,28 @@ void formatFrequency(const RadioImage& image, int16_t record, int16_t side, char
     units = units * 10 + (field[i] >> 4);
     units = units * 10 + (field[i] & 0x0F);
   }
+  return units;
+}
+
+void formatFrequency(const RadioImage& image, int16_t record, int16_t side, char* out) {
+  const int64_t units = frequencyUnits(image, record, side);
+  if (units < 0) {
+    std::memcpy(out, "         ", 10);
+    return;
+  }
   // Nibbles above 9 can make the text longer than nine characters; it is cut to the field.
   std::snprintf(out, 10, "%8.5lf", static_cast<double>(units) / 100000.0);
 }
 
-bool clampFrequencyValue(double x, const uint8_t* modelCode, double* out) {
+// The row of the clamp table that a model code falls in.
+static const ClampRange* clampRangeOf(const uint8_t* modelCode) {
   const ClampRange* range = CLAMP_RANGES;
   while (range->codePrefix != nullptr && std::memcmp(modelCode, range->codePrefix, 4) != 0) range++;
+  return range;
+}
+
+bool clampFrequencyValue(double x, const uint8_t* modelCode, double* out) {
+  const ClampRange* range = clampRangeOf(modelCode);
   if (x < range->low) {
     *out = range->belowValue;
     return true;
@@ -98,6 +110,12 @@ bool clampFrequencyValue(double x, const uint8_t* modelCode, double* out) {
   }
   *out = x;
   return false;
+}
+
+void frequencyEntryRange(const uint8_t* modelCode, double* low, double* high) {
+  const ClampRange* range = clampRangeOf(modelCode);
+  *low = range->low;
+  *high = range->high;
 }
 
 void formatFrequencyValue(double x, char* out) {

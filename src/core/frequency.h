@@ -15,6 +15,11 @@ int16_t encodeFrequency(RadioImage& image, int16_t record, int16_t side, const c
 bool frequencyTextHasSpace(const char* text);
 // The stored frequency of a side as "%8.5lf" MHz, or nine spaces when empty; out >= 10 bytes.
 void formatFrequency(const RadioImage& image, int16_t record, int16_t side, char* out);
+// The stored frequency of a side in 10 Hz units (each BCD nibble with its digit weight), -1 when
+// the side is empty.
+int64_t frequencyUnits(const RadioImage& image, int16_t record, int16_t side);
+// The range of frequency entry for a model code (its first four characters choose it), in MHz.
+void frequencyEntryRange(const uint8_t* modelCode, double* low, double* high);
 // The range clamp of a model code (its first four characters choose the range): *out := x, or the
 // substitute value when x is outside the range; true when x was outside.
 bool clampFrequencyValue(double x, const uint8_t* modelCode, double* out);

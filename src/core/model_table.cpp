@@ -1,6 +1,8 @@
 #include "core/model_table.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 const ModelRow modelTable[MODEL_COUNT + 1] = {
     {"RV-4410", "4051P", 0x2, 2},    {"RV-4470", "8051P", 0xF, 16},  {"RV-4410(A)", "4051P", 0xF, 4},
@@ -74,6 +76,25 @@ void setModel(RadioImage& image, int16_t index) {
   if (codeIs(image, "5051P") && band == 0xF1) band = 0xF0;
   if (codeIs(image, "5052P") && band != 0xF0) band = 0xF0;
   image.bytes[BAND_BYTE_OFFSET] = band;
+}
+
+// A model name reduced to its letters and digits in upper case, without a leading "RV".
+static std::string modelNameKey(const char* name) {
+  std::string key;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p)))
+      key += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  }
+  if (key.compare(0, 2, "RV") == 0) key.erase(0, 2);
+  return key;
+}
+
+int16_t modelIndexByName(const char* name) {
+  const std::string key = modelNameKey(name);
+  for (int16_t i = 0; i < MODEL_COUNT; i++) {
+    if (!key.empty() && key == modelNameKey(modelTable[i].name)) return i;
+  }
+  return -1;
 }
 
 // The next band code of the VHF models.

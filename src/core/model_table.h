@@ -31,6 +31,9 @@ int16_t bandIndex(int16_t nibble);                    // band index 0..12 of a b
 int16_t bandNibble(int16_t index);                    // band nibble stored for a band index
 void setModel(RadioImage& image, int16_t index);      // code and variant of model 0..7, keeping a valid band
 void stepBand(RadioImage& image, int16_t direction);  // 0 next band, 1 previous, 3 correct without stepping
+// The model 0..7 a name means, -1 none: its table name without regard to case, with or without
+// the "RV-" and the parentheses ("RV-4410(A)", "rv-4410a" and "4410A" are the same model).
+int16_t modelIndexByName(const char* name);
 
 // The same over editImage, for the screens.
 int16_t modelIndex();

@@ -69,6 +69,18 @@ uint8_t initNewData(RadioImage& image, int16_t keepModel) {
   return fixed < 0 ? 0 : static_cast<uint8_t>(fixed);
 }
 
+uint8_t initNewDataForModel(RadioImage& image, int16_t model) {
+  initNewData(image, 0);
+  setModel(image, model);
+  // From VHF 1 (band code 0) a UHF model's band is corrected to its first band, UHF 1.
+  if (image.bytes[MODEL_CODE_OFFSET + 3] != '1') stepBand(image, 3);
+  uint8_t block[MODEL_BLOCK_SIZE];
+  std::memcpy(block, image.bytes + MODEL_BLOCK_OFFSET, MODEL_BLOCK_SIZE);
+  std::memset(image.bytes, 0xFF, IMAGE_SIZE);
+  std::memcpy(image.bytes + MODEL_BLOCK_OFFSET, block, MODEL_BLOCK_SIZE);
+  return initNewData(image, 1);
+}
+
 void initNewData(int16_t keepModel) {
   if (keepModel == 0) clearImage();
   narrowMode = initNewData(editImage, keepModel);

@@ -41,6 +41,20 @@ const char signalCodeList[PICKER_ROWS][PICKER_COLUMNS][6] = {
     {"     ", "D743N", "D743I"}, {"     ", "D754N", "D754I"},
 };
 
+bool isListedTone(int16_t tenths) {
+  for (int16_t tone : toneList) {
+    if (tone == tenths) return true;
+  }
+  return false;
+}
+
+bool isListedDsgCode(const char* digits) {
+  for (const auto& row : signalCodeList) {
+    if (std::memcmp(row[1] + 1, digits, 3) == 0) return true;
+  }
+  return false;
+}
+
 void formatSignalValue(uint16_t value, char* out) {
   std::memset(out, 0, 4);
   if (value == 0xFFFF || value == 0x7FFF) return;

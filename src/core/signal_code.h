@@ -17,6 +17,9 @@ extern const int16_t toneList[TONE_COUNT];  // the listed SG tones in tenths of 
 // The picker table: per row the SG cell, the DSG normal cell and the DSG inverted cell, 5 characters each.
 extern const char signalCodeList[PICKER_ROWS][PICKER_COLUMNS][6];
 
+bool isListedTone(int16_t tenths);         // the tone (tenths of a hertz) is one of toneList
+bool isListedDsgCode(const char* digits);  // the three octal digits are a DSG code of the picker table
+
 // The text of a stored value: "" when off (0xFFFF or 0x7FFF), " 88.5", "D023N"; out >= 6 bytes.
 void formatSignalValue(uint16_t value, char* out);
 // The text of the decode (side 0) or encode (side 1) code of a record of an image; out >= 6 bytes.

@@ -142,4 +142,21 @@ TEST_F(Settings, AFailedWriteKeepsThePreviousFileAndIsReported) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// --settings names another file: it is read and written instead, and ZEP71R.BK of the current
+// directory is neither read nor created.
+TEST_F(Settings, ANamedSettingsFileIsReadAndWrittenInsteadOfTheCurrentDirectorysOne) {
+  std::filesystem::create_directory("elsewhere");
+  const std::string named = std::filesystem::absolute("elsewhere/my.bk").string();
+  writeBytes(named, record(2, 0, "C:\\NAMED", "C:\\H"));
+  writeBytes("ZEP71R.BK", record(1, 0, "C:\\HERE", "C:\\H"));
+  settingsFilePath = named;
+  loadSettings();
+  EXPECT_STREQ(dataDirectory, "C:\\NAMED");
+  std::strcpy(dataDirectory, "C:\\CHANGED");
+  std::filesystem::remove("ZEP71R.BK");
+  saveSettings();
+  EXPECT_EQ(readFileBytes(named).substr(12, 10), "C:\\CHANGED");
+  EXPECT_FALSE(std::filesystem::exists("ZEP71R.BK"));
+}
+
 }  // namespace

@@ -165,3 +165,18 @@ TEST(ModelTable, ChangingSeriesInTheModelDialogOrder) {
   EXPECT_EQ(nameText(), "RV-8860Z");
   EXPECT_EQ(band(), 0xF4);
 }
+
+namespace {
+
+TEST(ModelTable, ANameFindsItsModelWithOrWithoutItsPunctuation) {
+  const struct {
+    const char* name;
+    int16_t index;
+  } cases[] = {
+      {"RV-4410", 0},  {"rv-4410(a)", 2}, {"4410A", 2}, {"RV-8860Z", 7}, {"8870", 5},
+      {"RV-XXXX", -1}, {"4410B", -1},     {"", -1},     {"RV-", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(modelIndexByName(c.name), c.index) << c.name;
+}
+
+}  // namespace

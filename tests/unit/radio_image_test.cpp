@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/frequency.h"
+#include "core/model_table.h"
 #include "core/new_data.h"
 
 namespace {
@@ -245,3 +246,33 @@ TEST(RadioImage, SignalCodesAreLittleEndian) {
   EXPECT_EQ(readSignalCode(2, 0), 0x8023);
   EXPECT_EQ(readSignalCode(2, 1), 0x0670);
 }
+
+namespace {
+
+// A new data set of a model, as Model Type Setup leaves it: the model on its first band, the
+// defaults of a new data set and nothing else.
+TEST(RadioImage, NewDataForAModelStartsOnItsFirstBand) {
+  const struct {
+    int16_t model;
+    uint8_t band;
+    uint8_t narrow;
+  } cases[] = {{0, 0x20, 0}, {1, 0xF0, 0}, {2, 0xF0, 0}, {3, 0xF0, 0},
+               {4, 0x24, 0}, {5, 0xF4, 0}, {6, 0xF4, 0}, {7, 0xF4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    RadioImage image;
+    std::memset(image.bytes, 0x5A, IMAGE_SIZE);
+    EXPECT_EQ(initNewDataForModel(image, c.model), c.narrow);
+    EXPECT_EQ(modelIndex(image), c.model);
+    EXPECT_EQ(image.bytes[BAND_BYTE_OFFSET], c.band);
+    EXPECT_EQ(image.bytes[MODEL_SUFFIX1_OFFSET], 0);
+    // The defaults of File -> New on that model: the same bytes initNewData keeping the model gives.
+    RadioImage expected;
+    std::memset(expected.bytes, 0xFF, IMAGE_SIZE);
+    std::memcpy(expected.bytes + MODEL_BLOCK_OFFSET, image.bytes + MODEL_BLOCK_OFFSET, MODEL_BLOCK_SIZE);
+    initNewData(expected, 1);
+    EXPECT_EQ(std::memcmp(image.bytes, expected.bytes, IMAGE_SIZE), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+// zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME): a data file whose model,
+// band, options and test frequencies come from BASE.DAT (or a new data set of the model NAME)
+// and whose channels come from the CSV (files/channel_csv.h). A refused row is named with its
+// line, and then nothing is written.
+#pragma once
+
+// argv[0] is "import", the rest its arguments; returns a VERB_EXIT_* code.
+int importVerb(int argc, char** argv);
+extern const char* const importVerbUsage;  // its --help text

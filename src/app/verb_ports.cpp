@@ -1,0 +1,123 @@
+#include "app/verb_ports.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/verb_exit_codes.h"
+#include "app/verb_options.h"
+
+const char* const portsVerbUsage =
+    "Usage: zep71r ports\n"
+    "Lists the serial ports without opening them: their names under /dev/serial/by-id, driver,\n"
+    "USB vendor:product and product name, whether you may open each (and the fix when not), who\n"
+    "has a port open, and whether ModemManager or brltty, which take serial adapters, is running.\n";
+
+// "crw-rw----" of a device node's mode.
+static std::string modeText(uint32_t mode) {
+  std::string text = S_ISCHR(mode) ? "c" : S_ISBLK(mode) ? "b" : S_ISDIR(mode) ? "d" : "-";
+  const char* letters = "rwxrwxrwx";
+  for (int bit = 0; bit < 9; ++bit) text += (mode & (0400u >> bit)) ? letters[bit] : '-';
+  return text;
+}
+
+static std::string processList(const std::vector<PortProcess>& processes) {
+  std::string text;
+  for (const PortProcess& p : processes) {
+    if (!text.empty()) text += ", ";
+    text += (p.command.empty() ? std::string("?") : p.command) + " (pid " + std::to_string(p.pid) + ")";
+  }
+  return text;
+}
+
+static std::string pidList(const std::vector<PortProcess>& processes) {
+  std::string text = processes.size() == 1 ? "pid" : "pids";
+  for (size_t k = 0; k < processes.size(); ++k)
+    text += (k == 0 ? " " : ", ") + std::to_string(processes[k].pid);
+  return text;
+}
+
+static void formatAccess(const SerialPortInfo& port, std::string* out) {
+  const std::string g = port.groupName;
+  if (port.access == PORT_ACCESS_NO_DEVICE) {
+    *out += "    access  no device node " + port.devicePath + "\n";
+    return;
+  }
+  *out += "    access  " + modeText(port.mode) + " " + port.ownerName + " " + g + ": ";
+  switch (port.access) {
+    case PORT_ACCESS_YES:
+      *out += "you may open it\n";
+      break;
+    case PORT_ACCESS_JOIN_GROUP:
+      *out += "you may not open it (not in the group " + g + ")\n";
+      *out += "            fix: sudo usermod -aG " + g + " $USER   then log out and in again\n";
+      break;
+    case PORT_ACCESS_NEW_LOGIN:
+      *out += "not yet (added to the group " + g + " after this login began)\n";
+      *out += "            fix: log out and in again (or start a shell with: newgrp " + g + ")\n";
+      break;
+    default:
+      *out += "you may not open it, and no group would let you (ask the administrator)\n";
+      break;
+  }
+}
+
+void formatPortsReport(const PortScan& scan, std::string* out) {
+  out->clear();
+  if (scan.ports.empty()) *out += "No serial ports found.\n";
+  for (const SerialPortInfo& port : scan.ports) {
+    *out += port.devicePath + "\n";
+    for (const std::string& link : port.byIdPaths) *out += "    by id   " + link + "\n";
+    std::string driver = port.driver.empty() ? "unknown" : port.driver;
+    if (!port.usbId.empty()) {
+      driver += ", USB " + port.usbId;
+      const std::string words =
+          port.manufacturer + (port.manufacturer.empty() || port.product.empty() ? "" : " ") + port.product;
+      if (!words.empty()) driver += ", " + words;
+      if (!port.serial.empty()) driver += ", serial number " + port.serial;
+    }
+    *out += "    driver  " + driver + "\n";
+    formatAccess(port, out);
+    if (!port.holders.empty()) {
+      *out += "    in use  by " + processList(port.holders) + "\n";
+    } else if (scan.hiddenProcesses > 0) {
+      *out += "    in use  not by any process of yours (sudo zep71r ports sees them all)\n";
+    } else {
+      *out += "    in use  no\n";
+    }
+  }
+  *out += "\n";
+  if (!scan.modemManagers.empty()) {
+    *out += "ModemManager is running (" + pidList(scan.modemManagers) +
+            "): it probes new serial adapters for a modem\n"
+            "and holds them meanwhile. The udev rule of this program keeps it off common programming\n"
+            "cables (see zep71r(1), FILES).\n";
+  } else {
+    *out += "ModemManager is not running.\n";
+  }
+  if (!scan.brlttys.empty()) {
+    *out += "brltty is running (" + pidList(scan.brlttys) +
+            "): it claims some USB serial adapters (CH340) for braille\n"
+            "displays, and the port disappears again. Without a braille display:\n"
+            "    sudo systemctl mask brltty-udev.service\n";
+  } else {
+    *out += "brltty is not running.\n";
+  }
+}
+
+int portsVerb(int argc, char** argv) {
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+      std::fputs(portsVerbUsage, stdout);
+      return VERB_EXIT_DONE;
+    }
+    return verbUsageError("ports", std::string("unknown argument ") + argv[1], portsVerbUsage);
+  }
+  PortScan scan;
+  portScan(PortScanRoots{}, portCurrentUser(), &scan);
+  std::string text;
+  formatPortsReport(scan, &text);
+  std::fputs(text.c_str(), stdout);
+  return VERB_EXIT_DONE;
+}

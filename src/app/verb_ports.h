@@ -1,0 +1,12 @@
+// zep71r ports: the host's serial ports as text (platform/port_scan.h), none of them opened: their
+// stable names, driver and USB identity, whether the user may open each and what to do when not,
+// who holds one open, and whether ModemManager or brltty is running.
+#pragma once
+#include <string>
+
+#include "platform/port_scan.h"
+
+// argv[0] is "ports"; returns a VERB_EXIT_* code (VERB_EXIT_DONE also when no port is found).
+int portsVerb(int argc, char** argv);
+void formatPortsReport(const PortScan& scan, std::string* out);  // the text portsVerb prints
+extern const char* const portsVerbUsage;                         // its --help text

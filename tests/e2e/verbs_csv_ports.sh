@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The verbs export, import and ports of the built program: the hand-written channel list into a
+# data file and out again unchanged on standard output, a refused list with exit code 5 and no
+# file, usage errors with 2, and the ports listed without opening any.
+set -euo pipefail
+PROGRAM="$1"
+FIXTURE="$(cd "$(dirname "$0")/../fixtures" && pwd)/channels.csv"
+dir=$(mktemp -d /tmp/zep71r-verbs-XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+status() { local s=0; "$@" >"$dir/out" 2>"$dir/err" </dev/null || s=$?; echo $s; }
+
+[ "$(status "$PROGRAM" import "$FIXTURE" -o "$dir/list.DAT" --model RV-4470)" = 0 ] || fail "import: $(cat "$dir/err")"
+[ "$(stat -c %s "$dir/list.DAT")" = 1074 ] || fail "the data file is not 1,074 bytes"
+[ "$(status "$PROGRAM" export "$dir/list.DAT")" = 0 ] || fail "export: $(cat "$dir/err")"
+cmp -s "$dir/out" "$FIXTURE" || fail "export differs from the list imported: $(diff "$FIXTURE" "$dir/out")"
+"$PROGRAM" export "$dir/list.DAT" | "$PROGRAM" import - -o "$dir/again.DAT" --base "$dir/list.DAT" ||
+  fail "export piped into import"
+cmp -s "$dir/again.DAT" "$dir/list.DAT" || fail "the round trip through a pipe changed the data file"
+
+printf 'Location,Frequency\n1,150\n2,700\n' >"$dir/bad.csv"
+[ "$(status "$PROGRAM" import "$dir/bad.csv" -o "$dir/bad.DAT" --model RV-4470)" = 5 ] || fail "a refused list"
+grep -qF "$dir/bad.csv:3: Frequency 700 MHz is outside 100.0-550.0 MHz" "$dir/err" || fail "refusal: $(cat "$dir/err")"
+[ ! -e "$dir/bad.DAT" ] || fail "a refused list wrote a data file"
+[ "$(status "$PROGRAM" import "$FIXTURE" -o "$dir/x.DAT")" = 2 ] || fail "import without a base"
+[ "$(status "$PROGRAM" export)" = 2 ] || fail "export without a file"
+[ "$(status "$PROGRAM" ports --bogus)" = 2 ] || fail "ports with an unknown argument"
+
+[ "$(status "$PROGRAM" ports)" = 0 ] || fail "ports: $(cat "$dir/err")"
+grep -qE "^ModemManager is (not )?running" "$dir/out" || fail "ports says nothing of ModemManager: $(cat "$dir/out")"
+grep -qE "^brltty is (not )?running" "$dir/out" || fail "ports says nothing of brltty"
+echo "verbs export, import and ports: ok"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The bash completion: it loads in a bash without the bash-completion package and without a
+# complaint, registers itself for zep71r, and completes verbs, options, data files and channel
+# lists, serial devices and the network forms of a port, and the model names.
+set -euo pipefail
+SCRIPT="$(cd "$(dirname "$0")/../../packaging" && pwd)/zep71r.bash-completion"
+dir=$(mktemp -d /tmp/zep71r-completion-XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -p "$dir/work/sub" "$dir/dev/serial/by-id"
+touch "$dir/work/RADIO1.DAT" "$dir/work/old.dat" "$dir/work/list.csv" "$dir/work/notes.txt"
+touch "$dir/dev/ttyUSB0" "$dir/dev/ttyS0" "$dir/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0"
+
+errors=$(bash --norc --noprofile -c "source '$SCRIPT'" 2>&1) || fail "the script does not load: $errors"
+[ -z "$errors" ] || fail "loading the script said: $errors"
+
+# What completing the line gives, one candidate a line, sorted.
+complete_line() {
+  ZEP71R_COMPLETION_DEV="$dir/dev" bash --norc --noprofile -c '
+    source "$1"
+    complete -p zep71r >/dev/null || exit 3
+    COMP_LINE=$2
+    COMP_POINT=${#COMP_LINE}
+    _zep71r zep71r "" ""
+    printf "%s\n" "${COMPREPLY[@]}" | sort' _ "$SCRIPT" "$1"
+}
+
+check() {
+  local line=$1 expected=$2 got
+  got=$(cd "$dir/work" && complete_line "$line" | tr '\n' ' ' | sed 's/ $//')
+  [ "$got" = "$expected" ] || fail "\"$line\" completes to \"$got\", not \"$expected\""
+}
+
+check "zep71r ex" "export"
+check "zep71r " "diff export import info ports read verify write"
+check "zep71r --com" "--com1 --com2"
+check "zep71r --se" "--settings"
+check "zep71r export " "RADIO1.DAT old.dat sub"
+check "zep71r export R" "RADIO1.DAT"
+check "zep71r import " "list.csv sub"
+check "zep71r import list.csv -o " "RADIO1.DAT old.dat sub"
+check "zep71r export RADIO1.DAT -o " "list.csv sub"
+check "zep71r import list.csv --mo" "--model"
+check "zep71r import list.csv --model RV-88" "RV-8810 RV-8810A RV-8860Z RV-8870"
+check "zep71r write RADIO1.DAT --" "--backup --force --help --log --port --trace --verify"
+check "zep71r --com1 " "$dir/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0 $dir/dev/ttyS0 $dir/dev/ttyUSB0 rfc2217:// tcp://"
+check "zep71r --com1 $dir/dev/ttyU" "$dir/dev/ttyUSB0"
+check "zep71r write RADIO1.DAT --port rf" "rfc2217://"
+check "zep71r --com2 tcp:" "//"
+check "zep71r --com1=tc" "tcp://"
+echo "bash completion: ok"

@@ -90,6 +90,15 @@ void buildMainScreen() {
   restoreScreen(MAIN_SCREEN_BUFFER);
 }
 
+void redrawAfterMenus() {
+  saveScreen(TABLE_BUFFER);
+  drawHeaderLine(TABLE_BUFFER);
+  // A loaded file, a radio read or a changed image byte may bring a model of another capacity.
+  drawChannelNumbers(TABLE_BUFFER);
+  drawAllChannelRows(TABLE_BUFFER);
+  restoreScreen(TABLE_BUFFER);
+}
+
 void runMainLoop() {
   bool showMenu = false;
   for (;;) {
@@ -101,10 +110,7 @@ void runMainLoop() {
       runMenus();
       drawClock(CLOCK_BUFFERS_ONLY);
       restoreScreen(MAIN_SCREEN_BUFFER);
-      saveScreen(TABLE_BUFFER);
-      drawHeaderLine(TABLE_BUFFER);
-      drawAllChannelRows(TABLE_BUFFER);
-      restoreScreen(TABLE_BUFFER);
+      redrawAfterMenus();
     }
     if (exitRequested) break;
     showMenu = !showMenu;

@@ -129,5 +129,9 @@ e2e_wait "Done reading the radio data."
 e2e_keys Space
 e2e_wait "RV-4470"
 e2e_wait "151.62500 151.62500"
+# The program starts as a two-channel RV-4410: after the read of the sixteen-channel demo radio
+# every row is numbered.
+numbers=$(e2e_screen | sed -n '8,23p' | sed -E 's/^║ {9}(..).*/\1/' | tr -s ' \n' ' ')
+[ "$numbers" = " $(seq -s ' ' 1 16) " ] || fail "the channel numbers after the demo read are:$numbers"
 quit_program
 echo "demo radio: ok"

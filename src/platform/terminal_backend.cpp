@@ -43,9 +43,16 @@ static void present() {
   presentPage();
 }
 
+// Read what the terminal sent; while it is too small for the page, nobody sees what a key would do,
+// so the keys are thrown away.
+static void pumpTerminalInput() {
+  terminalInputSetDiscarding(!terminalDisplayReady());
+  terminalInputPump();
+}
+
 static void pumpInput() {
   serviceSignalsIfPending();
-  if (terminalSessionActive()) terminalInputPump();
+  if (terminalSessionActive()) pumpTerminalInput();
 }
 
 // The input decoder's own deadline (a pending lone Esc); one already due is settled by pumping,
@@ -54,7 +61,7 @@ static uint64_t inputDeadline(uint64_t now) {
   if (!terminalSessionActive()) return 0;
   uint64_t deadline = terminalInputDeadline();
   if (deadline != 0 && deadline <= now) {
-    terminalInputPump();
+    pumpTerminalInput();
     deadline = terminalInputDeadline();
     if (deadline != 0 && deadline <= now) deadline = 0;
   }
@@ -113,7 +120,7 @@ static void waitInput(uint64_t untilMillis) {
   // Keys are taken in as they arrive, as the PC's keyboard interrupt does, whether or not the
   // program is reading the keyboard just now.
   if (inputSlot >= 0 && ready > 0 && (fds[inputSlot].revents & POLLIN) && terminalSessionActive()) {
-    terminalInputPump();
+    pumpTerminalInput();
   }
   if (blinking && blinkPhaseAt(clockMillis()) != shownPhaseOn) presentPage();
 }

@@ -10,6 +10,7 @@
 #include "menu/menus.h"
 #include "menu/title.h"
 #include "platform/dos_files.h"
+#include "platform/fatal_signal.h"
 #include "platform/pc_clock.h"
 #include "platform/video.h"
 #include "screen/buffer_numbers.h"
@@ -121,6 +122,7 @@ void shutdownProgram() {
   setToneFrequency(664);
   releaseAllScreens();
   saveSettings();
+  setFatalExitStep(nullptr);  // written: a fatal signal from here on has nothing more to write
   removeCriticalErrorHandler();
   saveScreen(MAIN_SCREEN_BUFFER);
   fillChars(MAIN_SCREEN_BUFFER, 0);
@@ -137,6 +139,8 @@ int runProgram(bool serviceItems) {
   wireEntryPoints();
   memoryMapEnabled = serviceItems ? 1 : 0;
   loadSettings();
+  // From here on the settings in memory are the user's: a fatal signal writes them as an exit does.
+  setFatalExitStep(saveSettingsQuietly);
   showTitleScreen();
   waitAnyKey();
   buildMainScreen();

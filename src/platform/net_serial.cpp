@@ -683,5 +683,18 @@ static uint64_t netNextInput() {
   return 0;
 }
 
+int16_t netSerialWriteFromSignal(const uint8_t* bytes, int16_t count) {
+  const int fd = net.fd;
+  if (fd < 0 || net.gone || count < 0) return -1;
+  int16_t done = 0;
+  while (done < count) {
+    uint8_t encoded[2] = {bytes[done], 0};
+    const int16_t length = net.kind == NET_PORT_TCP ? 1 : telnetEncodeData(bytes[done], encoded);
+    if (::send(fd, encoded, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT) != length) break;
+    ++done;
+  }
+  return done;
+}
+
 const SerialDeviceOps netSerialDevice = {netOpen,  netRead,   netWrite,   netSetLines,
                                          netClose, netIsOpen, netWatchFd, netNextInput};

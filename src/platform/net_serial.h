@@ -49,3 +49,6 @@ extern const SerialDeviceOps netSerialDevice;  // the operations of a network po
 // the reason in *error (may be null).
 int16_t netPortParse(const char* path, NetPortAddress* out, const char** error);
 bool netPortIsNetwork(const char* path);  // path begins with a scheme ("name://"), good or bad
+// serialDeviceWriteFromSignal for a network port: the data bytes as the port sends them (0xFF
+// doubled on RFC 2217), sent at once without waiting; the bytes taken, or -1 when not connected.
+int16_t netSerialWriteFromSignal(const uint8_t* bytes, int16_t count);

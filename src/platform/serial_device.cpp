@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/fatal_signal.h"
 #include "platform/net_serial.h"
 #include "platform/serial_trace.h"
 
@@ -19,7 +21,9 @@ char serialDeviceError[SERIAL_ERROR_SIZE] = "";
 static int deviceFd = -1;
 static termios savedSettings;      // the settings found at open, given back at close
 static char devicePath[200] = "";  // the device in use, for the error texts
-static bool deviceGone = false;    // the device hung up or failed; nothing more is tried on it
+// The device hung up or failed, or a fatal signal gave it back: nothing more is tried on it.
+static volatile sig_atomic_t deviceGone = 0;
+static volatile sig_atomic_t signalFd = -1;  // the descriptor a fatal signal gives back; -1 none
 
 static constexpr int DRAIN_LIMIT = 64;  // reads per call at most, so a flood cannot hold the program
 
@@ -86,14 +90,33 @@ static bool radioLineTaken(const termios& t) {
   return cfgetispeed(&t) == B9600 && cfgetospeed(&t) == B9600;
 }
 
-static bool exclusiveSet = false;  // this program set TIOCEXCL on the device it holds
+static volatile sig_atomic_t exclusiveSet = 0;  // this program set TIOCEXCL on the device it holds
+
+// The device's step on a fatal signal (platform/fatal_signal.h), in the handler: the settings it
+// had and the exclusive flag, if it was ours, given back with async-signal-safe calls only.
+static void releaseDeviceForSignal() {
+  const int fd = signalFd;
+  if (fd < 0) return;
+  tcsetattr(fd, TCSANOW, &savedSettings);
+  if (exclusiveSet) ioctl(fd, TIOCNXCL);
+  exclusiveSet = 0;
+  deviceGone = 1;  // the program ends at its next wait; nothing more goes out on the given-back line
+}
+
+// From here on the device holds settings of ours that a fatal signal must give back.
+static void holdForSignal(int fd) {
+  signalFd = fd;
+  setFatalRelease(FATAL_RELEASE_DEVICE, releaseDeviceForSignal);
+}
 
 static void releaseDevice(bool restoreSettings) {
   if (deviceFd < 0) return;
+  setFatalRelease(FATAL_RELEASE_DEVICE, nullptr);
+  signalFd = -1;
   if (restoreSettings) tcsetattr(deviceFd, TCSANOW, &savedSettings);
   // The exclusive flag belongs to the terminal, not to this descriptor: clear only our own.
   if (exclusiveSet) ioctl(deviceFd, TIOCNXCL);
-  exclusiveSet = false;
+  exclusiveSet = 0;
   flock(deviceFd, LOCK_UN);
   ::close(deviceFd);
   deviceFd = -1;
@@ -102,7 +125,7 @@ static void releaseDevice(bool restoreSettings) {
 // The settings are given back even to a device that went away; a failure then changes nothing.
 static void hostClose() {
   releaseDevice(true);
-  deviceGone = false;
+  deviceGone = 0;
 }
 
 static int16_t failOpen(int error, bool restoreSettings) {
@@ -147,10 +170,11 @@ static int16_t hostOpen(const char* path) {
     return failOpen(error, false);
   }
   if (ioctl(fd, TIOCEXCL) == 0)
-    exclusiveSet = true;
+    exclusiveSet = 1;
   else if (!linesRefusalTolerated(errno))
     return failOpen(errno, false);
 
+  holdForSignal(fd);
   termios wanted = savedSettings;
   makeRadioLine(&wanted);
   if (tcsetattr(fd, TCSANOW, &wanted) != 0) return failOpen(errno, true);
@@ -162,7 +186,7 @@ static int16_t hostOpen(const char* path) {
     return SERIAL_SETTINGS_FAILED;
   }
   tcflush(fd, TCIFLUSH);
-  deviceGone = false;
+  deviceGone = 0;
   return SERIAL_OPEN_OK;
 }
 
@@ -173,7 +197,7 @@ static int16_t markGone(int error) {
     else
       recordErrno(devicePath, error);
   }
-  deviceGone = true;
+  deviceGone = 1;
   return SERIAL_GONE;
 }
 
@@ -328,4 +352,18 @@ SerialDeviceOps serialDeviceOps = HOST_DEVICE;
 
 void useHostSerialDevice() {
   serialDeviceOps = HOST_DEVICE;
+}
+
+int16_t serialDeviceWriteFromSignal(const uint8_t* bytes, int16_t count) {
+  if (openBackend == &netSerialDevice) return netSerialWriteFromSignal(bytes, count);
+  const int fd = signalFd;
+  if (fd < 0 || count < 0) return -1;
+  int16_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the line takes no more now (or went away): nothing may wait here
+    done = static_cast<int16_t>(done + n);
+  }
+  return done;
 }

@@ -43,3 +43,7 @@ extern char serialDeviceError[SERIAL_ERROR_SIZE];  // last host failure, "path: 
 void useHostSerialDevice();     // serialDeviceOps := the host device (a tty or a network port)
 void clearSerialDeviceError();  // forget the last failure (a new attempt begins)
 void setSerialDeviceError(const char* path, const char* reason);  // record "path: reason"
+// For a fatal signal's release step (platform/fatal_signal.h): bytes straight to the open host
+// device, bypassing the trace and the queue of a network port; async-signal-safe, never waits.
+// The bytes taken (fewer when the line takes no more now), or -1 when no host device is open.
+int16_t serialDeviceWriteFromSignal(const uint8_t* bytes, int16_t count);

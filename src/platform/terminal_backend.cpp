@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/fatal_signal.h"
 #include "platform/pc_clock.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_input.h"
@@ -110,7 +111,8 @@ static void waitInput(uint64_t untilMillis) {
     return ready > 0 && slot >= 0 && (fds[slot].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   };
   // A terminal that hung up can send no key any more: the program ends as a hang-up signal says.
-  if (hungUp(inputSlot) && (fds[inputSlot].revents & (POLLHUP | POLLERR))) raise(SIGHUP);
+  if (hungUp(inputSlot) && (fds[inputSlot].revents & (POLLHUP | POLLERR)) && fatalSignalPending() == 0)
+    raise(SIGHUP);
   inputHungUp = hungUp(inputSlot);
   watchHungUp = hungUp(watchSlot);
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/fatal_signal.h"
 #include "platform/terminal_input.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -325,25 +326,11 @@ static void takeTerminalAgain() {
   enterScreen();
 }
 
-static void onFatalSignal(int sig) {
-  int savedErrno = errno;
-  // Ctrl+C typed in the shell reaches the whole foreground group; it is the shell's, not ours.
-  if (sig == SIGINT && shellSuspended) {
-    errno = savedErrno;
-    return;
-  }
+// The terminal's step on a fatal signal (platform/fatal_signal.h): given back for good, and the
+// wait that is under way woken, so the program ends without delay.
+static void releaseTerminalForSignal() {
   terminalDisplayStop();
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, sig);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(sig);
-  errno = savedErrno;
+  pokeSelfPipe();
 }
 
 static void onStopSignal(int) {
@@ -371,14 +358,16 @@ static void onResizeSignal(int) {
 }
 
 static void installSignalHandlers() {
-  static const int handled[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+  installFatalSignalHandlers();
+  setFatalRelease(FATAL_RELEASE_TERMINAL, releaseTerminalForSignal);
+  static const int handled[] = {SIGTSTP, SIGCONT, SIGWINCH};
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
-  for (int sig : handled) sigaddset(&action.sa_mask, sig);  // one handler at a time
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGHUP, SIGTERM, SIGINT, SIGQUIT})
+    sigaddset(&action.sa_mask, sig);  // one handler at a time
   action.sa_flags = SA_RESTART;
   for (int sig : handled) {
-    if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT) action.sa_handler = onFatalSignal;
     if (sig == SIGTSTP) action.sa_handler = onStopSignal;
     if (sig == SIGCONT) action.sa_handler = onContinueSignal;
     if (sig == SIGWINCH) action.sa_handler = onResizeSignal;

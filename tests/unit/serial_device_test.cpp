@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -18,6 +19,7 @@
 
 #include "core/settings.h"
 #include "platform/console.h"
+#include "platform/fatal_signal.h"
 #include "platform/host_devices.h"
 #include "program_fixture.h"
 #include "radio/serial_link.h"
@@ -199,6 +201,49 @@ TEST(SerialDevice, APortTheUserMayNotOpenIsReportedAsNotPermitted) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A fatal signal in the middle of a radio operation: the handler gives the line its settings back
+// and clears our exclusive flag at once, after the step of a transmitting radio, whose bytes still
+// go out on the radio's raw line (a newline the restored, cooked line would turn into CR LF).
+TEST(SerialDevice, AFatalSignalGivesTheLineBackAfterTheRadiosLastBytes) {
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  termios original;
+  ASSERT_EQ(tcgetattr(pty.holder, &original), 0);
+  ASSERT_TRUE(original.c_oflag & ONLCR);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    useHostSerialDevice();
+    installFatalSignalHandlers();
+    if (serialDeviceOps.open(pty.slave.c_str()) != SERIAL_OPEN_OK) _exit(2);
+    setFatalRelease(FATAL_RELEASE_RADIO, [] {
+      static const uint8_t lastFrame[] = {'\n'};
+      serialDeviceWriteFromSignal(lastFrame, 1);
+    });
+    raise(SIGTERM);        // the handler runs the release steps and notes the signal
+    serviceFatalSignal();  // the next wait: the program ends by the signal
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  termios after;
+  ASSERT_EQ(tcgetattr(pty.holder, &after), 0);
+  EXPECT_EQ(after.c_cflag, original.c_cflag);
+  EXPECT_EQ(after.c_iflag, original.c_iflag);
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  EXPECT_EQ(after.c_oflag, original.c_oflag);
+  int exclusive = 1;
+  ASSERT_EQ(ioctl(pty.holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  char sent[4] = {};
+  pollfd p{pty.master, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 1000), 1);
+  const ssize_t n = read(pty.master, sent, sizeof sent);
+  EXPECT_EQ(std::string(sent, n > 0 ? static_cast<size_t>(n) : 0), "\n");
 }
 
 // While the link is open, a wait takes in what the line brought, as the receive interrupt would:

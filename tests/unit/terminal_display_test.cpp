@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -413,15 +414,20 @@ TEST(TerminalSession, ATooSmallWindowGetsARequestUntilItIsLargeEnough) {
   terminalDisplayStop();
 }
 
+// The handler gives the terminal back at once; SIGQUIT then ends the program, the others at its
+// next wait.
 TEST(TerminalSession, FatalSignalsRestoreTheTerminalAndEndTheProgramAsTheySay) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     FakeTerminal t;
     t.open(80, 25, true);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       if (terminalDisplayStart(t.slave, t.slave) != 0) _exit(2);
       raise(sig);
+      platformIdle();
       _exit(3);
     }
     int status = 0;
@@ -539,7 +545,7 @@ TEST(TerminalBackend, ATerminalThatHangsUpEndsTheProgramAsAHangUpSignalDoes) {
     close(t.master);  // only the test's copy of the master side remains
     if (installTerminalBackend(t.slave, t.slave) != 0) _exit(2);
     if (write(ready[1], "r", 1) != 1) _exit(3);
-    for (int i = 0; i < 500; ++i) consoleOps.waitInput(clockMillis() + 20);
+    for (int i = 0; i < 200; ++i) platformIdle();
     _exit(4);  // waited ten seconds without noticing
   }
   char byte;

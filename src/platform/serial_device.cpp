@@ -151,15 +151,18 @@ static int16_t hostOpen(const char* path) {
     return openResultFor(error);
   }
   deviceFd = fd;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
-    if (error == EWOULDBLOCK) {
-      setSerialDeviceError(devicePath, "Device or resource busy (another program has it open)");
-      releaseDevice(false);
-      return SERIAL_BUSY;
-    }
-    return failOpen(error, false);
+  // Another program holds the line: by its lock, or by the exclusive flag, which the kernel does
+  // not enforce against the superuser (and which only its owner may clear).
+  int heldExclusively = 0;
+  const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  const int lockError = errno;
+  if (!locked && ioctl(fd, TIOCGEXCL, &heldExclusively) != 0) heldExclusively = 0;
+  if ((locked && lockError == EWOULDBLOCK) || heldExclusively) {
+    setSerialDeviceError(devicePath, "Device or resource busy (another program has it open)");
+    releaseDevice(false);
+    return SERIAL_BUSY;
   }
+  if (locked) return failOpen(lockError, false);
   if (tcgetattr(fd, &savedSettings) != 0) {
     int error = errno;
     if (error == ENOTTY || error == EINVAL) {

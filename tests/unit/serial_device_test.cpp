@@ -177,6 +177,29 @@ TEST(SerialDevice, MissingBusyAndNotASerialDeviceEachSayWhy) {
   unlink(file);
 }
 
+// Another program's exclusive hold (TIOCEXCL) makes the device busy, also for the superuser whom
+// the kernel lets open it anyway, and the hold is left as it was: only a flag we set is cleared.
+TEST(SerialDevice, AnotherProgramsExclusiveHoldIsBusyAndStays) {
+  useHostSerialDevice();
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(pty.holder, &before), 0);
+  ASSERT_EQ(ioctl(pty.holder, TIOCEXCL), 0);  // the other program holds the line
+  EXPECT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_BUSY);
+  EXPECT_TRUE(contains(serialDeviceError, (pty.slave + ": Device or resource busy").c_str()))
+      << serialDeviceError;
+  EXPECT_FALSE(serialDeviceOps.isOpen());
+  serialDeviceOps.close();
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(pty.holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  termios after;
+  ASSERT_EQ(tcgetattr(pty.holder, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);  // its settings were not touched either
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+}
+
 TEST(SerialDevice, APortTheUserMayNotOpenIsReportedAsNotPermitted) {
   useHostSerialDevice();
   Pty pty;

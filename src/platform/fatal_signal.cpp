@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 static_assert(std::atomic<void (*)()>::is_always_lock_free, "a release step is read inside the handler");
 

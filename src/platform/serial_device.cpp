@@ -5,12 +5,15 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/fatal_signal.h"
 #include "platform/net_serial.h"
@@ -134,6 +137,39 @@ static int16_t failOpen(int error, bool restoreSettings) {
   return openResultFor(error);
 }
 
+// The controlling terminal's device number, as /proc/self/stat gives it (field 7, tty_nr); 0 none.
+static dev_t controllingTerminal() {
+  char text[1024];
+  int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  const char* after = std::strrchr(text, ')');  // the command name may hold spaces and brackets
+  char state;
+  int parent, group, session;
+  unsigned long number;
+  if (after == nullptr ||
+      std::sscanf(after + 1, " %c %d %d %d %lu", &state, &parent, &group, &session, &number) != 5)
+    return 0;
+  if (number == 0) return 0;
+  return makedev((number >> 8) & 0xFFF, (number & 0xFF) | ((number >> 12) & 0xFFF00));
+}
+
+// The program's own terminal, under any name: /dev/tty, the device of its input or output (a
+// /dev/pts/N, a link to it), or its controlling terminal. Frames sent there would go to the screen.
+static bool isOwnTerminal(int fd) {
+  struct stat device;
+  if (fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return false;
+  if (device.st_rdev == makedev(5, 0)) return true;  // /dev/tty: whatever the controlling terminal is
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat own;
+    if (fstat(standard, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == device.st_rdev) return true;
+  }
+  return device.st_rdev == controllingTerminal();
+}
+
 static int16_t hostOpen(const char* path) {
   hostClose();
   std::snprintf(devicePath, sizeof devicePath, "%s", path ? path : "");
@@ -151,6 +187,12 @@ static int16_t hostOpen(const char* path) {
     return openResultFor(error);
   }
   deviceFd = fd;
+  if (isOwnTerminal(fd)) {
+    setSerialDeviceError(devicePath,
+                         "the program's own terminal (its screen and keyboard), not a radio line");
+    releaseDevice(false);
+    return SERIAL_OWN_TERMINAL;
+  }
   // Another program holds the line: by its lock, or by the exclusive flag, which the kernel does
   // not enforce against the superuser (and which only its owner may clear).
   int heldExclusively = 0;

@@ -18,6 +18,7 @@ enum SerialOpenResult : int16_t {
   SERIAL_NOT_A_TTY = 4,        // the path is no serial device
   SERIAL_SETTINGS_FAILED = 5,  // the line settings were refused or did not stick
   SERIAL_OPEN_FAILED = 6,      // any other failure
+  SERIAL_OWN_TERMINAL = 7,     // the program's own terminal (its screen and keyboard), not a line
 };
 
 constexpr int16_t SERIAL_GONE = -1;        // read/write result: the device went away (cable, adapter)

@@ -200,6 +200,49 @@ TEST(SerialDevice, AnotherProgramsExclusiveHoldIsBusyAndStays) {
   EXPECT_EQ(after.c_cflag, before.c_cflag);
 }
 
+// The program's own terminal is refused under every name it has (/dev/tty, its /dev/pts/N, a link
+// to it), with the reason, and its modes are not touched; another pseudo-terminal still opens.
+TEST(SerialDevice, TheProgramsOwnTerminalIsRefused) {
+  Pty own, other;
+  ASSERT_GE(own.holder, 0);
+  ASSERT_GE(other.holder, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(own.holder, &before), 0);
+  const std::string link = "/tmp/zep71r-own-terminal-" + std::to_string(getpid());
+  ASSERT_EQ(symlink(own.slave.c_str(), link.c_str()), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A session of its own whose controlling terminal, input and output are `own`.
+    if (setsid() < 0) _exit(10);
+    int terminal = open(own.slave.c_str(), O_RDWR);
+    if (terminal < 0 || dup2(terminal, 0) < 0 || dup2(terminal, 1) < 0) _exit(11);
+    useHostSerialDevice();
+    int failed = 0;
+    for (const std::string& path : {std::string("/dev/tty"), own.slave, link}) {
+      ++failed;
+      if (serialDeviceOps.open(path.c_str()) != SERIAL_OWN_TERMINAL) _exit(failed);
+      if (!contains(serialDeviceError, (path + ": the program's own terminal").c_str())) _exit(20 + failed);
+      if (serialDeviceOps.isOpen()) _exit(30 + failed);
+    }
+    if (serialDeviceOps.open(other.slave.c_str()) != SERIAL_OPEN_OK) _exit(40);
+    serialDeviceOps.close();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  unlink(link.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  termios after;
+  ASSERT_EQ(tcgetattr(own.holder, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  int exclusive = 1;
+  ASSERT_EQ(ioctl(own.holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+}
+
 TEST(SerialDevice, APortTheUserMayNotOpenIsReportedAsNotPermitted) {
   useHostSerialDevice();
   Pty pty;

@@ -131,8 +131,16 @@ static void bell() {
   if (terminalSessionActive()) terminalWriteAll("\a", 1);
 }
 
+// The terminal goes back to the shell with what the page shows above the cursor (the banner of
+// the shell's screen) drawn at the top of its own screen, and the cursor where the page has it,
+// so the shell's prompt comes under the banner.
 static void suspend() {
   terminalSuspend();
+  if (videoCursor.row <= 0 || videoCursor.row >= VIDEO_ROWS) return;
+  std::string text = "\x1b[H\x1b[2J";
+  renderPlainRows(videoPage, videoCursor.row, &text);
+  text += "\x1b[" + std::to_string(videoCursor.row + 1) + ";" + std::to_string(videoCursor.column + 1) + "H";
+  terminalWriteGivenBack(text.data(), text.size());
 }
 
 static void resume() {

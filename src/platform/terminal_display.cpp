@@ -197,6 +197,20 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
   shown->cursorVisible = 1;
 }
 
+void renderPlainRows(const uint8_t* page, int rows, std::string* out) {
+  for (int row = 0; row < rows && row < VIDEO_ROWS; ++row) {
+    int end = VIDEO_COLUMNS;
+    while (end > 0 && (page[2 * (row * VIDEO_COLUMNS + end - 1)] == 0 ||
+                       page[2 * (row * VIDEO_COLUMNS + end - 1)] == ' '))
+      --end;
+    for (int column = 0; column < end; ++column) {
+      uint8_t ch = page[2 * (row * VIDEO_COLUMNS + column)];
+      appendUtf8(*out, cp437ToUnicode[ch == 0 ? ' ' : ch]);
+    }
+    out->append("\r\n");
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The terminal session
 
@@ -256,6 +270,11 @@ static int writeBytes(const char* data, size_t length, bool onlyWhileActive) {
 
 int terminalWriteAll(const char* data, size_t length) {
   return writeBytes(data, length, true);
+}
+
+int terminalWriteGivenBack(const char* data, size_t length) {
+  if (!sessionStarted || !shellSuspended) return -1;
+  return writeBytes(data, length, false);
 }
 
 static void pokeSelfPipe() {

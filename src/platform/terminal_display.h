@@ -41,6 +41,11 @@ bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected);  // some sho
 void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
                 const DisplayOptions& opt, DisplayState* shown, std::string* out);
 
+// The characters of the page's first `rows` rows as plain text (no colours, trailing blanks left
+// out, rows ended by CR LF), for a terminal that was given back: the shell's screen starts with
+// what the program drew above the cursor.
+void renderPlainRows(const uint8_t* page, int rows, std::string* out);
+
 // The terminal session.
 extern DisplayState terminalShown;      // what the session's terminal shows
 extern DisplayOptions terminalOptions;  // the session's colour mode (truecolor when COLORTERM says so)
@@ -56,4 +61,5 @@ bool terminalDisplayReady();    // taken over, not suspended and at least 80x25:
 bool terminalSessionActive();   // taken over and not suspended (too small or not)
 int terminalWriteAll(const char* data,
                      size_t length);  // write to the terminal, all of it; 0, or -1 on failure
-extern uint64_t terminalOutputBytes;  // every byte written to the terminal so far
+int terminalWriteGivenBack(const char* data, size_t length);  // the same while given back for the shell
+extern uint64_t terminalOutputBytes;                          // every byte written to the terminal so far

@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "platform/cp437.h"
+#include "platform/equipment.h"
 #include "platform/fatal_signal.h"
 #include "platform/terminal_input.h"
 
@@ -37,12 +38,35 @@ static void appendNumber(std::string* out, int n) {
   while (count > 0) out->push_back(digits[--count]);
 }
 
-// The look of one cell: its character (NUL drawn as a blank) and the two colours it is drawn in.
-// Bit 7 either blinks, done here by drawing the character in its background colour during the
-// off phase, or selects a bright background.
-static DisplayCell cellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn) {
+// A monochrome adapter knows four looks, whatever the colour bits say: black (foreground and
+// background 0, as the shadows of its scheme need, with or without the intensity bit), reverse
+// (background 7 on foreground 0), underlined (foreground 1) and normal grey on black; the intensity
+// bit makes the character bright.
+static void monochromeColours(uint8_t attr, uint8_t* fg, uint8_t* bg, uint8_t* underline) {
+  const bool bright = (attr & 0x08) != 0;
+  *underline = 0;
+  if ((attr & 0x77) == 0x00) {
+    *fg = 0;
+    *bg = 0;
+  } else if ((attr & 0x77) == 0x70) {
+    *fg = 0;
+    *bg = 7;
+  } else {
+    *fg = bright ? 15 : 7;
+    *bg = 0;
+    *underline = (attr & 0x07) == 1 ? 1 : 0;
+  }
+}
+
+// The look of one cell: its character (NUL drawn as a blank), the two colours it is drawn in and
+// its underline. Bit 7 either blinks, done here by drawing the character in its background colour
+// during the off phase, or selects a bright background.
+static DisplayCell cellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn,
+                            bool monochrome) {
   uint8_t fg = attr & 0x0F;
   uint8_t bg = (attr >> 4) & 0x07;
+  uint8_t underline = 0;
+  if (monochrome) monochromeColours(attr, &fg, &bg, &underline);
   if (attr & 0x80) {
     if (!blinkSelected) {
       bg |= 0x08;
@@ -50,11 +74,11 @@ static DisplayCell cellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool b
       fg = bg;
     }
   }
-  return DisplayCell{ch == 0 ? static_cast<uint8_t>(' ') : ch, fg, bg};
+  return DisplayCell{ch == 0 ? static_cast<uint8_t>(' ') : ch, fg, bg, underline};
 }
 
 static bool sameLook(const DisplayCell& a, const DisplayCell& b) {
-  return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
+  return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.underline == b.underline;
 }
 
 static void appendColour(std::string* out, int colour, bool background, bool truecolor) {
@@ -76,14 +100,18 @@ static void appendColour(std::string* out, int colour, bool background, bool tru
 static void selectColours(DisplayState* shown, const DisplayCell& look, bool truecolor, std::string* out) {
   bool fgChanged = shown->sgrFg != look.fg;
   bool bgChanged = shown->sgrBg != look.bg;
-  if (!fgChanged && !bgChanged) return;
+  bool underlineChanged = shown->sgrUnderline != look.underline;
+  if (!fgChanged && !bgChanged && !underlineChanged) return;
   out->append("\x1b[");
   if (fgChanged) appendColour(out, look.fg, false, truecolor);
   if (fgChanged && bgChanged) out->push_back(';');
   if (bgChanged) appendColour(out, look.bg, true, truecolor);
+  if ((fgChanged || bgChanged) && underlineChanged) out->push_back(';');
+  if (underlineChanged) out->append(look.underline ? "4" : "24");
   out->push_back('m');
   shown->sgrFg = static_cast<int8_t>(look.fg);
   shown->sgrBg = static_cast<int8_t>(look.bg);
+  shown->sgrUnderline = static_cast<int8_t>(look.underline);
 }
 
 // Move the terminal's cursor with the shortest sequence that is safe from where it is: nothing,
@@ -128,7 +156,7 @@ static void fillShortGap(DisplayState* shown, int index, std::string* out) {
   int cost = 0;
   for (int c = from; c < column; ++c) {
     const DisplayCell& cell = shown->cells[row * VIDEO_COLUMNS + c];
-    if (cell.fg != shown->sgrFg || cell.bg != shown->sgrBg) return;
+    if (cell.fg != shown->sgrFg || cell.bg != shown->sgrBg || cell.underline != shown->sgrUnderline) return;
     cost += utf8Length(cp437ToUnicode[cell.ch]);
     if (cost > moveCost) return;
   }
@@ -169,13 +197,14 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
     out->append("\x1b[0m\x1b[H\x1b[2J");
     shown->sgrFg = -1;
     shown->sgrBg = -1;
+    shown->sgrUnderline = 0;  // the reset above ends any underlining
     shown->cursorColumn = 0;
     shown->cursorRow = 0;
     shown->cursorVisible = -1;
     shown->cursorShape = -1;
   }
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
-    DisplayCell look = cellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn);
+    DisplayCell look = cellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, opt.monochrome);
     if (full || !sameLook(look, shown->cells[i])) drawCell(shown, i, look, opt.truecolor, out);
   }
   shown->valid = true;
@@ -403,6 +432,8 @@ int terminalDisplayStart(int inFd, int outFd) {
   const char* colourTerm = std::getenv("COLORTERM");
   terminalOptions.truecolor = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
                                                         std::strcmp(colourTerm, "24bit") == 0);
+  // On a monochrome adapter (the equipment word's bits 4-5, set by --mono) the page looks as there.
+  terminalOptions.monochrome = (biosEquipmentWord() & 0x30) == 0x30;
   if (selfPipe[0] < 0 && pipe2(selfPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     selfPipe[0] = -1;
     selfPipe[1] = -1;

@@ -14,7 +14,8 @@ constexpr int DISPLAY_CELLS = VIDEO_COLUMNS * VIDEO_ROWS;  // the 2,000 cells th
 constexpr int BLINK_HALF_PERIOD_MS = 250;                  // blinking cells change phase this often (2 Hz)
 
 struct DisplayOptions {
-  bool truecolor;  // 24-bit VGA palette; otherwise the 16 ANSI colours
+  bool truecolor;   // 24-bit VGA palette; otherwise the 16 ANSI colours
+  bool monochrome;  // the looks of a monochrome adapter (--mono): black, normal, bright, underlined, reverse
 };
 
 // One cell as drawn on the terminal: the character and the PC colours (0-15) it was drawn in.
@@ -22,6 +23,7 @@ struct DisplayCell {
   uint8_t ch;
   uint8_t fg;
   uint8_t bg;
+  uint8_t underline;  // 1: underlined (a monochrome adapter's foreground 1)
 };
 
 // What the terminal shows now, as far as this program has drawn it.
@@ -29,6 +31,7 @@ struct DisplayState {
   bool valid;                        // false: unknown; the next render clears and redraws everything
   DisplayCell cells[DISPLAY_CELLS];  // the cells as drawn, row by row
   int8_t sgrFg, sgrBg;               // the colours last selected with SGR; -1 the terminal's default
+  int8_t sgrUnderline;               // underlining as last selected: 1 on, 0 off
   int16_t cursorColumn,
       cursorRow;         // where the terminal's cursor is; column 80 = just past the row's end; -1 unknown
   int8_t cursorVisible;  // 1 shown, 0 hidden, -1 unknown

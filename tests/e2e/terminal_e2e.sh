@@ -2,7 +2,8 @@
 # The terminal around the program (tmux): keys typed while the window is too small are thrown
 # away, not acted on when it is enlarged again; File -> Go to dos shows the banner at the top of
 # the shell's screen with the shell's prompt under it, and EXIT in capitals ends bash and sh as
-# exit does, with the user's own start-up file read and left as it was, and nothing left behind.
+# exit does, with the user's own start-up file read and left as it was, and nothing left behind;
+# with --mono nothing shows in colour.
 set -euo pipefail
 PROGRAM="$1"
 E2E_NAME=terminal
@@ -64,3 +65,22 @@ for shell in /bin/bash /bin/sh; do
   echo "Go to dos with $shell: ok"
 done
 cmp -s "$E2E_DIR/.bashrc" "$E2E_DIR/bashrc-before" || fail "the user's .bashrc was changed"
+
+# --- --mono: the looks of a monochrome adapter, never a colour ---
+tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
+e2e_start "COLORTERM= '$PROGRAM' --quiet --mono"
+e2e_wait "Press any key to start."
+e2e_keys Enter
+e2e_wait "Receive   Transmit"
+e2e_keys F12
+e2e_wait "Save(=F4)"   # the File menu, with its hot letters
+colours=$(tmux -L "$E2E_SOCKET" capture-pane -e -p -t e2e | grep -oE $'\e\\[[0-9;]*m' | tr ';' '\n' | tr -d '\033[m' |
+  grep -vxE '0|1|2|4|5|7|22|24|25|27|30|37|39|40|47|49|90|97|100|107' | sort -u | tr '\n' ' ' || true)
+[ -z "$colours" ] || fail "--mono shows colours (SGR $colours)"
+e2e_keys Escape
+e2e_wait "Arrows:Move  Alt:Menu"
+e2e_keys F3
+e2e_wait "Return to Dos !"
+e2e_keys Enter
+e2e_wait "EXITED 0"
+echo "--mono: ok"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 const char* commandLineUsage() {
-  return "Usage: zep71r [options] [tolvik]\n"
+  return "Usage: zep71r [options]\n"
          "ZEP-71R radio programming software for the RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z "
          "series.\n"
          "\n"
@@ -13,13 +13,19 @@ const char* commandLineUsage() {
          "  --com2 DEV      serial device of COM2 (default /dev/ttyS1), the same forms\n"
          "  --trace FILE    append a timestamped trace of the serial line to FILE\n"
          "  --lpt1 TARGET   printer: a file appended to, or |command (default ZEP71R.PRN)\n"
-         "  --drive L=DIR   map drive letter L: to the directory DIR (repeatable)\n"
-         "                  defaults: A: = the per-user data directory, C: = $HOME\n"
+         "  --drive L=DIR   map drive letter L: to the directory DIR (repeatable); defaults:\n"
+         "                  A: = $XDG_DATA_HOME/zep71r (usually ~/.local/share/zep71r), holding\n"
+         "                  ZEP71R\\DATA (the data files) and the help file; C: = $HOME\n"
          "  --mono          behave as on a monochrome display adapter\n"
-         "  --demo          COM1 is an emulated RV-4470 radio (no cable needed)\n"
+         "  --demo          COM1 is an emulated RV-4470 radio (no cable needed); its memory is kept\n"
+         "                  in DEMO-RADIO.DAT in A:'s directory (delete it to start afresh)\n"
          "  --quiet         never ring the terminal bell\n"
          "  --help          show this text\n"
-         "  --version       show the version\n";
+         "  --version       show the version\n"
+         "\n"
+         "Keys: F1 help, F3 exit, F4 save, F5 print. A lone Alt opens the menus and aborts; where the\n"
+         "terminal cannot report a lone Alt (xterm, tmux, most terminals), press F12 instead.\n"
+         "The settings (ZEP71R.BK) are kept in the current directory.\n";
 }
 
 // The value of an option given as "--opt VALUE" or "--opt=VALUE".

@@ -214,12 +214,15 @@ static int16_t hostOpen(const char* path) {
     }
     return failOpen(error, false);
   }
-  if (ioctl(fd, TIOCEXCL) == 0)
-    exclusiveSet = 1;
-  else if (!linesRefusalTolerated(errno))
-    return failOpen(errno, false);
-
+  // From here a fatal signal gives the line back; the flag counts as ours from before it is set,
+  // as nobody else held it.
   holdForSignal(fd);
+  exclusiveSet = 1;
+  if (ioctl(fd, TIOCEXCL) != 0) {
+    exclusiveSet = 0;
+    if (!linesRefusalTolerated(errno)) return failOpen(errno, false);
+  }
+
   termios wanted = savedSettings;
   makeRadioLine(&wanted);
   if (tcsetattr(fd, TCSANOW, &wanted) != 0) return failOpen(errno, true);

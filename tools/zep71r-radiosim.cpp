@@ -1,8 +1,12 @@
 // zep71r-radiosim: the emulated radio served on a pseudo-terminal. It prints the device path to give
-// the program as its serial port (--com1 PATH) and serves until SIGTERM or SIGINT, saving the memory.
+// the program as its serial port (--com1 PATH), or makes a link of a fixed name to it (--link), and
+// serves until SIGTERM or SIGINT, saving the memory.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +26,10 @@ static const char USAGE[] =
     "Usage: zep71r-radiosim [options]\n"
     "Serves an emulated radio on a new pseudo-terminal and prints its device path (one line).\n"
     "Pass that path to the program: zep71r --com1 PATH. Ends on SIGTERM or SIGINT (Ctrl+C).\n"
+    "\n"
+    "  --link PATH            also make PATH a symbolic link to the device, so the program can be\n"
+    "                         given the same --com1 every time; removed at exit. A link left by a\n"
+    "                         simulator that was killed is replaced; anything else is refused\n"
     "\n"
     "Memory:\n"
     "  --memory FILE          load the memory from FILE: a raw 1,024-byte image or a data file\n"
@@ -126,6 +134,45 @@ static void printFrame(const EmulatedRadio* radio, uint8_t kind, const uint8_t* 
   std::fflush(stdout);
 }
 
+// A link a simulator left behind: a symbolic link to a pseudo-terminal that is gone.
+static bool isStaleSimulatorLink(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  char target[PATH_MAX];
+  ssize_t n = readlink(path, target, sizeof target - 1);
+  if (n <= 0) return false;
+  target[n] = '\0';
+  return std::strncmp(target, "/dev/pts/", 9) == 0 && access(target, F_OK) != 0;
+}
+
+// PATH becomes a link to the device; a stale link of a simulator is replaced in one step (a new
+// link renamed over it), anything else at PATH is left alone and refused. 0, or an error text.
+static const char* makeDeviceLink(const char* path, const std::string& device) {
+  struct stat st;
+  bool exists = lstat(path, &st) == 0;
+  if (exists && !isStaleSimulatorLink(path))
+    return S_ISLNK(st.st_mode) ? "is a link that is not a stale one of this simulator"
+                               : "exists and is not a link";
+  if (!exists) return symlink(device.c_str(), path) == 0 ? nullptr : std::strerror(errno);
+  std::string fresh = std::string(path) + ".new-" + std::to_string(getpid());
+  if (symlink(device.c_str(), fresh.c_str()) != 0) return std::strerror(errno);
+  if (rename(fresh.c_str(), path) != 0) {
+    const char* why = std::strerror(errno);
+    unlink(fresh.c_str());
+    return why;
+  }
+  return nullptr;
+}
+
+// The link is removed at exit only while it is still ours.
+static void removeDeviceLink(const char* path, const std::string& device) {
+  char target[PATH_MAX];
+  ssize_t n = readlink(path, target, sizeof target - 1);
+  if (n <= 0) return;
+  target[n] = '\0';
+  if (device == target) unlink(path);
+}
+
 static int usageError(const char* message, const char* argument) {
   std::fprintf(stderr, "zep71r-radiosim: %s%s\nTry --help.\n", message, argument ? argument : "");
   return 2;
@@ -133,6 +180,7 @@ static int usageError(const char* message, const char* argument) {
 
 int main(int argc, char** argv) {
   const char* memoryPath = nullptr;
+  const char* linkPath = nullptr;
   const char* savePath = nullptr;
   int saveFormat = -1;
   const ModelPreset* preset = nullptr;
@@ -151,6 +199,8 @@ int main(int argc, char** argv) {
     if (!std::strcmp(a, "--help")) {
       std::fputs(USAGE, stdout);
       return 0;
+    } else if (!std::strcmp(a, "--link") && hasValue) {
+      linkPath = argv[++i];
     } else if (!std::strcmp(a, "--memory") && hasValue) {
       memoryPath = argv[++i];
     } else if (!std::strcmp(a, "--save") && hasValue) {
@@ -258,6 +308,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (linkPath != nullptr) {
+    if (const char* why = makeDeviceLink(linkPath, slavePath)) {
+      close(masterFd);
+      std::fprintf(stderr, "zep71r-radiosim: --link %s: %s\n", linkPath, why);
+      return 2;
+    }
+  }
+
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = onStop;
@@ -278,6 +336,7 @@ int main(int argc, char** argv) {
   options.stopFlag = &stopRequested;
   int result = simServe(&radio, masterFd, &options);
   close(masterFd);
+  if (linkPath != nullptr) removeDeviceLink(linkPath, slavePath);
 
   int status = result == SIM_SERVE_ERROR ? 1 : 0;
   if (savePath && radio.memoryChanged) {

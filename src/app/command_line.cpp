@@ -4,7 +4,7 @@
 #include <cstring>
 
 const char* commandLineUsage() {
-  return "Usage: zep71r [options] [tolvik]\n"
+  return "Usage: zep71r [options]\n"
          "ZEP-71R radio programming software for the RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z "
          "series.\n"
          "\n"
@@ -13,10 +13,12 @@ const char* commandLineUsage() {
          "  --com2 DEV      serial device of COM2 (default /dev/ttyS1), the same forms\n"
          "  --trace FILE    append a timestamped trace of the serial line to FILE\n"
          "  --lpt1 TARGET   printer: a file appended to, or |command (default ZEP71R.PRN)\n"
-         "  --drive L=DIR   map drive letter L: to the directory DIR (repeatable)\n"
-         "                  defaults: A: = the per-user data directory, C: = $HOME\n"
+         "  --drive L=DIR   map drive letter L: to the directory DIR (repeatable); defaults:\n"
+         "                  A: = $XDG_DATA_HOME/zep71r (usually ~/.local/share/zep71r), holding\n"
+         "                  ZEP71R\\DATA (the data files) and the help file; C: = $HOME\n"
          "  --mono          behave as on a monochrome display adapter\n"
-         "  --demo          COM1 is an emulated RV-4470 radio (no cable needed)\n"
+         "  --demo          COM1 is an emulated RV-4470 radio (no cable needed); its memory is kept\n"
+         "                  in DEMO-RADIO.DAT in A:'s directory (delete it to start afresh)\n"
          "  --settings FILE keep the settings in FILE instead of ZEP71R.BK in the current\n"
          "                  directory\n"
          "  --quiet         never ring the terminal bell\n"
@@ -31,10 +33,11 @@ const char* commandLineUsage() {
          "                                           a data file with the channels of a CSV\n"
          "  zep71r ports                             the serial ports, who may open and who holds them\n"
          "\n"
-         "Keys: Alt pressed and released alone opens the menus. A terminal that cannot report Alt\n"
-         "alone (xterm, tmux, GNOME Terminal, ...) takes F12 for it, and the title screen says\n"
-         "\"F12 = Alt\"; terminals with the kitty keyboard protocol, the Linux console and --window\n"
-         "need no substitute.\n";
+         "Keys: F1 help, F3 exit, F4 save, F5 print. Alt pressed and released alone opens the menus\n"
+         "and aborts. A terminal that cannot report Alt alone (xterm, tmux, GNOME Terminal, ...)\n"
+         "takes F12 for it, and the title screen says \"F12 = Alt\"; terminals with the kitty\n"
+         "keyboard protocol, the Linux console and --window need no substitute.\n"
+         "The settings (ZEP71R.BK) are kept in the current directory unless --settings names a file.\n";
 }
 
 // The value of an option given as "--opt VALUE" or "--opt=VALUE".

@@ -16,6 +16,7 @@
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
 #include "platform/equipment.h"
+#include "platform/fatal_signal.h"
 #include "platform/host_devices.h"
 #include "platform/net_serial.h"
 #include "platform/serial_trace.h"
@@ -153,5 +154,6 @@ int main(int argc, char** argv) {
   }
   if (options.demo) stopDemoRadio();
   serialTraceClose();
+  serviceFatalSignal();  // one that came after the last wait still ends the program by itself
   return 0;
 }

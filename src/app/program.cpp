@@ -10,6 +10,7 @@
 #include "menu/menus.h"
 #include "menu/title.h"
 #include "platform/dos_files.h"
+#include "platform/fatal_signal.h"
 #include "platform/pc_clock.h"
 #include "platform/video.h"
 #include "print_help/help_file.h"
@@ -92,6 +93,15 @@ void buildMainScreen() {
   restoreScreen(MAIN_SCREEN_BUFFER);
 }
 
+void redrawAfterMenus() {
+  saveScreen(TABLE_BUFFER);
+  drawHeaderLine(TABLE_BUFFER);
+  // A loaded file, a radio read or a changed image byte may bring a model of another capacity.
+  drawChannelNumbers(TABLE_BUFFER);
+  drawAllChannelRows(TABLE_BUFFER);
+  restoreScreen(TABLE_BUFFER);
+}
+
 void runMainLoop() {
   bool showMenu = false;
   for (;;) {
@@ -103,10 +113,7 @@ void runMainLoop() {
       runMenus();
       drawClock(CLOCK_BUFFERS_ONLY);
       restoreScreen(MAIN_SCREEN_BUFFER);
-      saveScreen(TABLE_BUFFER);
-      drawHeaderLine(TABLE_BUFFER);
-      drawAllChannelRows(TABLE_BUFFER);
-      restoreScreen(TABLE_BUFFER);
+      redrawAfterMenus();
     }
     if (exitRequested) break;
     showMenu = !showMenu;
@@ -118,6 +125,7 @@ void shutdownProgram() {
   releaseHelpBuffer();
   releaseAllScreens();
   saveSettings();
+  setFatalExitStep(nullptr);  // written: a fatal signal from here on has nothing more to write
   removeCriticalErrorHandler();
   saveScreen(MAIN_SCREEN_BUFFER);
   fillChars(MAIN_SCREEN_BUFFER, 0);
@@ -136,6 +144,8 @@ int runProgram(bool serviceItems, const std::string& treeRoot, const std::string
   memoryMapEnabled = serviceItems ? 1 : 0;
   loadSettings();
   refreshDefaultHelpFile(treeRoot, helpSource);
+  // From here on the settings in memory are the user's: a fatal signal writes them as an exit does.
+  setFatalExitStep(saveSettingsQuietly);
   showTitleScreen();
   waitAnyKey();
   buildMainScreen();

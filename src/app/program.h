@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
-void initialiseProgram();           // blink, cursor, hooks, adapter, defaults, colours, timer, number texts
-void buildMainScreen();             // the main screen picture of a new data set, shown
-void runMainLoop();                 // channel table and menus in turn until exitRequested
-void shutdownProgram();             // settings written, screen cleared, cursor and hooks restored
+void initialiseProgram();  // blink, cursor, hooks, adapter, defaults, colours, timer, number texts
+void buildMainScreen();    // the main screen picture of a new data set, shown
+void redrawAfterMenus();   // status lines, channel numbers and rows from editImage, after a menu command
+void runMainLoop();        // channel table and menus in turn until exitRequested
+void shutdownProgram();    // settings written, screen cleared, cursor and hooks restored
 int runProgram(bool serviceItems);  // the whole program; serviceItems: started with "tolvik"
 
 // The same with the default drive tree and the program's help file: once the settings are read, a

@@ -45,9 +45,6 @@ int16_t readSettingsFile(const char* hostPath, SettingsValues* candidate) {
 int16_t writeSettingsFile(const char* hostPath, const SettingsValues& values) {
   SettingsRecord record;
   buildSettingsRecord(values, &record);
-  int16_t result = writeFileReplacing(hostPath, record.bytes, SETTINGS_SIZE);
-  // The file is writable but its directory is not, so no temporary file can stand beside it: the
-  // record is written over the old one, which is all that can be done there.
-  if (result == REPLACE_CANNOT_CREATE) result = writeFileInPlace(hostPath, record.bytes, SETTINGS_SIZE);
-  return result;
+  // A writable file in a directory that takes no temporary file is written over in place there.
+  return writeFileReplacing(hostPath, record.bytes, SETTINGS_SIZE);
 }

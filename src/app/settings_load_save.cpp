@@ -51,6 +51,14 @@ void loadSettings() {
   if (result == SETTINGS_READ_DONE) takeSettingsValues(candidate);
 }
 
+void saveSettingsQuietly() {
+  SettingsValues values;
+  currentSettingsValues(&values);
+  criticalError = 0;
+  writeSettingsFile(SETTINGS_FILE_NAME, values);
+  criticalError = 0;
+}
+
 void saveSettings() {
   SettingsValues values;
   currentSettingsValues(&values);

@@ -13,5 +13,6 @@ void currentSettingsValues(
 // Take the values into memory: no COM2 on the machine gives COM1; a monochrome adapter gives
 // "Black & White"; the working colours follow the display mode.
 void takeSettingsValues(const SettingsValues& values);
-void loadSettings();  // read the file at start-up; the defaults stay when it is missing or short
-void saveSettings();  // write the file at shutdown; a failure is reported and the old file kept
+void loadSettings();         // read the file at start-up; the defaults stay when it is missing or short
+void saveSettings();         // write the file at shutdown; a failure is reported and the old file kept
+void saveSettingsQuietly();  // the same when a fatal signal ends the program: nothing shown or waited for

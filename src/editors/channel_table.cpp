@@ -122,6 +122,11 @@ void drawChannelScreen(int16_t b) {
   putFrameLine(b, 0, 23, 80, FRAME_BOTTOM);
   putTextWidth(b, 1, 5, 78, HEADING_1);
   putTextWidth(b, 1, 6, 78, HEADING_2);
+  drawChannelNumbers(b);
+  showKeyHints(b, HINTS_PLAIN, "");
+}
+
+void drawChannelNumbers(int16_t b) {
   const int16_t capacity = channelCapacity();
   for (int16_t i = 0; i < CHANNEL_COUNT; ++i) {
     char number[8];
@@ -131,7 +136,6 @@ void drawChannelScreen(int16_t b) {
       std::strcpy(number, "  ");
     putText(b, CHANNEL_NUMBER_COLUMN, static_cast<int16_t>(TABLE_FIRST_ROW + i), number);
   }
-  showKeyHints(b, HINTS_PLAIN, "");
 }
 
 void drawHeaderLine(int16_t b) {

@@ -12,6 +12,7 @@ extern int16_t windowRow;      // screen row of the cursor relative to the first
 extern int16_t currentColumn;  // 0 Rx, 1 Tx, 2 Dec, 3 Enc, 4 Bsy, 5 Shft
 
 void drawChannelScreen(int16_t buffer);   // frame, headings, channel numbers, plain hints (open buffer)
+void drawChannelNumbers(int16_t buffer);  // "%2d" for channels 1..channelCapacity, blanks below (open buffer)
 void drawHeaderLine(int16_t buffer);      // rows 0 and 2 and the key hints of the cell (open buffer)
 void drawAllChannelRows(int16_t buffer);  // the 16 rows from channel 1 (open buffer)
 void drawChannelRows(int16_t buffer, int16_t first);  // the 16 rows from record `first`: save, draw, show

@@ -146,8 +146,9 @@ void modelTypeDialog() {
           tableResetRequested = 1;
           return;
         }
-        // Esc, or a confirmed exit, in the question unwinds the dialog too; Cancel and Alt keep it.
-        if (exitRequested || dialogEndKey == KEY_ESC) {
+        // Cancel, Esc and Alt put the old model and band back and the dialog goes on; a confirmed
+        // exit (F3 in the question) unwinds it at once.
+        if (exitRequested) {
           drawHeaderLine(MAIN_SCREEN_BUFFER);
           restoreScreen(MODEL_ENTRY_BUFFER);
           lastKey = KEY_ESC;

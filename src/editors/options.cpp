@@ -1,5 +1,7 @@
 #include "editors/options.h"
 
+#include <cstring>
+
 #include "core/channel_text.h"
 #include "core/radio_image.h"
 #include "core/text_number.h"
@@ -80,6 +82,19 @@ static const uint8_t HOT_LETTERS[OPTION_FIELD_COUNT] = {'T', 'S', 'B', 'A', 'W'}
 static const int16_t HOT_COLUMNS[OPTION_FIELD_COUNT] = {18, 18, 18, 19, 18};
 // Cells of the bracketed values of the beep tone, battery save and Wide/Narrow fields.
 static const int16_t BRACKET_CELLS[OPTION_FIELD_COUNT] = {0, 0, 5, 9, 8};
+static const int16_t TOT_CELLS = 3;      // the time-out timer's field
+static const int16_t SQUELCH_CELLS = 1;  // the squelch level's field
+
+// The value text of a field as its cells show it: a stored value too long for the field (a
+// squelch level beyond 0..9 from a radio or a file) is shown as dashes; the byte stays as it is.
+static void formatShownOptionField(int16_t field, char* out) {
+  formatOptionField(field, out);
+  const int16_t cells = field == 0 ? TOT_CELLS : field == 1 ? SQUELCH_CELLS : 0;
+  if (cells > 0 && std::strlen(out) > static_cast<size_t>(cells)) {
+    std::memset(out, '-', static_cast<size_t>(cells));
+    out[cells] = '\0';
+  }
+}
 
 void drawOptionalFeatureDialog(int16_t buffer, int16_t field) {
   const uint8_t a = roleAttr[WINDOWS];
@@ -94,7 +109,7 @@ void drawOptionalFeatureDialog(int16_t buffer, int16_t field) {
     putTextAttr(buffer, 16, row, a, FEATURE_ROWS[i]);
     putHotLetter(buffer, HOT_COLUMNS[i], row, a, HOT_LETTERS[i]);
     char text[16];
-    formatOptionField(i, text);
+    formatShownOptionField(i, text);
     putText(buffer, 42, row, text);
   }
   // No seconds unit after "Off".
@@ -180,13 +195,15 @@ void optionalFeatureDialog() {
   for (;;) {
     helpTopic = static_cast<int16_t>(HELP_TIME_OUT_TIMER + optionField);
     drawOptionalFeatureDialog(OPTIONS_DIALOG_BUFFER, optionField);
-    char text[40] = {};
+    char value[40] = {};  // the stored value, which Space and Shift+Space step from
+    char text[40] = {};   // the field as shown and typed
     int16_t edited = -1;
     if (optionField < 2) {
-      formatOptionField(optionField, text);
+      formatOptionField(optionField, value);
+      formatShownOptionField(optionField, text);
       spaceEndsField = 1;
       edited = editField(42, static_cast<int16_t>(10 + optionField), roleAttr[WINDOWS],
-                         optionField == 0 ? 3 : 1, FIELD_DECIMAL, text);
+                         optionField == 0 ? TOT_CELLS : SQUELCH_CELLS, FIELD_DECIMAL, text);
       spaceEndsField = 0;
     } else {
       getKey();
@@ -196,7 +213,7 @@ void optionalFeatureDialog() {
     switch (lastKey) {
       case KEY_F2:
       case KEY_SHIFT_F2:
-        changeOptionField(optionField, text, band);
+        changeOptionField(optionField, value, band);
         break;
       case KEY_ENTER:
         if (edited != -1) storeOptionField(optionField, text);

@@ -51,13 +51,11 @@ int16_t checkModelAllowed(const RadioImage& image) {
 }
 
 int16_t parseDataFile(const uint8_t* bytes, size_t size, RadioImage* candidate) {
-  // Whatever the file did not supply is 0xFF, never what an earlier file or memory left there.
-  uint8_t whole[DATA_FILE_SIZE];
-  std::memset(whole, 0xFF, sizeof whole);
-  std::memcpy(whole, bytes, size < sizeof whole ? size : sizeof whole);
-  if (checkDataFileSignature(whole) != 0) return DATA_FILE_NOT_OURS;
+  if (size < DATA_FILE_SIGNATURE_SIZE || checkDataFileSignature(bytes) != 0) return DATA_FILE_NOT_OURS;
+  // A file cut short (a copy broken off, a full disk) would replace the data with erased bytes.
+  if (size < static_cast<size_t>(DATA_FILE_SIZE)) return DATA_FILE_TOO_SHORT;
   RadioImage image;
-  std::memcpy(image.bytes, whole + DATA_FILE_HEADER_SIZE, IMAGE_SIZE);
+  std::memcpy(image.bytes, bytes + DATA_FILE_HEADER_SIZE, IMAGE_SIZE);
   if (checkModelAllowed(image) != 0) return DATA_FILE_REFUSED_MODEL;
   *candidate = image;
   return DATA_FILE_READ;
@@ -70,7 +68,8 @@ int16_t readDataFile(const char* dosPath, RadioImage* candidate) {
     if (file != nullptr) std::fclose(file);
     return DATA_FILE_DISK_ERROR;
   }
-  if (file == nullptr) return DATA_FILE_NOT_FOUND;
+  // A file that is there but cannot be opened is one the host does not let the user read.
+  if (file == nullptr) return dosFileExists(dosPath) ? DATA_FILE_UNREADABLE : DATA_FILE_NOT_FOUND;
   uint8_t bytes[DATA_FILE_SIZE];
   const size_t got = std::fread(bytes, 1, sizeof bytes, file);  // bytes after the image are ignored
   std::fclose(file);

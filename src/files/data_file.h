@@ -27,17 +27,21 @@ constexpr int16_t DATA_FILE_DISK_ERROR = 1;     // a disk error: criticalError h
 constexpr int16_t DATA_FILE_NOT_FOUND = 2;      // no such file, or it cannot be opened
 constexpr int16_t DATA_FILE_NOT_OURS = 3;       // no signature: another program's file
 constexpr int16_t DATA_FILE_REFUSED_MODEL = 4;  // a model this program must not load
+constexpr int16_t DATA_FILE_TOO_SHORT = 5;      // shorter than a data file: cut short, not loaded
+constexpr int16_t DATA_FILE_UNREADABLE = 6;     // there, but the host does not let the user read it
 
 void buildDataFilePath(const char* directory, const char* name, char* out);  // out: 60 bytes
 void buildDataFileHeader(DataFileHeader* header);                            // the header this program writes
 void buildDataFileBytes(const RadioImage& image, uint8_t* out);  // header and image: DATA_FILE_SIZE bytes
 int16_t checkDataFileSignature(const uint8_t* header);           // 0 ours; 2 another program's file
 int16_t checkModelAllowed(const RadioImage& image);              // 0 the image may be loaded; 1 refused
-// The image of a file's bytes: a file cut short reads as erased bytes (0xFF) past its end, bytes
-// after the image are ignored. DATA_FILE_READ, DATA_FILE_NOT_OURS or DATA_FILE_REFUSED_MODEL; the
-// candidate is written only for DATA_FILE_READ.
+// The image of a file's bytes; bytes after the image are ignored. DATA_FILE_READ,
+// DATA_FILE_NOT_OURS, DATA_FILE_TOO_SHORT (fewer than DATA_FILE_SIZE bytes, even with the
+// signature) or DATA_FILE_REFUSED_MODEL; the candidate is written only for DATA_FILE_READ.
 int16_t parseDataFile(const uint8_t* bytes, size_t size, RadioImage* candidate);
-int16_t readDataFile(const char* dosPath, RadioImage* candidate);  // a DATA_FILE_* result, as parseDataFile
+// A DATA_FILE_* result, as parseDataFile, or DATA_FILE_DISK_ERROR, DATA_FILE_NOT_FOUND,
+// DATA_FILE_UNREADABLE.
+int16_t readDataFile(const char* dosPath, RadioImage* candidate);
 // The file of an image, written beside the old one and renamed over it only when every byte
 // reached the disk: a REPLACE_* result of the DOS file layer.
 int16_t writeDataFile(const char* dosPath, const RadioImage& image);

@@ -37,8 +37,13 @@ int16_t loadDataFile(const char* name) {
     return 1;
   }
   if (read == DATA_FILE_NOT_FOUND) return 2;
+  if (read == DATA_FILE_UNREADABLE) {
+    // The host refused the file, as it refuses one that may not be written: said as a save says it.
+    reportDiskError(1);
+    return 2;
+  }
   if (read != DATA_FILE_READ) {
-    // Not one of ours, or a model that must not be loaded.
+    // Not one of ours, cut short, or a model that must not be loaded.
     showError(OTHER_DATA_FILE, 1);
     waitAnyKey();
     return 2;

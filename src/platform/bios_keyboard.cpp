@@ -4,12 +4,13 @@
 // the key buffer (scan code and character words, read one at a time) and the shift flags (the
 // modifier keys held now). Here both are fed from the one timeline:
 //  - asking whether a key is waiting moves the key presses at the head of the timeline into the
-//    key buffer;
+//    key buffer while it has room (the others wait in the timeline: nothing typed is lost);
 //  - reading the shift flags does the same and then applies at most one modifier change, so a press
 //    and a release that arrived together are still seen one poll apart;
 //  - a modifier change that came after a key press waits until that key has been read or one tick
 //    has passed since it entered the buffer, so the key is read with the modifiers it was typed
-//    with and nothing can wait forever on a release behind a key nobody reads.
+//    with and nothing can wait forever on a release behind a key nobody reads (behind a full
+//    buffer the first change goes ahead of the keys still waiting once that tick has passed).
 // A caller that asks for keys twice in a row without reading the flags in between does not look
 // at them: for it the modifier changes in front of the next key are applied at once.
 #include "platform/bios_keyboard.h"
@@ -49,7 +50,8 @@ void pushInputEvent(const InputEvent& event) {
     ++timelineCount;
     return;
   }
-  // Full: keys are dropped like a PC's, but a modifier change must not be lost or the modifier
+  // Full (a thousand events unread): keys are dropped like a PC's, but a modifier change must not
+  // be lost or the modifier
   // would stay held. It takes the place of the newest key; a release that meets its own press
   // at the tail cancels it.
   if (event.type == EVENT_KEY) return;
@@ -74,34 +76,48 @@ int pendingInputEvents() {
   return timelineCount;
 }
 
-// Move the key presses at the head of the timeline into the key buffer; a full buffer drops them.
+// Move the key presses at the head of the timeline into the key buffer while it has room; the
+// others wait in the timeline, so nothing typed is lost.
 static void moveKeysToBuffer() {
-  while (timelineCount > 0 && timelineAt(0).type == EVENT_KEY) {
+  while (timelineCount > 0 && timelineAt(0).type == EVENT_KEY && keyCount < KEY_BUFFER_WORDS) {
     const InputEvent& key = timelineAt(0);
-    if (keyCount < KEY_BUFFER_WORDS) {
-      keyBuffer[(keyHead + keyCount) % KEY_BUFFER_WORDS] = static_cast<uint16_t>(key.scan << 8 | key.ch);
-      ++keyCount;
-      lastKeyBufferedAt = clockMillis();
-    }
+    keyBuffer[(keyHead + keyCount) % KEY_BUFFER_WORDS] = static_cast<uint16_t>(key.scan << 8 | key.ch);
+    ++keyCount;
+    lastKeyBufferedAt = clockMillis();
     dropTimelineHead();
   }
 }
 
-// Every key still in the buffer came before the change at the head of the timeline; the change
-// waits while the newest of them is unread and younger than one tick.
+// Every key still in the buffer came before the next modifier change; the change waits while the
+// newest of them is unread and younger than one tick.
 static bool headChangeBlocked() {
   return keyCount > 0 && clockMillis() - lastKeyBufferedAt < TICK_MILLIS;
 }
 
-// Apply the modifier change at the head of the timeline, when there is one and it may go.
+// The place in the timeline of the modifier change that goes next, or -1. Normally that is the
+// head. While the buffer is full, keys wait in front of it; a caller that reads no keys for a tick
+// (the key reader while Ctrl is held) would then never see the release it waits for, so the first
+// change behind those keys goes next.
+static int nextChangeIndex() {
+  if (timelineCount == 0) return -1;
+  if (timelineAt(0).type != EVENT_KEY) return 0;
+  if (keyCount < KEY_BUFFER_WORDS) return -1;
+  for (int i = 1; i < timelineCount; ++i)
+    if (timelineAt(i).type != EVENT_KEY) return i;
+  return -1;
+}
+
+// Apply the next modifier change, when there is one and it may go.
 static bool applyHeadChange() {
-  if (timelineCount == 0 || timelineAt(0).type == EVENT_KEY || headChangeBlocked()) return false;
-  const InputEvent& change = timelineAt(0);
+  const int index = nextChangeIndex();
+  if (index < 0 || headChangeBlocked()) return false;
+  const InputEvent change = timelineAt(index);
   if (change.type == EVENT_MOD_DOWN) {
     shiftState |= change.modifier;
   } else {
     shiftState &= static_cast<uint8_t>(~change.modifier);
   }
+  for (int i = index; i > 0; --i) timelineAt(i) = timelineAt(i - 1);  // the keys in front keep their order
   dropTimelineHead();
   return true;
 }
@@ -125,7 +141,7 @@ bool biosKeyWaiting() {
   // loop must not spin while a release behind that key waits for its tick.
   bool keyIgnored = keyCount > 0 && unreadReports >= 2;
   if ((keyCount == 0 && timelineCount == 0) || keyIgnored) {
-    if (keyIgnored && timelineCount > 0 && timelineAt(0).type != EVENT_KEY && headChangeBlocked())
+    if (keyIgnored && nextChangeIndex() >= 0 && headChangeBlocked())
       requestWakeAt(lastKeyBufferedAt + TICK_MILLIS);
     platformIdleForKeys();
     consoleOps.pumpInput();
@@ -156,7 +172,10 @@ uint8_t biosShiftFlags() {
 
 void biosFlushKeyboard() {
   consoleOps.pumpInput();
-  moveKeysToBuffer();
-  keyHead = keyCount = 0;
+  // Keys waiting in the timeline for room in the buffer were typed before the flush as well.
+  do {
+    keyHead = keyCount = 0;
+    moveKeysToBuffer();
+  } while (keyCount > 0);
   unreadReports = 0;
 }

@@ -3,7 +3,8 @@
 // The input decoder (or a test script) appends events in arrival order: modifier pressed,
 // modifier released, key pressed. The BIOS calls below turn that timeline into what a PC shows:
 // a key buffer of (scan code, character) words and the shift flags, kept apart.
-//  - biosKeyWaiting moves the key presses at the head of the timeline into the key buffer.
+//  - biosKeyWaiting moves the key presses at the head of the timeline into the key buffer while it
+//    has room; the rest wait in the timeline, so a burst longer than the buffer loses nothing.
 //  - biosShiftFlags does the same, then applies at most one modifier change; a change that came
 //    after a key press waits until that key was read or one tick passed since it was buffered.
 #pragma once

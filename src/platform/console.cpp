@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include "platform/fatal_signal.h"
 #include "platform/pc_clock.h"
 
 static void presentNothing() {}
@@ -30,12 +31,15 @@ void setIdleDrain(void (*drain)()) {
   idleDrain = drain;
 }
 
-// Waits until input, `until` or an earlier requested deadline; then the timer catches up.
+// Waits until input, `until` or an earlier requested deadline; then the timer catches up. A fatal
+// signal ends the wait (and the program) here, in the normal flow.
 static void idleUntil(uint64_t until) {
+  serviceFatalSignal();
   uint64_t now = clockMillis();
   if (wakeAt != 0 && wakeAt < until) until = wakeAt > now ? wakeAt : now;
   wakeAt = 0;
   consoleOps.waitInput(until);
+  serviceFatalSignal();
   // What woke the wait on the watched descriptor is taken in now, as the serial interrupt would
   // have, so an unread byte never makes the next wait return at once.
   if (idleDrain != nullptr && watchFd >= 0) idleDrain();

@@ -98,15 +98,15 @@ int16_t dosFreeSpace(char driveLetter, uint32_t* bytes);
 uint32_t clampFreeBytes(uint64_t blocks, uint64_t blockSize);  // blocks x size, at most 0xFFFFFFFF
 
 // Safe replacing writes, for every file the program saves: a temporary file beside the target
-// (created exclusively, mode 0644 or the old file's mode), every write and the fsync checked, then
-// renamed over the target; on failure the temporary file is removed and the old file stays. A
-// target that could not be opened for writing (a directory, a read-only file) is refused.
+// (".zep71r-HOST-PID-N.tmp", created exclusively, mode 0644 or the old file's mode), every write and
+// the fsync checked, then renamed over the target; on failure the temporary file is removed and the
+// old file stays. A target that is a symbolic link is followed and the file it names replaced. A
+// target that could not be opened for writing (a directory, a read-only file) is refused; a
+// writable one in a directory that takes no new file is overwritten in place (room made first, the
+// whole at offset 0, synced; a failure writes the old bytes back). Temporary files of this host
+// whose process no longer runs (a save that was killed) are removed from the directory written.
 int16_t writeFileReplacing(const std::string& hostPath, const uint8_t* data, size_t size);  // REPLACE_*
 int16_t dosWriteFileReplacing(const char* dosPath, const uint8_t* data, size_t size);       // REPLACE_*
-// An existing writable file overwritten in place, for a file whose directory refuses the temporary
-// file of a replacing write: REPLACE_DONE; REPLACE_CANNOT_CREATE when it is missing or not writable;
-// REPLACE_DISK_FULL; REPLACE_IO_ERROR (no critical error is raised).
-int16_t writeFileInPlace(const std::string& hostPath, const uint8_t* data, size_t size);
 
 // Files outside the drives (the settings file in the current directory), by host path.
 constexpr int16_t HOST_READ_DONE = 0;  // opened; *got bytes were read (fewer at its end or on an error)

@@ -683,22 +683,26 @@ static uint64_t netNextInput() {
   return 0;
 }
 
-const SerialDeviceOps netSerialDevice = {netOpen,  netRead,   netWrite,   netSetLines,
-                                         netClose, netIsOpen, netWatchFd, netNextInput};
-
-int netSerialExitFd(bool* doublesFF) {
-  if (net.fd < 0 || net.gone || !net.established) return -1;
-  *doublesFF = net.kind == NET_PORT_RFC2217;
+int16_t netSerialWriteFromSignal(const uint8_t* bytes, int16_t count) {
+  const int fd = net.fd;
+  if (fd < 0 || net.gone || count < 0) return -1;
   // What waits in our own queue goes first, so the frame never lands inside an earlier one.
   while (net.outLength > 0) {
-    ssize_t n = ::send(net.fd, net.out, static_cast<size_t>(net.outLength), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      std::memmove(net.out, net.out + n, static_cast<size_t>(net.outLength - n));
-      net.outLength = static_cast<int16_t>(net.outLength - n);
-      continue;
-    }
+    ssize_t n = ::send(fd, net.out, static_cast<size_t>(net.outLength), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    return -1;
+    if (n <= 0) return 0;  // the socket takes no more now: nothing may wait here
+    std::memmove(net.out, net.out + n, static_cast<size_t>(net.outLength - n));
+    net.outLength = static_cast<int16_t>(net.outLength - n);
   }
-  return net.fd;
+  int16_t done = 0;
+  while (done < count) {
+    uint8_t encoded[2] = {bytes[done], 0};
+    const int16_t length = net.kind == NET_PORT_TCP ? 1 : telnetEncodeData(bytes[done], encoded);
+    if (::send(fd, encoded, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT) != length) break;
+    ++done;
+  }
+  return done;
 }
+
+const SerialDeviceOps netSerialDevice = {netOpen,  netRead,   netWrite,   netSetLines,
+                                         netClose, netIsOpen, netWatchFd, netNextInput};

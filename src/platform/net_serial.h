@@ -49,6 +49,8 @@ extern const SerialDeviceOps netSerialDevice;  // the operations of a network po
 // the reason in *error (may be null).
 int16_t netPortParse(const char* path, NetPortAddress* out, const char** error);
 bool netPortIsNetwork(const char* path);  // path begins with a scheme ("name://"), good or bad
-// From the fatal-signal path (async-signal-safe): the open connection's socket with our queued bytes sent, or
-// -1; doublesFF says whether 0xFF must be doubled on it (RFC 2217).
-int netSerialExitFd(bool* doublesFF);
+// serialDeviceWriteFromSignal for a network port: the data bytes as the port sends them (0xFF
+// doubled on RFC 2217), sent at once without waiting
+// and after the bytes our own queue still holds (so the frame never lands inside an earlier one);
+// the bytes taken, or -1 when not connected.
+int16_t netSerialWriteFromSignal(const uint8_t* bytes, int16_t count);

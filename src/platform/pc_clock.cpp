@@ -12,6 +12,11 @@ static uint64_t lastServicedTick = 0;
 static bool tickBaseSet = false;
 static void (*tickHook)() = nullptr;
 
+static void readHostRealtime(timespec* now) {
+  clock_gettime(CLOCK_REALTIME, now);
+}
+void (*realtimeClockHook)(timespec* now) = readHostRealtime;
+
 static uint64_t hostMillis() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -51,9 +56,12 @@ void getDosDateTime(DosDateTime* out) {
                        static_cast<int16_t>(t.tm_min),         static_cast<int16_t>(t.tm_sec)};
     return;
   }
-  time_t now = time(nullptr);
+  // The same clock as millisToNextSecond: the coarser time() may still tell the old second when a
+  // wait for the next one ends, and the status-line clock would then run a second late.
+  timespec now;
+  realtimeClockHook(&now);
   tm t{};
-  localtime_r(&now, &t);
+  localtime_r(&now.tv_sec, &t);
   *out = DosDateTime{static_cast<int16_t>(t.tm_year + 1900), static_cast<int16_t>(t.tm_mon + 1),
                      static_cast<int16_t>(t.tm_mday),        static_cast<int16_t>(t.tm_hour),
                      static_cast<int16_t>(t.tm_min),         static_cast<int16_t>(t.tm_sec)};
@@ -62,7 +70,7 @@ void getDosDateTime(DosDateTime* out) {
 uint64_t millisToNextSecond() {
   if (virtualActive) return 1000u - (virtualMillis - virtualOrigin) % 1000u;
   timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
+  realtimeClockHook(&ts);
   return 1000u - static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 

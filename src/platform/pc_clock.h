@@ -3,6 +3,7 @@
 // clock of the headless console, which moves only when the program waits.
 #pragma once
 #include <cstdint>
+#include <ctime>
 
 constexpr double TICKS_PER_SECOND = 18.2065;  // 1,193,180 / 65,536
 constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // BIOS daily count at midnight
@@ -17,8 +18,9 @@ uint64_t tickStartMillis(uint64_t tick);  // the clock time at which tick number
 uint32_t biosDailyTicks();                // the BIOS time-of-day count: ticks since local midnight
 void getDosDateTime(DosDateTime* out);    // the local date and time (virtual under the headless console)
 uint64_t millisToNextSecond();            // until the date and time's second changes (1..1000)
-void setTimerTickHook(void (*hook)());    // the routine run once per elapsed timer tick (the 1Ch hook)
-void serviceTimer();                      // run the tick hook once for every tick elapsed since the last call
+extern void (*realtimeClockHook)(timespec* now);  // the host's wall clock (CLOCK_REALTIME); tests replace it
+void setTimerTickHook(void (*hook)());  // the routine run once per elapsed timer tick (the 1Ch hook)
+void serviceTimer();                    // run the tick hook once for every tick elapsed since the last call
 
 void useVirtualClock(uint64_t startMillis, const DosDateTime& start);  // headless console: freeze the clock
 bool virtualClockActive();                  // true while the virtual clock is in use

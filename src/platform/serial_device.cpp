@@ -6,7 +6,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
+#include "platform/fatal_signal.h"
 #include "platform/net_serial.h"
 #include "platform/serial_trace.h"
 
@@ -23,7 +26,9 @@ char serialDeviceError[SERIAL_ERROR_SIZE] = "";
 static int deviceFd = -1;
 static termios savedSettings;      // the settings found at open, given back at close
 static char devicePath[200] = "";  // the device in use, for the error texts
-static bool deviceGone = false;    // the device hung up or failed; nothing more is tried on it
+// The device hung up or failed, or a fatal signal gave it back: nothing more is tried on it.
+static volatile sig_atomic_t deviceGone = 0;
+static volatile sig_atomic_t signalFd = -1;  // the descriptor a fatal signal gives back; -1 none
 
 static constexpr int DRAIN_LIMIT = 64;  // reads per call at most, so a flood cannot hold the program
 
@@ -90,14 +95,33 @@ static bool radioLineTaken(const termios& t) {
   return cfgetispeed(&t) == B9600 && cfgetospeed(&t) == B9600;
 }
 
-static bool exclusiveSet = false;  // this program set TIOCEXCL on the device it holds
+static volatile sig_atomic_t exclusiveSet = 0;  // this program set TIOCEXCL on the device it holds
+
+// The device's step on a fatal signal (platform/fatal_signal.h), in the handler: the settings it
+// had and the exclusive flag, if it was ours, given back with async-signal-safe calls only.
+static void releaseDeviceForSignal() {
+  const int fd = signalFd;
+  if (fd < 0) return;
+  tcsetattr(fd, TCSANOW, &savedSettings);
+  if (exclusiveSet) ioctl(fd, TIOCNXCL);
+  exclusiveSet = 0;
+  deviceGone = 1;  // the program ends at its next wait; nothing more goes out on the given-back line
+}
+
+// From here on the device holds settings of ours that a fatal signal must give back.
+static void holdForSignal(int fd) {
+  signalFd = fd;
+  setFatalRelease(FATAL_RELEASE_DEVICE, releaseDeviceForSignal);
+}
 
 static void releaseDevice(bool restoreSettings) {
   if (deviceFd < 0) return;
+  setFatalRelease(FATAL_RELEASE_DEVICE, nullptr);
+  signalFd = -1;
   if (restoreSettings) tcsetattr(deviceFd, TCSANOW, &savedSettings);
   // The exclusive flag belongs to the terminal, not to this descriptor: clear only our own.
   if (exclusiveSet) ioctl(deviceFd, TIOCNXCL);
-  exclusiveSet = false;
+  exclusiveSet = 0;
   flock(deviceFd, LOCK_UN);
   ::close(deviceFd);
   deviceFd = -1;
@@ -106,13 +130,46 @@ static void releaseDevice(bool restoreSettings) {
 // The settings are given back even to a device that went away; a failure then changes nothing.
 static void hostClose() {
   releaseDevice(true);
-  deviceGone = false;
+  deviceGone = 0;
 }
 
 static int16_t failOpen(int error, bool restoreSettings) {
   recordErrno(devicePath, error);
   releaseDevice(restoreSettings);
   return openResultFor(error);
+}
+
+// The controlling terminal's device number, as /proc/self/stat gives it (field 7, tty_nr); 0 none.
+static dev_t controllingTerminal() {
+  char text[1024];
+  int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  const char* after = std::strrchr(text, ')');  // the command name may hold spaces and brackets
+  char state;
+  int parent, group, session;
+  unsigned long number;
+  if (after == nullptr ||
+      std::sscanf(after + 1, " %c %d %d %d %lu", &state, &parent, &group, &session, &number) != 5)
+    return 0;
+  if (number == 0) return 0;
+  return makedev((number >> 8) & 0xFFF, (number & 0xFF) | ((number >> 12) & 0xFFF00));
+}
+
+// The program's own terminal, under any name: /dev/tty, the device of its input or output (a
+// /dev/pts/N, a link to it), or its controlling terminal. Frames sent there would go to the screen.
+static bool isOwnTerminal(int fd) {
+  struct stat device;
+  if (fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return false;
+  if (device.st_rdev == makedev(5, 0)) return true;  // /dev/tty: whatever the controlling terminal is
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat own;
+    if (fstat(standard, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == device.st_rdev) return true;
+  }
+  return device.st_rdev == controllingTerminal();
 }
 
 static int16_t hostOpen(const char* path) {
@@ -132,15 +189,24 @@ static int16_t hostOpen(const char* path) {
     return openResultFor(error);
   }
   deviceFd = fd;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
-    if (error == EWOULDBLOCK) {
-      setSerialDeviceError(devicePath, "Device or resource busy (another program has it open)");
-      releaseDevice(false);
-      return SERIAL_BUSY;
-    }
-    return failOpen(error, false);
+  if (isOwnTerminal(fd)) {
+    setSerialDeviceError(devicePath,
+                         "the program's own terminal (its screen and keyboard), not a radio line");
+    releaseDevice(false);
+    return SERIAL_OWN_TERMINAL;
   }
+  // Another program holds the line: by its lock, or by the exclusive flag, which the kernel does
+  // not enforce against the superuser (and which only its owner may clear).
+  int heldExclusively = 0;
+  const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  const int lockError = errno;
+  if (!locked && ioctl(fd, TIOCGEXCL, &heldExclusively) != 0) heldExclusively = 0;
+  if ((locked && lockError == EWOULDBLOCK) || heldExclusively) {
+    setSerialDeviceError(devicePath, "Device or resource busy (another program has it open)");
+    releaseDevice(false);
+    return SERIAL_BUSY;
+  }
+  if (locked) return failOpen(lockError, false);
   if (tcgetattr(fd, &savedSettings) != 0) {
     int error = errno;
     if (error == ENOTTY || error == EINVAL) {
@@ -150,10 +216,14 @@ static int16_t hostOpen(const char* path) {
     }
     return failOpen(error, false);
   }
-  if (ioctl(fd, TIOCEXCL) == 0)
-    exclusiveSet = true;
-  else if (!linesRefusalTolerated(errno))
-    return failOpen(errno, false);
+  // From here a fatal signal gives the line back; the flag counts as ours from before it is set,
+  // as nobody else held it.
+  holdForSignal(fd);
+  exclusiveSet = 1;
+  if (ioctl(fd, TIOCEXCL) != 0) {
+    exclusiveSet = 0;
+    if (!linesRefusalTolerated(errno)) return failOpen(errno, false);
+  }
 
   termios wanted = savedSettings;
   makeRadioLine(&wanted);
@@ -166,7 +236,7 @@ static int16_t hostOpen(const char* path) {
     return SERIAL_SETTINGS_FAILED;
   }
   tcflush(fd, TCIFLUSH);
-  deviceGone = false;
+  deviceGone = 0;
   return SERIAL_OPEN_OK;
 }
 
@@ -177,7 +247,7 @@ static int16_t markGone(int error) {
     else
       recordErrno(devicePath, error);
   }
-  deviceGone = true;
+  deviceGone = 1;
   return SERIAL_GONE;
 }
 
@@ -334,15 +404,33 @@ void useHostSerialDevice() {
   serialDeviceOps = HOST_DEVICE;
 }
 
+int16_t serialDeviceWriteFromSignal(const uint8_t* bytes, int16_t count) {
+  if (openBackend == &netSerialDevice) return netSerialWriteFromSignal(bytes, count);
+  const int fd = signalFd;
+  if (fd < 0 || count < 0) return -1;
+  int16_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the line takes no more now (or went away): nothing may wait here
+    done = static_cast<int16_t>(done + n);
+  }
+  return done;
+}
+
+// The exit frame: set as the radio's release step, so the fatal-signal handler sends it before
+// the device's own step gives the line its settings back.
 static uint8_t exitFrame[SERIAL_EXIT_FRAME_SIZE];
 static volatile sig_atomic_t exitFrameLength = 0;
 static constexpr int EXIT_FRAME_WAITS = 40;  // 5 ms each: how long the frame may take to leave
 
 void serialDeviceArmExitFrame(const uint8_t* bytes, int16_t count) {
+  setFatalRelease(FATAL_RELEASE_RADIO, nullptr);
   exitFrameLength = 0;
   if (count <= 0 || count > SERIAL_EXIT_FRAME_SIZE) return;
   std::memcpy(exitFrame, bytes, static_cast<size_t>(count));
   exitFrameLength = count;
+  setFatalRelease(FATAL_RELEASE_RADIO, serialDeviceWriteExitFrame);
 }
 
 int16_t serialDeviceExitFrame(uint8_t* out) {
@@ -352,39 +440,26 @@ int16_t serialDeviceExitFrame(uint8_t* out) {
 }
 
 void serialDeviceWriteExitFrame() {
-  int count = exitFrameLength;
+  const int16_t count = static_cast<int16_t>(exitFrameLength);
   exitFrameLength = 0;
   if (count <= 0) return;
-  // A network port takes the frame on its socket, 0xFF doubled where the Telnet line needs it.
-  uint8_t frame[2 * SERIAL_EXIT_FRAME_SIZE];
-  bool socket = openBackend == &netSerialDevice;
-  bool doublesFF = false;
-  int fd = socket ? netSerialExitFd(&doublesFF) : (deviceGone ? -1 : deviceFd);
-  if (fd < 0) return;
-  int length = 0;
-  for (int i = 0; i < count; ++i) {
-    frame[length++] = exitFrame[i];
-    if (doublesFF && exitFrame[i] == 0xFF) frame[length++] = 0xFF;
-  }
   const timespec pause = {0, 5 * 1000 * 1000};
-  int done = 0;
-  for (int wait = 0; wait < EXIT_FRAME_WAITS;) {
-    if (done < length) {
-      size_t left = static_cast<size_t>(length - done);
-      ssize_t n = socket ? ::send(fd, frame + done, left, MSG_NOSIGNAL | MSG_DONTWAIT)
-                         : ::write(fd, frame + done, left);
-      if (n > 0) {
-        done += static_cast<int>(n);
+  int16_t done = 0;
+  for (int wait = 0; wait < EXIT_FRAME_WAITS; ++wait) {
+    if (done < count) {
+      int16_t n = serialDeviceWriteFromSignal(exitFrame + done, static_cast<int16_t>(count - done));
+      if (n < 0) return;
+      done = static_cast<int16_t>(done + n);
+      if (done < count) {
+        nanosleep(&pause, nullptr);
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
-    } else {
-      // Written: let it leave the driver (or the socket) before whatever comes next changes the line.
-      int queued = 0;
-      if (ioctl(fd, socket ? SIOCOUTQ : TIOCOUTQ, &queued) != 0 || queued <= 0) return;
     }
+    // Written: on a tty, let it leave the driver before the device's step changes the line's
+    // settings (a socket's bytes go on after the program has ended).
+    const int fd = signalFd;
+    int queued = 0;
+    if (openBackend == &netSerialDevice || fd < 0 || ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
     nanosleep(&pause, nullptr);
-    ++wait;
   }
 }

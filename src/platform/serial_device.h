@@ -18,6 +18,7 @@ enum SerialOpenResult : int16_t {
   SERIAL_NOT_A_TTY = 4,        // the path is no serial device
   SERIAL_SETTINGS_FAILED = 5,  // the line settings were refused or did not stick
   SERIAL_OPEN_FAILED = 6,      // any other failure
+  SERIAL_OWN_TERMINAL = 7,     // the program's own terminal (its screen and keyboard), not a line
 };
 
 constexpr int16_t SERIAL_GONE = -1;        // read/write result: the device went away (cable, adapter)
@@ -43,13 +44,18 @@ extern char serialDeviceError[SERIAL_ERROR_SIZE];  // last host failure, "path: 
 void useHostSerialDevice();     // serialDeviceOps := the host device (a tty or a network port)
 void clearSerialDeviceError();  // forget the last failure (a new attempt begins)
 void setSerialDeviceError(const char* path, const char* reason);  // record "path: reason"
+// For a fatal signal's release step (platform/fatal_signal.h): bytes straight to the open host
+// device, bypassing the trace and the queue of a network port; async-signal-safe, never waits.
+// The bytes taken (fewer when the line takes no more now), or -1 when no host device is open.
+int16_t serialDeviceWriteFromSignal(const uint8_t* bytes, int16_t count);
 
 // The exit frame: bytes the fatal-signal path writes straight to the open host device before the
-// program ends. A radio operation that may leave the radio transmitting arms the frame that stops
-// it, and disarms it once the radio has stopped; count 0 disarms.
+// program ends (the radio's release step of platform/fatal_signal.h). A radio operation that may
+// leave the radio transmitting arms the frame that stops it, and disarms it once the radio has
+// stopped; count 0 disarms.
 constexpr int16_t SERIAL_EXIT_FRAME_SIZE = 16;  // bytes an exit frame holds at most
 void serialDeviceArmExitFrame(const uint8_t* bytes, int16_t count);
 int16_t serialDeviceExitFrame(uint8_t* out);  // the armed bytes into out (SERIAL_EXIT_FRAME_SIZE); count
 // Async-signal-safe: the armed frame to the open host device, once, and a short wait for it to leave
-// the driver; nothing when no frame is armed or no device is open.
+// a tty's driver; nothing when no frame is armed or no device is open.
 void serialDeviceWriteExitFrame();

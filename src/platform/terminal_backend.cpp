@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/fatal_signal.h"
 #include "platform/pc_clock.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_input.h"
@@ -43,9 +44,16 @@ static void present() {
   presentPage();
 }
 
+// Read what the terminal sent; while it is too small for the page, nobody sees what a key would do,
+// so the keys are thrown away.
+static void pumpTerminalInput() {
+  terminalInputSetDiscarding(!terminalDisplayReady());
+  terminalInputPump();
+}
+
 static void pumpInput() {
   serviceSignalsIfPending();
-  if (terminalSessionActive()) terminalInputPump();
+  if (terminalSessionActive()) pumpTerminalInput();
 }
 
 // The input decoder's own deadline (a pending lone Esc); one already due is settled by pumping,
@@ -54,7 +62,7 @@ static uint64_t inputDeadline(uint64_t now) {
   if (!terminalSessionActive()) return 0;
   uint64_t deadline = terminalInputDeadline();
   if (deadline != 0 && deadline <= now) {
-    terminalInputPump();
+    pumpTerminalInput();
     deadline = terminalInputDeadline();
     if (deadline != 0 && deadline <= now) deadline = 0;
   }
@@ -103,7 +111,8 @@ static void waitInput(uint64_t untilMillis) {
     return ready > 0 && slot >= 0 && (fds[slot].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   };
   // A terminal that hung up can send no key any more: the program ends as a hang-up signal says.
-  if (hungUp(inputSlot) && (fds[inputSlot].revents & (POLLHUP | POLLERR))) raise(SIGHUP);
+  if (hungUp(inputSlot) && (fds[inputSlot].revents & (POLLHUP | POLLERR)) && fatalSignalPending() == 0)
+    raise(SIGHUP);
   inputHungUp = hungUp(inputSlot);
   watchHungUp = hungUp(watchSlot);
 
@@ -113,7 +122,7 @@ static void waitInput(uint64_t untilMillis) {
   // Keys are taken in as they arrive, as the PC's keyboard interrupt does, whether or not the
   // program is reading the keyboard just now.
   if (inputSlot >= 0 && ready > 0 && (fds[inputSlot].revents & POLLIN) && terminalSessionActive()) {
-    terminalInputPump();
+    pumpTerminalInput();
   }
   if (blinking && blinkPhaseAt(clockMillis()) != shownPhaseOn) presentPage();
 }
@@ -122,8 +131,16 @@ static void bell() {
   if (terminalSessionActive()) terminalWriteAll("\a", 1);
 }
 
+// The terminal goes back to the shell with what the page shows above the cursor (the banner of
+// the shell's screen) drawn at the top of its own screen, and the cursor where the page has it,
+// so the shell's prompt comes under the banner.
 static void suspend() {
   terminalSuspend();
+  if (videoCursor.row <= 0 || videoCursor.row >= VIDEO_ROWS) return;
+  std::string text = "\x1b[H\x1b[2J";
+  renderPlainRows(videoPage, videoCursor.row, &text);
+  text += "\x1b[" + std::to_string(videoCursor.row + 1) + ";" + std::to_string(videoCursor.column + 1) + "H";
+  terminalWriteGivenBack(text.data(), text.size());
 }
 
 static void resume() {

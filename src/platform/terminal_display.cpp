@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/cp437.h"
-#include "platform/serial_device.h"
+#include "platform/equipment.h"
+#include "platform/fatal_signal.h"
 #include "platform/terminal_input.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -36,11 +38,34 @@ static void appendNumber(std::string* out, int n) {
   while (count > 0) out->push_back(digits[--count]);
 }
 
+// A monochrome adapter knows four looks, whatever the colour bits say: black (foreground and
+// background 0, as the shadows of its scheme need, with or without the intensity bit), reverse
+// (background 7 on foreground 0), underlined (foreground 1) and normal grey on black; the intensity
+// bit makes the character bright.
+static void monochromeColours(uint8_t attr, uint8_t* fg, uint8_t* bg, uint8_t* underline) {
+  const bool bright = (attr & 0x08) != 0;
+  *underline = 0;
+  if ((attr & 0x77) == 0x00) {
+    *fg = 0;
+    *bg = 0;
+  } else if ((attr & 0x77) == 0x70) {
+    *fg = 0;
+    *bg = 7;
+  } else {
+    *fg = bright ? 15 : 7;
+    *bg = 0;
+    *underline = (attr & 0x07) == 1 ? 1 : 0;
+  }
+}
+
 // Bit 7 either blinks, done here by drawing the character in its background colour during the
 // off phase, or selects a bright background.
-DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn) {
+DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn,
+                            bool monochrome) {
   uint8_t fg = attr & 0x0F;
   uint8_t bg = (attr >> 4) & 0x07;
+  uint8_t underline = 0;
+  if (monochrome) monochromeColours(attr, &fg, &bg, &underline);
   if (attr & 0x80) {
     if (!blinkSelected) {
       bg |= 0x08;
@@ -48,11 +73,11 @@ DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool b
       fg = bg;
     }
   }
-  return DisplayCell{ch == 0 ? static_cast<uint8_t>(' ') : ch, fg, bg};
+  return DisplayCell{ch == 0 ? static_cast<uint8_t>(' ') : ch, fg, bg, underline};
 }
 
 static bool sameLook(const DisplayCell& a, const DisplayCell& b) {
-  return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
+  return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.underline == b.underline;
 }
 
 static void appendColour(std::string* out, int colour, bool background, bool truecolor) {
@@ -74,14 +99,18 @@ static void appendColour(std::string* out, int colour, bool background, bool tru
 static void selectColours(DisplayState* shown, const DisplayCell& look, bool truecolor, std::string* out) {
   bool fgChanged = shown->sgrFg != look.fg;
   bool bgChanged = shown->sgrBg != look.bg;
-  if (!fgChanged && !bgChanged) return;
+  bool underlineChanged = shown->sgrUnderline != look.underline;
+  if (!fgChanged && !bgChanged && !underlineChanged) return;
   out->append("\x1b[");
   if (fgChanged) appendColour(out, look.fg, false, truecolor);
   if (fgChanged && bgChanged) out->push_back(';');
   if (bgChanged) appendColour(out, look.bg, true, truecolor);
+  if ((fgChanged || bgChanged) && underlineChanged) out->push_back(';');
+  if (underlineChanged) out->append(look.underline ? "4" : "24");
   out->push_back('m');
   shown->sgrFg = static_cast<int8_t>(look.fg);
   shown->sgrBg = static_cast<int8_t>(look.bg);
+  shown->sgrUnderline = static_cast<int8_t>(look.underline);
 }
 
 // Move the terminal's cursor with the shortest sequence that is safe from where it is: nothing,
@@ -126,7 +155,7 @@ static void fillShortGap(DisplayState* shown, int index, std::string* out) {
   int cost = 0;
   for (int c = from; c < column; ++c) {
     const DisplayCell& cell = shown->cells[row * VIDEO_COLUMNS + c];
-    if (cell.fg != shown->sgrFg || cell.bg != shown->sgrBg) return;
+    if (cell.fg != shown->sgrFg || cell.bg != shown->sgrBg || cell.underline != shown->sgrUnderline) return;
     cost += utf8Length(cp437ToUnicode[cell.ch]);
     if (cost > moveCost) return;
   }
@@ -167,13 +196,15 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
     out->append("\x1b[0m\x1b[H\x1b[2J");
     shown->sgrFg = -1;
     shown->sgrBg = -1;
+    shown->sgrUnderline = 0;  // the reset above ends any underlining
     shown->cursorColumn = 0;
     shown->cursorRow = 0;
     shown->cursorVisible = -1;
     shown->cursorShape = -1;
   }
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
-    DisplayCell look = displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn);
+    DisplayCell look =
+        displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, opt.monochrome);
     if (full || !sameLook(look, shown->cells[i])) drawCell(shown, i, look, opt.truecolor, out);
   }
   shown->valid = true;
@@ -193,6 +224,20 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
   }
   if (shown->cursorVisible != 1) out->append("\x1b[?25h");
   shown->cursorVisible = 1;
+}
+
+void renderPlainRows(const uint8_t* page, int rows, std::string* out) {
+  for (int row = 0; row < rows && row < VIDEO_ROWS; ++row) {
+    int end = VIDEO_COLUMNS;
+    while (end > 0 && (page[2 * (row * VIDEO_COLUMNS + end - 1)] == 0 ||
+                       page[2 * (row * VIDEO_COLUMNS + end - 1)] == ' '))
+      --end;
+    for (int column = 0; column < end; ++column) {
+      uint8_t ch = page[2 * (row * VIDEO_COLUMNS + column)];
+      appendUtf8(*out, cp437ToUnicode[ch == 0 ? ' ' : ch]);
+    }
+    out->append("\r\n");
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -254,6 +299,11 @@ static int writeBytes(const char* data, size_t length, bool onlyWhileActive) {
 
 int terminalWriteAll(const char* data, size_t length) {
   return writeBytes(data, length, true);
+}
+
+int terminalWriteGivenBack(const char* data, size_t length) {
+  if (!sessionStarted || !shellSuspended) return -1;
+  return writeBytes(data, length, false);
 }
 
 static void pokeSelfPipe() {
@@ -325,26 +375,11 @@ static void takeTerminalAgain() {
   enterScreen();
 }
 
-static void onFatalSignal(int sig) {
-  int savedErrno = errno;
-  // Ctrl+C typed in the shell reaches the whole foreground group; it is the shell's, not ours.
-  if (sig == SIGINT && shellSuspended) {
-    errno = savedErrno;
-    return;
-  }
-  serialDeviceWriteExitFrame();  // a radio left transmitting is told to stop while its line is set
+// The terminal's step on a fatal signal (platform/fatal_signal.h): given back for good, and the
+// wait that is under way woken, so the program ends without delay.
+static void releaseTerminalForSignal() {
   terminalDisplayStop();
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, sig);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(sig);
-  errno = savedErrno;
+  pokeSelfPipe();
 }
 
 static void onStopSignal(int) {
@@ -372,14 +407,16 @@ static void onResizeSignal(int) {
 }
 
 static void installSignalHandlers() {
-  static const int handled[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+  installFatalSignalHandlers();
+  setFatalRelease(FATAL_RELEASE_TERMINAL, releaseTerminalForSignal);
+  static const int handled[] = {SIGTSTP, SIGCONT, SIGWINCH};
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
-  for (int sig : handled) sigaddset(&action.sa_mask, sig);  // one handler at a time
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGHUP, SIGTERM, SIGINT, SIGQUIT})
+    sigaddset(&action.sa_mask, sig);  // one handler at a time
   action.sa_flags = SA_RESTART;
   for (int sig : handled) {
-    if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT) action.sa_handler = onFatalSignal;
     if (sig == SIGTSTP) action.sa_handler = onStopSignal;
     if (sig == SIGCONT) action.sa_handler = onContinueSignal;
     if (sig == SIGWINCH) action.sa_handler = onResizeSignal;
@@ -395,6 +432,8 @@ int terminalDisplayStart(int inFd, int outFd) {
   const char* colourTerm = std::getenv("COLORTERM");
   terminalOptions.truecolor = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
                                                         std::strcmp(colourTerm, "24bit") == 0);
+  // On a monochrome adapter (the equipment word's bits 4-5, set by --mono) the page looks as there.
+  terminalOptions.monochrome = (biosEquipmentWord() & 0x30) == 0x30;
   if (selfPipe[0] < 0 && pipe2(selfPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     selfPipe[0] = -1;
     selfPipe[1] = -1;

@@ -14,7 +14,8 @@ constexpr int DISPLAY_CELLS = VIDEO_COLUMNS * VIDEO_ROWS;  // the 2,000 cells th
 constexpr int BLINK_HALF_PERIOD_MS = 250;                  // blinking cells change phase this often (2 Hz)
 
 struct DisplayOptions {
-  bool truecolor;  // 24-bit VGA palette; otherwise the 16 ANSI colours
+  bool truecolor;   // 24-bit VGA palette; otherwise the 16 ANSI colours
+  bool monochrome;  // the looks of a monochrome adapter (--mono): black, normal, bright, underlined, reverse
 };
 
 // One cell as drawn on the terminal: the character and the PC colours (0-15) it was drawn in.
@@ -22,6 +23,7 @@ struct DisplayCell {
   uint8_t ch;
   uint8_t fg;
   uint8_t bg;
+  uint8_t underline;  // 1: underlined (a monochrome adapter's foreground 1)
 };
 
 // What the terminal shows now, as far as this program has drawn it.
@@ -29,6 +31,7 @@ struct DisplayState {
   bool valid;                        // false: unknown; the next render clears and redraws everything
   DisplayCell cells[DISPLAY_CELLS];  // the cells as drawn, row by row
   int8_t sgrFg, sgrBg;               // the colours last selected with SGR; -1 the terminal's default
+  int8_t sgrUnderline;               // underlining as last selected: 1 on, 0 off
   int16_t cursorColumn,
       cursorRow;         // where the terminal's cursor is; column 80 = just past the row's end; -1 unknown
   int8_t cursorVisible;  // 1 shown, 0 hidden, -1 unknown
@@ -36,13 +39,19 @@ struct DisplayState {
 };
 
 extern const uint32_t vgaPalette[16];  // the VGA text mode's 16 colours as 0xRRGGBB, by PC colour number
-// The look of one cell: its character (NUL drawn as a blank) and the colours it is drawn in now.
-DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn);
+// The look of one cell: its character (NUL drawn as a blank), the colours it is drawn in now and its
+// underline; monochrome: as a monochrome adapter shows the attribute.
+DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn, bool monochrome);
 void invalidateDisplay(DisplayState* shown);  // forget what the terminal shows: the next render redraws all
 bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected);  // some shown cell blinks
 // Append to out the bytes that make the terminal show page and cursor, and update shown to match.
 void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
                 const DisplayOptions& opt, DisplayState* shown, std::string* out);
+
+// The characters of the page's first `rows` rows as plain text (no colours, trailing blanks left
+// out, rows ended by CR LF), for a terminal that was given back: the shell's screen starts with
+// what the program drew above the cursor.
+void renderPlainRows(const uint8_t* page, int rows, std::string* out);
 
 // The terminal session.
 extern DisplayState terminalShown;      // what the session's terminal shows
@@ -59,4 +68,5 @@ bool terminalDisplayReady();    // taken over, not suspended and at least 80x25:
 bool terminalSessionActive();   // taken over and not suspended (too small or not)
 int terminalWriteAll(const char* data,
                      size_t length);  // write to the terminal, all of it; 0, or -1 on failure
-extern uint64_t terminalOutputBytes;  // every byte written to the terminal so far
+int terminalWriteGivenBack(const char* data, size_t length);  // the same while given back for the shell
+extern uint64_t terminalOutputBytes;                          // every byte written to the terminal so far

@@ -30,10 +30,38 @@ static int inputFd = -1;
 static bool onLinuxConsole = false;
 static uint64_t lastShiftPoll = 0;
 
+static bool discarding = false;  // input is read and thrown away (the page cannot be shown)
+static uint8_t hiddenDown = 0;   // modifiers pressed while discarding, their presses dropped
+
+// Events go to the key timeline, except while discarding: then key presses are dropped, and so
+// are the presses of modifiers with their releases; a release of a modifier held from before
+// goes through, so the shift flags never keep a key that is up.
+static void takeEvent(const InputEvent& event) {
+  if (discarding) {
+    if (event.type == EVENT_KEY) return;
+    if (event.type == EVENT_MOD_DOWN) {
+      hiddenDown |= event.modifier;
+      return;
+    }
+    if (hiddenDown & event.modifier) {
+      hiddenDown &= static_cast<uint8_t>(~event.modifier);
+      return;
+    }
+  } else if (event.type == EVENT_MOD_UP && (hiddenDown & event.modifier)) {
+    hiddenDown &= static_cast<uint8_t>(~event.modifier);
+    return;  // its press was never seen
+  }
+  pushInputEvent(event);
+}
+
 static void prepareDecoder() {
   if (decoderReady) return;
-  initInputDecoder(&decoder, nullptr);
+  initInputDecoder(&decoder, takeEvent);
   decoderReady = true;
+}
+
+void terminalInputSetDiscarding(bool discard) {
+  discarding = discard;
 }
 
 // Real elapsed time for the start-up query, which talks to a real terminal even when the program's

@@ -13,6 +13,9 @@ void terminalInputStart(int inFd, bool linuxConsole);  // read key strokes from 
 // Read all waiting bytes without blocking and decode them into the timeline, decide a lone Esc
 // whose time has come, and on the Linux console poll the shift state.
 void terminalInputPump();
+// While set, what arrives is read and thrown away (the terminal is too small to show the page, so
+// nobody sees what a key would do); modifiers pressed meanwhile stay unseen until released.
+void terminalInputSetDiscarding(bool discard);
 uint64_t terminalInputDeadline();  // clock time (clockMillis) at which the pump must run again; 0 for none
 // The Linux console's shift state as SHIFT_* bits, -1 when it cannot be read (TIOCLINUX; a test
 // may put another reader here).

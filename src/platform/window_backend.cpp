@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/fatal_signal.h"
 #include "platform/pc_clock.h"
 #include "platform/shell.h"
 #include "platform/video.h"
@@ -207,16 +208,10 @@ static void renderPage(bool showNow) {
 // ---------------------------------------------------------------------------------------------
 // Events
 
-// Closing the window ends the program as a hang-up ends it on a terminal.
+// Closing the window ends the program as a hang-up ends it on a terminal: the fatal-signal path
+// gives back what the program holds and, at the next wait, writes the settings and ends it.
 static void endAsHungUp() {
-  windowBackendShutdown();
-  signal(SIGHUP, SIG_DFL);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGHUP);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(SIGHUP);
-  _exit(128 + SIGHUP);
+  if (fatalSignalPending() == 0) raise(SIGHUP);
 }
 
 static void handleEvent(const SDL_Event& e) {
@@ -454,6 +449,7 @@ int installWindowBackend() {
   commandInterpreterHook = shellInStartingTerminal;
   consoleReportsLoneModifiers = true;
   consoleOps = ConsoleOps{present, pumpInput, waitInput, bell, suspend, resume};
+  installFatalSignalHandlers();  // SIGTERM, SIGHUP, SIGINT and SIGQUIT give the radio line back here too
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/window_render.h"
 
+#include "platform/equipment.h"
+
 void invalidateWindowPicture(WindowPicture* picture) {
   picture->valid = false;
 }
@@ -20,12 +22,15 @@ bool windowCursorLines(const CursorState& cursor, uint8_t* top, uint8_t* bottom)
 
 // One cell's 8x16 pixels: the glyph in the foreground colour on the background colour, and the
 // cursor's lines, when it is in this cell, in the foreground colour as on a PC.
+static constexpr int WINDOW_UNDERLINE_LINE = 14;  // the scan line a monochrome adapter underlines
+
 static void drawCell(WindowPicture* picture, int index, const DisplayCell& look, bool withCursor) {
   int x0 = (index % VIDEO_COLUMNS) * WINDOW_GLYPH_WIDTH;
   int y0 = (index / VIDEO_COLUMNS) * WINDOW_GLYPH_HEIGHT;
   const uint8_t* glyph = windowFontGlyphs[look.ch];
   for (int line = 0; line < WINDOW_GLYPH_HEIGHT; ++line) {
     uint8_t bits = glyph[line];
+    if (look.underline && line == WINDOW_UNDERLINE_LINE) bits = 0xFF;
     if (withCursor && line >= picture->cursorTop && line <= picture->cursorBottom) bits = 0xFF;
     uint8_t* row = picture->pixels[y0 + line] + x0;
     for (int x = 0; x < WINDOW_GLYPH_WIDTH; ++x) row[x] = (bits & (0x80 >> x)) ? look.fg : look.bg;
@@ -47,11 +52,14 @@ int renderWindowPicture(const uint8_t* page, const CursorState& cursor, bool bli
   picture->cursorTop = top;
   picture->cursorBottom = bottom;
 
+  // A monochrome adapter (--mono) shows its own four looks, as the terminal does.
+  const bool monochrome = (biosEquipmentWord() & 0x30) == 0x30;
   int drawn = 0;
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
-    DisplayCell look = displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn);
+    DisplayCell look = displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, monochrome);
     const DisplayCell& was = picture->cells[i];
     bool changed = full || look.ch != was.ch || look.fg != was.fg || look.bg != was.bg ||
+                   look.underline != was.underline ||
                    (cursorMoved && (i == cursorCell || i == oldCursorCell));
     picture->cellChanged[i] = changed;
     if (!changed) continue;

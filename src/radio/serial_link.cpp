@@ -74,9 +74,13 @@ int16_t openLink() {
   return openPort(&linkParams) != 0 ? 1 : 0;
 }
 
+const char* linkDevicePath() {
+  return comDevicePath[comPort == 1 ? 1 : 0].c_str();
+}
+
 int16_t preparePort() {
   clearSerialDeviceError();
-  const char* path = comDevicePath[comPort == 1 ? 1 : 0].c_str();
+  const char* path = linkDevicePath();
   // The port is initialised to 9600 baud, no parity, 2 stop bits, 8 data bits.
   if (serialDeviceOps.open(path) != SERIAL_OPEN_OK) return -3;
   // A byte already waiting is taken and dropped; one the device reports but cannot give is -2.

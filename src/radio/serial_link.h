@@ -48,8 +48,9 @@ extern LinkOps linkOps;          // filled by openPort
 extern uint8_t modemControl;     // the control value last written (MCR_* bits)
 extern uint32_t lastBaudRate;    // the last rate programmed, 0 before the first opening
 
-int16_t openLink();     // prepare and open the selected port: 0 open, 1 failure
-int16_t preparePort();  // open the device, lines DTR off / RTS on: 0, -2 or -3 (no device)
+int16_t openLink();            // prepare and open the selected port: 0 open, 1 failure
+const char* linkDevicePath();  // the host device of the port chosen in Setup (COM1 or COM2)
+int16_t preparePort();         // open the device, lines DTR off / RTS on: 0, -2 or -3 (no device)
 int16_t openPort(const LinkParams* params);  // ring and lines DTR on / RTS off: 0, -1 no memory, -2 no device
 void closeLink();                            // lines DTR on / RTS off, ring freed, device given back
 void setBaudRate(uint32_t rate);             // remember the rate; 0 means the last one

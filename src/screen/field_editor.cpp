@@ -55,9 +55,13 @@ static void drawField(int16_t column, int16_t row, uint8_t attribute, const char
   restoreScreen(FIELD_BUFFER);
 }
 
-static void blankCell(int16_t column, int16_t row, uint8_t attribute) {
+static void blankCells(int16_t column, int16_t row, uint8_t attribute, int16_t count) {
+  if (count <= 0) return;
+  char blanks[41];
+  std::memset(blanks, ' ', static_cast<size_t>(count));
+  blanks[count] = '\0';
   saveScreen(FIELD_BUFFER);
-  putTextAttr(FIELD_BUFFER, column, row, attribute, " ");
+  putTextAttr(FIELD_BUFFER, column, row, attribute, blanks);
   restoreScreen(FIELD_BUFFER);
 }
 
@@ -147,13 +151,13 @@ int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLen
     } else if (lastKey == KEY_DEL && pos < length) {
       removeAt(text, pos, maxLength);
       --length;
-      blankCell(static_cast<int16_t>(column + length), row, resting);
+      blankCells(static_cast<int16_t>(column + length), row, resting, 1);
       insert = false;
     } else if (lastChar == CHAR_BACKSPACE && pos > 0) {
       removeAt(text, static_cast<int16_t>(pos - 1), maxLength);
       --pos;
       --length;
-      blankCell(static_cast<int16_t>(column + length), row, resting);
+      blankCells(static_cast<int16_t>(column + length), row, resting, 1);
       insert = false;
     } else if (lastKey == KEY_INS) {
       insert = !insert;
@@ -185,6 +189,8 @@ int16_t editField(int16_t column, int16_t row, uint8_t attribute, int16_t maxLen
         if (kind == FIELD_DECIMAL || (kind == FIELD_SIGNAL_CODE && !codeIsDsg)) {
           text[pos++] = '.';
           for (int16_t i = pos; i < maxLength; ++i) text[i] = '\0';
+          // The digits after the point are gone from the screen as well.
+          blankCells(static_cast<int16_t>(column + pos), row, resting, static_cast<int16_t>(length - pos));
           length = pos;
         }
       } else if (kind == FIELD_SIGNAL_CODE) {

@@ -15,7 +15,7 @@
 #include "screen/screen_buffers.h"
 
 static DisplayState shown;
-static DisplayOptions options{false};
+static DisplayOptions options{false, false};
 static size_t sent = 0;
 
 static void renderToCounter() {

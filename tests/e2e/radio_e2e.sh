@@ -4,8 +4,8 @@
 # channel table and two in the memory map, Write to radio leaves the radio's bytes 0x000..0x3D7
 # equal to the program's data (read back through the memory map) and 0x3D8..0x3FF as they were.
 # A silent radio ends in the connection dialog, a radio that needs "PROGRAM" is read after it,
-# a radio that goes away mid-read ends in the dialog with the device's error shown, and --demo
-# reads the demo radio.
+# a radio that goes away mid-read ends in the dialog with the device's error shown, --link gives
+# the simulator's device a fixed name, and --demo reads the demo radio.
 set -euo pipefail
 PROGRAM="$1"
 BUILD_DIR="$2"
@@ -122,6 +122,26 @@ e2e_wait "Enter:Select"
 quit_program
 echo "radio gone mid-read: ok"
 
+# --- a fixed name for the simulator's pseudo-terminal: --link ---
+link="$E2E_DIR/radio-link"
+ln -s /dev/pts/999999 "$link"  # a link left by a simulator that was killed: replaced
+start_sim --link "$link"
+[ "$(readlink "$link")" = "$PTY" ] || fail "--link does not point to $PTY: $(readlink "$link")"
+start_program --com1 "$link"
+read_radio
+e2e_wait "Done reading the radio data."
+e2e_keys Space
+e2e_wait "RV-4470"
+quit_program
+stop_sim
+[ ! -e "$link" ] && [ ! -L "$link" ] || fail "the link was left behind at exit"
+echo "not a link" >"$E2E_DIR/taken"
+if "$RADIOSIM" --link "$E2E_DIR/taken" >/dev/null 2>"$E2E_DIR/refused.err"; then
+  fail "--link replaced a file that is not a link of the simulator"
+fi
+[ "$(cat "$E2E_DIR/taken")" = "not a link" ] || fail "--link changed a file that is not its own"
+echo "--link: ok"
+
 # --- the demo radio ---
 start_program --demo
 read_radio
@@ -129,5 +149,9 @@ e2e_wait "Done reading the radio data."
 e2e_keys Space
 e2e_wait "RV-4470"
 e2e_wait "151.62500 151.62500"
+# The program starts as a two-channel RV-4410: after the read of the sixteen-channel demo radio
+# every row is numbered.
+numbers=$(e2e_screen | sed -n '8,23p' | sed -E 's/^║ {9}(..).*/\1/' | tr -s ' \n' ' ')
+[ "$numbers" = " $(seq -s ' ' 1 16) " ] || fail "the channel numbers after the demo read are:$numbers"
 quit_program
 echo "demo radio: ok"

@@ -42,14 +42,32 @@ TEST_F(FieldEditor, TypingClearsTheOldTextAndEnterReturnsTheLength) {
   EXPECT_EQ(screenText(10, 5, 9), "145.125  ");
 }
 
+// A point cuts the text there: the digits after it are gone from the text and from the screen.
 TEST_F(FieldEditor, APointCutsTheDigitsAfterIt) {
-  type("145.125");
-  for (int i = 0; i < 4; ++i) press(K_LEFT);
-  type(".");
-  press(K_ENTER);
-  Edit e = runEdit(FIELD_DECIMAL, 9, "");
-  EXPECT_EQ(e.text, "145.");
-  EXPECT_EQ(e.result, 4);
+  struct Case {
+    int16_t kind, maxLength;
+    const char* typed;
+    int lefts;
+    const char* kept;
+  } cases[] = {
+      {FIELD_DECIMAL, 9, "162.125", 4, "162."},
+      {FIELD_SIGNAL_CODE, 5, "123.4", 3, "12."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    type(c.typed);
+    for (int i = 0; i < c.lefts; ++i) press(K_LEFT);
+    type(".");
+    std::string shownWhileEditing;
+    scriptCall([&] { shownWhileEditing = screenText(10, 5, c.maxLength); });
+    press(K_ENTER);
+    Edit e = runEdit(c.kind, c.maxLength, "");
+    const std::string field = std::string(c.kept) + std::string(c.maxLength - std::strlen(c.kept), ' ');
+    EXPECT_EQ(e.text, c.kept);
+    EXPECT_EQ(e.result, static_cast<int16_t>(std::strlen(c.kept)));
+    EXPECT_EQ(shownWhileEditing, field);
+    EXPECT_EQ(screenText(10, 5, c.maxLength), field);
+  }
 }
 
 TEST_F(FieldEditor, AKeyThatDoesNotStartEditingLeavesTheText) {

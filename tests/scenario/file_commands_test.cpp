@@ -66,10 +66,7 @@ void start() {
 // The menu mode as the main loop runs it, with the main loop's redraw afterwards.
 void runMenuModeAndRedraw() {
   runMenuMode();
-  saveScreen(TABLE_BUFFER);
-  drawHeaderLine(TABLE_BUFFER);
-  drawAllChannelRows(TABLE_BUFFER);
-  restoreScreen(TABLE_BUFFER);
+  redrawAfterMenus();
 }
 
 // The names the picker shows, top to bottom.

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/frequency.h"
@@ -187,25 +189,39 @@ TEST(ModelType, ConfirmedChangeInitialisesTheDataForTheNewModel) {
   EXPECT_EQ(screenText(0, 0, 8), "  File  ");
 }
 
-TEST(ModelType, CancelledQuestionRestoresTheModelAndKeepsTheDialog) {
-  start();
-  encodeFrequency(0, 0, "150.0");
-  press(K_ENTER);
-  press(K_SPACE);
-  press(K_ENTER);
-  press(K_ENTER);
-  press(K_ENTER);  // Cancel
-  scriptCall([] {
-    EXPECT_EQ(shownModel(), "RV-4410");
-    EXPECT_EQ(bandByte(), 0x20);
-    // Nothing of the question is left under the dialog.
-    EXPECT_FALSE(screenContains("All data will be initialized."));
-    EXPECT_FALSE(screenContains("Cancel"));
-  });
-  press(K_ESC);
-  runMenuMode();
-  EXPECT_EQ(isRecordEmpty(0, 0), 0);
-  EXPECT_EQ(tableResetRequested, 0);
+// Every answer but Ok (Cancel, Esc, a lone Alt) puts the old model and band back and keeps the
+// dialog open.
+TEST(ModelType, AQuestionNotConfirmedRestoresTheModelAndKeepsTheDialog) {
+  const std::vector<std::pair<const char*, std::function<void()>>> answers = {
+      {"Cancel", [] { press(K_ENTER); }},
+      {"Esc", [] { press(K_ESC); }},
+      {"Alt", [] { pressAlt(); }},
+  };
+  for (const auto& [what, answer] : answers) {
+    SCOPED_TRACE(what);
+    start();
+    encodeFrequency(0, 0, "150.0");
+    bool dialogKept = false;
+    press(K_ENTER);
+    press(K_SPACE);
+    press(K_ENTER);
+    press(K_ENTER);
+    answer();
+    scriptCall([&] {
+      dialogKept = screenContains("Model Type Setup");
+      EXPECT_EQ(shownModel(), "RV-4410");
+      EXPECT_EQ(bandByte(), 0x20);
+      // Nothing of the question is left under the dialog.
+      EXPECT_FALSE(screenContains("All data will be initialized."));
+      EXPECT_FALSE(screenContains("Cancel"));
+    });
+    press(K_ESC);
+    runMenuMode();
+    EXPECT_TRUE(dialogKept);
+    EXPECT_EQ(scriptItemsLeft(), 0);
+    EXPECT_EQ(isRecordEmpty(0, 0), 0);
+    EXPECT_EQ(tableResetRequested, 0);
+  }
 }
 
 TEST(ModelType, EnterWithoutAChangeClosesWithoutAQuestion) {

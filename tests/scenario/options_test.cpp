@@ -140,6 +140,26 @@ TEST(OptionalFeature, TotAndSquelchArithmetic) {
   }
 }
 
+// A squelch level beyond 0..9 (data from a radio or a file) is drawn within its one-cell field,
+// with and without the field's cursor on it, and stays stored as it is until it is stepped.
+TEST(OptionalFeature, AnOutOfRangeSquelchLevelStaysInsideItsField) {
+  for (int level : {10, 200, 255}) {
+    SCOPED_TRACE(level);
+    start(1);
+    squelch() = static_cast<uint8_t>(level);
+    std::vector<std::string> rows;
+    press(K_ENTER);
+    scriptCall([&] { rows.push_back(screenText(16, 11, 37)); });  // the TOT field is selected
+    press(K_DOWN);
+    scriptCall([&] { rows.push_back(screenText(16, 11, 37)); });  // the squelch field is being edited
+    press(K_ESC);
+    runMenuMode();
+    const std::string row = "  Squelch level        : [-]        \xBA";
+    EXPECT_EQ(rows, (std::vector<std::string>{row, row}));
+    EXPECT_EQ(squelch(), level);
+  }
+}
+
 TEST(OptionalFeature, EnterMovesOnAndTheSecondsUnitFollowsTot) {
   start(1);
   tot() = 6;

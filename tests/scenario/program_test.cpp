@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "core/new_data.h"
 #include "core/program_state.h"
+#include "core/radio_image.h"
+#include "files/data_file.h"
+#include "files_fixture.h"
 #include "menu/menus.h"
 #include "platform/equipment.h"
 #include "platform/video.h"
@@ -55,6 +60,54 @@ TEST(Program, StartsWithTheTitleAndEndsAfterTheExitQuestion) {
   std::string settings = readFileBytes("ZEP71R.BK");
   ASSERT_EQ(settings.size(), 80u);
   EXPECT_EQ(settings.substr(0, 10), std::string("\x1F\x6F\x5F\x2F\x3F\x4E\x7F\x7F\x0E\x01", 10));
+}
+
+// A data file of a new data set for the model code and band byte (RV-4470: 16 channels, RV-4410: 2).
+void putModelFile(const char* name, const char* modelCode, uint8_t band) {
+  initNewData(0);
+  std::memcpy(editImage.bytes + MODEL_CODE_OFFSET, modelCode, 5);
+  editImage.bytes[BAND_BYTE_OFFSET] = band;
+  uint8_t bytes[DATA_FILE_SIZE];
+  buildDataFileBytes(editImage, bytes);
+  writeBytes(dataDir() + "/" + name, std::string(reinterpret_cast<const char*>(bytes), DATA_FILE_SIZE));
+}
+
+// The channel numbers in column 10 of the table rows, "  " where a row has none.
+std::string channelNumbersShown() {
+  std::string numbers;
+  for (int row = 7; row <= 22; ++row) numbers += screenText(10, row, 2) + "|";
+  return numbers;
+}
+
+std::string channelNumbersUpTo(int capacity) {
+  std::string numbers;
+  for (int i = 1; i <= 16; ++i)
+    numbers += (i <= capacity ? (i < 10 ? " " : "") + std::to_string(i) : "  ") + "|";
+  return numbers;
+}
+
+// The main loop's redraw after a menu command numbers the channels of the model the data now hold.
+TEST(Program, ChannelNumbersFollowTheModelOfALoadedFile) {
+  startForRun();
+  putModelFile("A16.DAT", "8051P", 0xF0);
+  putModelFile("B2.DAT", "4051P", 0x20);
+  std::string afterSixteen, afterTwo;
+  press(K_ENTER);  // title screen
+  for (const char* shown : {"A16", "B2"}) {
+    pressAlt();           // the File menu
+    press(charKey('l'));  // Load
+    press(K_ENTER);       // the data directory as it is
+    if (shown[0] == 'B') press(K_DOWN);
+    press(K_ENTER);  // the file
+    press(K_ENTER);  // "Load file name : ..." Ok
+    scriptCall([&, shown] { (shown[0] == 'A' ? afterSixteen : afterTwo) = channelNumbersShown(); });
+  }
+  press(functionKey(3));
+  press(K_ENTER);
+  runProgram(false);
+  EXPECT_EQ(scriptItemsLeft(), 0);
+  EXPECT_EQ(afterSixteen, channelNumbersUpTo(16));
+  EXPECT_EQ(afterTwo, channelNumbersUpTo(2));
 }
 
 TEST(Program, CancelledExitKeepsRunningAndTheHiddenArgumentIsRemembered) {

@@ -27,6 +27,7 @@
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
 #include "screen/text_screen.h"
+#include "screen_fixture.h"
 #include "sim/demo_radio.h"
 #include "sim/emulated_radio.h"
 #include "sim_serial.h"
@@ -136,15 +137,17 @@ TEST(ReadFromRadio, CancelInTheQuestionOpensNothing) {
 struct LinkFault {
   const char* name;
   std::function<void()> arrange;
-  const char* reason;  // the host's reason under the dialog, or null for none
+  const char* reason;  // the line under the dialog: the device and the host's reason, or that the radio did
+                       // not answer
 };
 
 TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnchanged) {
+  const char* const noAnswer = "/dev/ttyS0: the radio did not answer";
   const std::vector<LinkFault> faults = {
-      {"silent radio", [] { radio.silent = 1; }, nullptr},
-      {"wrong echo", [] { radio.wrongEcho = 1; }, nullptr},
-      {"byte flood", [] { radio.flood = 1; }, nullptr},
-      {"radio stops at block 50", [] { radio.stopAfterFrames = 51; }, nullptr},
+      {"silent radio", [] { radio.silent = 1; }, noAnswer},
+      {"wrong echo", [] { radio.wrongEcho = 1; }, noAnswer},
+      {"byte flood", [] { radio.flood = 1; }, noAnswer},
+      {"radio stops at block 50", [] { radio.stopAfterFrames = 51; }, noAnswer},
       {"no device", [] { simLine.missing = 1; }, "/dev/ttyS0: No such file or directory"},
       {"device unplugged at block 50", [] { simLine.unplugAfterBytes = 9 + 50 * 13 + 5; },
        "/dev/ttyS0: Input/output error"},
@@ -164,9 +167,7 @@ TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnch
       dialog = screenContains("Check connection. Retry or Cancel ?");
       portFree = simLine.isOpen == 0;  // the device is given back while the user reads the message
       errorRow = screenText(20, 8, 42).find("Error !!") != std::string::npos;
-      std::string row = screenRow(LINK_REASON_ROW);
-      reasonShown =
-          fault.reason ? row.find(fault.reason) != std::string::npos : row.find("/dev/") == std::string::npos;
+      reasonShown = screenRow(LINK_REASON_ROW).find(fault.reason) != std::string::npos;
     });
     press(charKey('c'));
     EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
@@ -182,6 +183,41 @@ TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnch
     EXPECT_EQ(simLine.isOpen, 0);
     EXPECT_EQ(scriptItemsLeft(), 0);
   }
+}
+
+// The line under the dialog keeps the whole device path readable, the path on a row of its own
+// when path and reason do not fit one row, and a path longer than a row goes on over two.
+TEST(ReadFromRadio, ALongDevicePathStaysWholeUnderTheDialog) {
+  const std::string byId = "/dev/serial/by-id/usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_";
+  struct Case {
+    std::string path;
+    std::vector<std::string> rows;  // the rows under the dialog, trimmed
+  } cases[] = {
+      {"/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0",
+       {"/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0: No such file or directory"}},
+      {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+       {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0:", "No such file or directory"}},
+      {byId + "3c1e2f4d5a6b7c8d9e0f1a2b3c4d5e6f-if00-port0",
+       {byId, "3c1e2f4d5a6b7c8d9e0f1a2b3c4d5e6f-if00-port0:", "No such file or directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    startWithRadio();
+    simLine.missing = 1;
+    comDevicePath[0] = c.path;
+    std::vector<std::string> rows;
+    press(K_ENTER);
+    scriptCall([&] {
+      for (int row = LINK_REASON_ROW; row < LINK_REASON_ROW + 4; ++row) {
+        std::string text = trimmed(screenText(1, row, 78));
+        if (!text.empty()) rows.push_back(text);
+      }
+    });
+    press(charKey('c'));
+    EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
+    EXPECT_EQ(rows, c.rows);
+  }
+  comDevicePath[0] = "/dev/ttyS0";
 }
 
 TEST(ReadFromRadio, RetryStartsAgainWithTheIdentificationAndReadsEverything) {

@@ -8,10 +8,16 @@
 #include "platform/dos_files.h"
 
 InjectedFileFaults injectedFileFaults;
+std::string injectedLastCreated;
 
 static int openFile(const char* path, int flags, mode_t mode) {
+  if (flags & O_CREAT) injectedLastCreated = path;
   if (injectedFileFaults.openErrno != 0) {
     errno = injectedFileFaults.openErrno;
+    return -1;
+  }
+  if ((flags & O_CREAT) && injectedFileFaults.createErrno != 0) {
+    errno = injectedFileFaults.createErrno;
     return -1;
   }
   return ::open(path, flags, mode);
@@ -45,5 +51,6 @@ static int syncFile(int fd) {
 
 void injectFileFaults(const InjectedFileFaults& faults) {
   injectedFileFaults = faults;
+  injectedLastCreated.clear();
   hostFileOps = {openFile, writeFile, syncFile};
 }

@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-bool startPtyProgram(PtyProgram* p, const char* program, const char* term, const char* shell) {
+bool startPtyProgram(PtyProgram* p, const char* program, const char* term, const char* shell,
+                     const std::vector<std::string>& arguments) {
   char dir[] = "/tmp/zep71r-pty-XXXXXX";
   if (!mkdtemp(dir)) return false;
   p->dir = dir;
@@ -22,7 +23,10 @@ bool startPtyProgram(PtyProgram* p, const char* program, const char* term, const
     setenv("XDG_DATA_HOME", dir, 1);
     setenv("TERM", term, 1);
     if (shell) setenv("SHELL", shell, 1);
-    execl(program, program, "--quiet", static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>(program), const_cast<char*>("--quiet")};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program, argv.data());
     _exit(127);
   }
   return p->pid > 0;

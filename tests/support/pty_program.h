@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 struct PtyProgram {
   pid_t pid = -1;    // the program's process
@@ -12,9 +13,10 @@ struct PtyProgram {
   std::string seen;  // its output since the last clearSeen
 };
 
-// Starts program (with --quiet) on a new 80x25 pseudo-terminal; term and shell go into its
-// environment. False when it could not be started.
-bool startPtyProgram(PtyProgram* p, const char* program, const char* term, const char* shell);
+// Starts program (with --quiet and the arguments) on a new 80x25 pseudo-terminal; term and shell
+// go into its environment. False when it could not be started.
+bool startPtyProgram(PtyProgram* p, const char* program, const char* term, const char* shell,
+                     const std::vector<std::string>& arguments = {});
 bool waitForOutput(PtyProgram* p, const std::string& text,
                    int seconds);               // until text was seen, or the time is up
 void drainOutput(PtyProgram* p, int seconds);  // keep reading for that long (the program never blocks)

@@ -204,14 +204,38 @@ TEST_F(KeyTimeline, KeysComeThroughToACallerThatNeverReadsTheFlags) {
   EXPECT_EQ(pendingInputEvents(), 0);
 }
 
-TEST_F(KeyTimeline, TheBufferHoldsThirtyTwoKeysAndDropsTheRest) {
-  for (int i = 0; i < 40; ++i) pushInputEvent(key(static_cast<uint8_t>(0x10 + i)));
-  for (int i = 0; i < 32; ++i) EXPECT_EQ(biosReadKey(), (0x10 + i) << 8);
+// A burst longer than the PC's 32-word buffer (a pasted list) loses nothing: the keys the buffer
+// cannot take yet wait in the timeline, in order, and a modifier change behind them keeps its place.
+TEST_F(KeyTimeline, KeysBeyondTheThirtyTwoOfTheBufferWaitInTheTimeline) {
+  for (int i = 0; i < 64; ++i) pushInputEvent(key(static_cast<uint8_t>(i), static_cast<uint8_t>(i)));
+  push({down(SHIFT_LEFT), key(0x50), up(SHIFT_LEFT)});
+  ASSERT_TRUE(biosKeyWaiting());
+  EXPECT_EQ(pendingInputEvents(), 64 - 32 + 3);  // the buffer holds 32, the rest wait
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(biosShiftFlags(), 0) << i;  // the Shift press still comes after every key in front
+    EXPECT_EQ(biosReadKey(), i << 8 | i) << i;
+  }
+  EXPECT_EQ(biosShiftFlags(), SHIFT_LEFT);
+  EXPECT_EQ(biosReadKey(), 0x5000);
+  EXPECT_EQ(biosShiftFlags(), 0);
   EXPECT_FALSE(biosKeyWaiting());
 }
 
+// While Ctrl is held the key reader reads no keys; a release behind more keys than the buffer holds
+// still comes after a tick, and the keys follow it in order.
+TEST_F(KeyTimeline, ACtrlReleaseBehindAFullBufferIsNotStuck) {
+  pushInputEvent(down(SHIFT_CTRL));
+  for (int i = 0; i < 40; ++i) pushInputEvent(key(0x3B));  // F1 auto-repeated
+  pushInputEvent(up(SHIFT_CTRL));
+  KeyReader reader;
+  EXPECT_EQ(readerKey(reader), -5);
+  EXPECT_EQ(readerCodes(40), std::vector<int16_t>(40, 1));
+  EXPECT_EQ(pendingInputEvents(), 0);
+}
+
 TEST_F(KeyTimeline, FlushDropsTheKeysWaitingButNotThoseBehindAModifierChange) {
-  push({key(0x02, '1'), key(0x03, '2'), down(SHIFT_ALT), key(0x04, '3'), up(SHIFT_ALT)});
+  for (int i = 0; i < 40; ++i) pushInputEvent(key(0x02, '1'));  // more than the buffer holds
+  push({key(0x03, '2'), down(SHIFT_ALT), key(0x04, '3'), up(SHIFT_ALT)});
   biosFlushKeyboard();
   EXPECT_EQ(biosShiftFlags(), SHIFT_ALT);
   ASSERT_TRUE(biosKeyWaiting());
@@ -229,6 +253,6 @@ TEST_F(KeyTimeline, AFloodOfKeysCannotLeaveAModifierHeld) {
     biosReadKey();
     ++keys;
   }
-  EXPECT_EQ(keys, 32);
+  EXPECT_EQ(keys, 1022);  // the timeline's 1,024 events: the press, the keys and the release
   EXPECT_EQ(biosShiftFlags(), 0);
 }

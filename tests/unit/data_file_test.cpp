@@ -3,6 +3,8 @@
 #include "files/data_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -128,12 +130,8 @@ TEST(DataFile, RefusedShortAndLongFiles) {
   for (int i = 6; i < 1074; ++i) random += static_cast<char>(generator() & 0xFF);
   const std::string whole = dataFileBytes(image);
 
-  // Expected image: the file's bytes after the header, 0xFF where the file ends early.
-  auto imageOf = [](const std::string& file) {
-    std::string bytes = file.size() > 50 ? file.substr(50, IMAGE_SIZE) : "";
-    bytes.resize(IMAGE_SIZE, '\xFF');
-    return bytes;
-  };
+  // Expected image: the file's bytes after the header.
+  auto imageOf = [](const std::string& file) { return file.substr(50, IMAGE_SIZE); };
   struct Case {
     const char* what;
     std::string file;
@@ -141,9 +139,12 @@ TEST(DataFile, RefusedShortAndLongFiles) {
   } cases[] = {
       {"empty", "", 2},
       {"ten bytes", "0123456789", 2},
-      {"ten bytes with the signature", signature + "abcd", 0},
-      {"header only", whole.substr(0, 50), 0},
-      {"one byte short", whole.substr(0, 1073), 0},
+      // A file cut short is refused: it would replace the data with erased bytes.
+      {"ten bytes with the signature", signature + "abcd", 2},
+      {"header only", whole.substr(0, 50), 2},
+      {"600 bytes with the signature", whole.substr(0, 600), 2},
+      {"one byte short", whole.substr(0, 1073), 2},
+      {"exactly a data file", whole, 0},
       {"5,000 bytes", whole + std::string(5000 - 1074, 'x'), 0},
       {"another version", otherVersion, 0},
       {"signature then random bytes", random, 0},
@@ -174,6 +175,25 @@ TEST(DataFile, RefusedShortAndLongFiles) {
     }
     EXPECT_EQ(scriptItemsLeft(), 0) << c.what;
   }
+}
+
+// A data file the host does not let the user read is reported with the box a refused save shows,
+// and nothing changes.
+TEST(DataFile, AFileTheHostRefusesToReadIsReported) {
+  start();
+  const std::string path = dataDir() + "/LOCKED.DAT";
+  writeBytes(path, dataFileBytes(patternImage(3)));
+  ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+  if (access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "running as root: file modes do not stop reads";
+  editImage = patternImage(200);
+  std::strcpy(dataFileName, "BEFORE.DAT");
+  answerBoxes(1);
+  EXPECT_EQ(loadDataFile("LOCKED.DAT"), 2);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Write Protect. Press any key."});
+  EXPECT_EQ(imageBytes(editImage), imageBytes(patternImage(200)));
+  EXPECT_STREQ(dataFileName, "BEFORE.DAT");
+  EXPECT_EQ(scriptItemsLeft(), 0);
+  EXPECT_EQ(criticalError, 0);
 }
 
 TEST(DataFile, MissingFilesAndMissingDrives) {
@@ -263,9 +283,6 @@ TEST(DataFileFormat, BytesParseIntoACandidateOnlyWhenTheyMayBeLoaded) {
   std::string refused = whole;
   std::memcpy(&refused[50 + MODEL_CODE_OFFSET], "4052P", 5);
   refused[50 + BAND_BYTE_OFFSET] = '\xF7';
-  RadioImage erasedTail;
-  std::memset(erasedTail.bytes, 0xFF, IMAGE_SIZE);
-  std::memcpy(erasedTail.bytes, image.bytes, 100);
   struct Case {
     const char* what;
     std::string bytes;
@@ -273,7 +290,9 @@ TEST(DataFileFormat, BytesParseIntoACandidateOnlyWhenTheyMayBeLoaded) {
     const RadioImage* expected;  // the candidate afterwards
   } cases[] = {
       {"built bytes", whole, DATA_FILE_READ, &image},
-      {"cut after 150 bytes", whole.substr(0, 150), DATA_FILE_READ, &erasedTail},
+      {"cut after 150 bytes", whole.substr(0, 150), DATA_FILE_TOO_SHORT, nullptr},
+      {"one byte short", whole.substr(0, 1073), DATA_FILE_TOO_SHORT, nullptr},
+      {"longer", whole + "more", DATA_FILE_READ, &image},
       {"no signature", "ZEP71", DATA_FILE_NOT_OURS, nullptr},
       {"refused model", refused, DATA_FILE_REFUSED_MODEL, nullptr},
   };

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -462,18 +464,150 @@ TEST_F(DosFilesTest, ReplacingWriteRefusesWhatCannotBeCreated) {
   EXPECT_EQ(criticalCalls[0].code, CRITICAL_DRIVE_NOT_READY);
 }
 
+// A writable file in a directory the user may not write: no temporary file can stand beside it, so
+// it is overwritten in place; a new file there is still refused.
 TEST_F(DosFilesTest, ReplacingWriteInAReadOnlyDirectory) {
   fs::path dir = root / "locked";
   fs::create_directory(dir);
-  writeText(dir / "X.DAT", "old");
+  writeText(dir / "X.DAT", std::string(1074, 'o'));
   chmod(dir.c_str(), 0555);
   if (permissionsAreIgnored(dir)) GTEST_SKIP() << "directory permissions are not enforced (root)";
-  const std::string data = "new";
-  EXPECT_EQ(dosWriteFileReplacing("A:\\LOCKED\\X.DAT", reinterpret_cast<const uint8_t*>(data.data()), 3),
+  const std::string data(1074, 'n');
+  EXPECT_EQ(
+      dosWriteFileReplacing("A:\\LOCKED\\X.DAT", reinterpret_cast<const uint8_t*>(data.data()), data.size()),
+      REPLACE_DONE);
+  EXPECT_EQ(readText(dir / "X.DAT"), data);
+  EXPECT_EQ(dosWriteFileReplacing("A:\\LOCKED\\NEW.DAT", reinterpret_cast<const uint8_t*>(data.data()), 3),
             REPLACE_CANNOT_CREATE);
-  EXPECT_EQ(readText(dir / "X.DAT"), "old");
   EXPECT_EQ(directoryNames(dir), std::vector<std::string>{"X.DAT"});
   EXPECT_TRUE(criticalCalls.empty());
+}
+
+// The same in-place write with the temporary file refused by an injected fault (so it runs as the
+// superuser too): the file keeps its inode and gets exactly the new bytes whatever its old length;
+// a failure puts the old bytes back and is reported as a replacing write's would be.
+TEST_F(DosFilesTest, InPlaceWriteWhenNoTemporaryFileCanBeMade) {
+  struct Case {
+    const char* what;
+    size_t oldSize;
+    int writeErrno, writesBeforeFailure, syncErrno;
+    int16_t result;
+    int criticalCode;  // -1: none
+  } cases[] = {
+      {"same size", 1074, 0, 0, 0, REPLACE_DONE, -1},
+      {"an old file cut short", 600, 0, 0, 0, REPLACE_DONE, -1},
+      {"an old file longer", 3000, 0, 0, 0, REPLACE_DONE, -1},
+      {"disk full at once", 1074, ENOSPC, 0, 0, REPLACE_DISK_FULL, -1},
+      {"hard error half way", 1074, EIO, 3, 0, REPLACE_IO_ERROR, CRITICAL_GENERAL_FAILURE},
+      {"hard error on the flush", 600, 0, 0, EIO, REPLACE_IO_ERROR, CRITICAL_GENERAL_FAILURE},
+  };
+  const fs::path target = root / "X.DAT";
+  const std::string data(1074, 'n');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string old(c.oldSize, 'o');
+    for (size_t i = 0; i < old.size(); i += 7) old[i] = static_cast<char>('a' + i % 26);
+    writeText(target, old);
+    struct stat before;
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    criticalCalls.clear();
+    injectFileFaults({.createErrno = EACCES,
+                      .writeErrno = c.writeErrno,
+                      .writesBeforeFailure = c.writesBeforeFailure,
+                      .syncErrno = c.syncErrno,
+                      .writeLimit = 100});
+    EXPECT_EQ(dosWriteFileReplacing("A:\\X.DAT", reinterpret_cast<const uint8_t*>(data.data()), data.size()),
+              c.result);
+    hostFileOps = savedOps;
+    EXPECT_EQ(readText(target), c.result == REPLACE_DONE ? data : old);
+    struct stat after;
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // in place, not replaced
+    EXPECT_EQ(directoryNames(root), std::vector<std::string>{"X.DAT"});
+    if (c.criticalCode < 0) {
+      EXPECT_TRUE(criticalCalls.empty());
+    } else {
+      ASSERT_EQ(criticalCalls.size(), 1u);
+      EXPECT_EQ(criticalCalls[0].code, c.criticalCode);
+    }
+  }
+}
+
+// A data file (or the settings file) that is a symbolic link: the file it points to is replaced,
+// with the temporary file beside it, and the link stays a link. Chains and links to a file not
+// there yet are followed as an open would follow them.
+TEST_F(DosFilesTest, ReplacingWriteThroughASymlinkReplacesItsTarget) {
+  fs::create_directories(root / "elsewhere");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // link name in the drive, what it points to
+    std::string target;                                      // the file written, from the drive
+    bool viaDosPath;
+  } cases[] = {
+      {"absolute link", {{"X.DAT", (root / "elsewhere" / "REAL.DAT").string()}}, "elsewhere/REAL.DAT", true},
+      {"relative link", {{"X.DAT", "elsewhere/REAL.DAT"}}, "elsewhere/REAL.DAT", true},
+      {"a chain of two", {{"X.DAT", "Y.LNK"}, {"Y.LNK", "elsewhere/REAL.DAT"}}, "elsewhere/REAL.DAT", false},
+      {"a link to no file yet", {{"X.DAT", "elsewhere/NEW.DAT"}}, "elsewhere/NEW.DAT", false},
+  };
+  const std::string data = "new content";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(root / "elsewhere")) fs::remove(entry.path());
+    writeText(root / "elsewhere" / "REAL.DAT", "old");
+    for (const auto& [name, to] : c.links) {
+      fs::remove(root / name);
+      fs::create_symlink(to, root / name);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    EXPECT_EQ(c.viaDosPath ? dosWriteFileReplacing("A:\\X.DAT", bytes, data.size())
+                           : writeFileReplacing((root / "X.DAT").string(), bytes, data.size()),
+              REPLACE_DONE);
+    EXPECT_TRUE(fs::is_symlink(root / "X.DAT"));
+    EXPECT_EQ(readText(root / c.target), data);
+    for (const auto& [name, to] : c.links) EXPECT_EQ(fs::read_symlink(root / name).string(), to);
+    for (const fs::path& dir : {root, root / "elsewhere"})
+      for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+// A temporary file is named after the host and the process; those of this host whose process no
+// longer runs (a save killed half way) are removed when the directory is next written, never
+// another host's (the directory may be a shared drive) and never one of a process that runs.
+TEST_F(DosFilesTest, TemporaryFilesNameTheHostAndTheProcessAndStaleOnesAreRemoved) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::string hostName = host;
+  if (hostName.empty() ||
+      hostName.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+          std::string::npos)
+    GTEST_SKIP() << "a host name that the temporary names spell differently: " << hostName;
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);  // a process that no longer runs
+
+  const std::string ours = ".zep71r-" + hostName + "-";
+  const std::vector<std::string> kept = {
+      ours + std::to_string(getpid()) + "-3.tmp",                 // this process: it runs
+      ours + "1-0.tmp",                                           // a process that runs
+      ".zep71r-another-host-" + std::to_string(gone) + "-0.tmp",  // another host's
+      ".zep71r-" + std::to_string(gone) + "-0.tmp",               // no host named: whose, is not known
+      "X.DAT",
+  };
+  const std::string stale = ours + std::to_string(gone) + "-0.tmp";
+  for (const std::string& name : kept) writeText(root / name, "x");
+  writeText(root / stale, "x");
+
+  injectFileFaults({});
+  EXPECT_EQ(dosWriteFileReplacing("A:\\X.DAT", reinterpret_cast<const uint8_t*>("new"), 3), REPLACE_DONE);
+  hostFileOps = savedOps;
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(directoryNames(root), expected);
+  const std::string created = fs::path(injectedLastCreated).filename().string();
+  EXPECT_EQ(created.rfind(ours + std::to_string(getpid()) + "-", 0), 0u) << created;
+  EXPECT_EQ(created.substr(created.size() - 4), ".tmp");
 }
 
 TEST_F(DosFilesTest, ReplacingWriteRefusesAReadOnlyFile) {

@@ -19,6 +19,7 @@
 
 #include "core/settings.h"
 #include "platform/console.h"
+#include "platform/fatal_signal.h"
 #include "platform/host_devices.h"
 #include "platform/terminal_display.h"
 #include "program_fixture.h"
@@ -183,6 +184,72 @@ TEST(SerialDevice, MissingBusyAndNotASerialDeviceEachSayWhy) {
   unlink(file);
 }
 
+// Another program's exclusive hold (TIOCEXCL) makes the device busy, also for the superuser whom
+// the kernel lets open it anyway, and the hold is left as it was: only a flag we set is cleared.
+TEST(SerialDevice, AnotherProgramsExclusiveHoldIsBusyAndStays) {
+  useHostSerialDevice();
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(pty.holder, &before), 0);
+  ASSERT_EQ(ioctl(pty.holder, TIOCEXCL), 0);  // the other program holds the line
+  EXPECT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_BUSY);
+  EXPECT_TRUE(contains(serialDeviceError, (pty.slave + ": Device or resource busy").c_str()))
+      << serialDeviceError;
+  EXPECT_FALSE(serialDeviceOps.isOpen());
+  serialDeviceOps.close();
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(pty.holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  termios after;
+  ASSERT_EQ(tcgetattr(pty.holder, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);  // its settings were not touched either
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+}
+
+// The program's own terminal is refused under every name it has (/dev/tty, its /dev/pts/N, a link
+// to it), with the reason, and its modes are not touched; another pseudo-terminal still opens.
+TEST(SerialDevice, TheProgramsOwnTerminalIsRefused) {
+  Pty own, other;
+  ASSERT_GE(own.holder, 0);
+  ASSERT_GE(other.holder, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(own.holder, &before), 0);
+  const std::string link = "/tmp/zep71r-own-terminal-" + std::to_string(getpid());
+  ASSERT_EQ(symlink(own.slave.c_str(), link.c_str()), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A session of its own whose controlling terminal, input and output are `own`.
+    if (setsid() < 0) _exit(10);
+    int terminal = open(own.slave.c_str(), O_RDWR);
+    if (terminal < 0 || dup2(terminal, 0) < 0 || dup2(terminal, 1) < 0) _exit(11);
+    useHostSerialDevice();
+    int failed = 0;
+    for (const std::string& path : {std::string("/dev/tty"), own.slave, link}) {
+      ++failed;
+      if (serialDeviceOps.open(path.c_str()) != SERIAL_OWN_TERMINAL) _exit(failed);
+      if (!contains(serialDeviceError, (path + ": the program's own terminal").c_str())) _exit(20 + failed);
+      if (serialDeviceOps.isOpen()) _exit(30 + failed);
+    }
+    if (serialDeviceOps.open(other.slave.c_str()) != SERIAL_OPEN_OK) _exit(40);
+    serialDeviceOps.close();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  unlink(link.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  termios after;
+  ASSERT_EQ(tcgetattr(own.holder, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  int exclusive = 1;
+  ASSERT_EQ(ioctl(own.holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+}
+
 TEST(SerialDevice, APortTheUserMayNotOpenIsReportedAsNotPermitted) {
   useHostSerialDevice();
   Pty pty;
@@ -207,6 +274,49 @@ TEST(SerialDevice, APortTheUserMayNotOpenIsReportedAsNotPermitted) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A fatal signal in the middle of a radio operation: the handler gives the line its settings back
+// and clears our exclusive flag at once, after the step of a transmitting radio, whose bytes still
+// go out on the radio's raw line (a newline the restored, cooked line would turn into CR LF).
+TEST(SerialDevice, AFatalSignalGivesTheLineBackAfterTheRadiosLastBytes) {
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  termios original;
+  ASSERT_EQ(tcgetattr(pty.holder, &original), 0);
+  ASSERT_TRUE(original.c_oflag & ONLCR);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    useHostSerialDevice();
+    installFatalSignalHandlers();
+    if (serialDeviceOps.open(pty.slave.c_str()) != SERIAL_OPEN_OK) _exit(2);
+    setFatalRelease(FATAL_RELEASE_RADIO, [] {
+      static const uint8_t lastFrame[] = {'\n'};
+      serialDeviceWriteFromSignal(lastFrame, 1);
+    });
+    raise(SIGTERM);        // the handler runs the release steps and notes the signal
+    serviceFatalSignal();  // the next wait: the program ends by the signal
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  termios after;
+  ASSERT_EQ(tcgetattr(pty.holder, &after), 0);
+  EXPECT_EQ(after.c_cflag, original.c_cflag);
+  EXPECT_EQ(after.c_iflag, original.c_iflag);
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  EXPECT_EQ(after.c_oflag, original.c_oflag);
+  int exclusive = 1;
+  ASSERT_EQ(ioctl(pty.holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  char sent[4] = {};
+  pollfd p{pty.master, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 1000), 1);
+  const ssize_t n = read(pty.master, sent, sizeof sent);
+  EXPECT_EQ(std::string(sent, n > 0 ? static_cast<size_t>(n) : 0), "\n");
 }
 
 // While the link is open, a wait takes in what the line brought, as the receive interrupt would:
@@ -291,8 +401,9 @@ TEST(SerialDevice, AFatalSignalSendsTheArmedExitFrameToTheRadio) {
     if (serialDeviceOps.open(radioLine.slave.c_str()) != SERIAL_OPEN_OK) _exit(3);
     const uint8_t release[] = {'K', 0x11, 0x02};
     serialDeviceArmExitFrame(release, sizeof release);
-    raise(SIGTERM);
-    _exit(4);  // not reached: the signal ends the program
+    raise(SIGTERM);        // the handler sends the frame at once ...
+    serviceFatalSignal();  // ... and the program's next wait ends it by the signal
+    _exit(4);              // not reached
   }
   // The terminal's bytes are drained so the child never blocks writing to it.
   std::string line;

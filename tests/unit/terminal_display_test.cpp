@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,8 +32,8 @@ static const CursorState HIDDEN_CURSOR = {15, 0, 0, 0};
 struct RenderFixture : ::testing::Test {
   uint8_t page[VIDEO_PAGE_BYTES];
   DisplayState shown;
-  DisplayOptions ansi{false};
-  DisplayOptions truecolor{true};
+  DisplayOptions ansi{false, false};
+  DisplayOptions truecolor{true, false};
 
   void SetUp() override {
     fill(' ', 0x07);
@@ -131,6 +132,40 @@ TEST_F(RenderFixture, ColourTableSwapsRedAndBlueAndHasTheVgaPalette) {
     sgr = std::string("\x1b[38;2;") + c.rgb + ";48;2;" + c.rgb + "m";
     EXPECT_EQ(out.substr(0, clear.size() + sgr.size()), clear + sgr) << "PC colour " << c.pc;
   }
+}
+
+// On a monochrome adapter (--mono) the attributes look as they do there: 0x00 and 0x08 black,
+// foreground 1 underlined, 0x70 reverse, the intensity bit bright, every other attribute normal
+// grey on black, and blinking kept; the page keeps the attributes the program wrote.
+TEST_F(RenderFixture, AMonochromeAdapterShowsItsOwnFourLooks) {
+  const DisplayOptions mono{false, true};
+  struct Case {
+    uint8_t attr;
+    bool phaseOn;
+    uint8_t fg, bg, underline;
+  } cases[] = {
+      {0x07, true, 7, 0, 0},  {0x02, true, 7, 0, 0},  {0x1F, true, 15, 0, 0}, {0x4E, true, 15, 0, 0},
+      {0x00, true, 0, 0, 0},  {0x08, true, 0, 0, 0},  {0x70, true, 0, 7, 0},  {0x0F, true, 15, 0, 0},
+      {0x01, true, 7, 0, 1},  {0x09, true, 15, 0, 1}, {0x71, true, 7, 0, 1},  {0x87, true, 7, 0, 0},
+      {0x87, false, 0, 0, 0}, {0xF0, false, 7, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attr));
+    invalidateDisplay(&shown);
+    fill('x', c.attr);
+    render(HIDDEN_CURSOR, true, c.phaseOn, &mono);
+    EXPECT_EQ(shown.cells[0].fg, c.fg);
+    EXPECT_EQ(shown.cells[0].bg, c.bg);
+    EXPECT_EQ(shown.cells[0].underline, c.underline);
+    EXPECT_EQ(page[1], c.attr);
+  }
+  // Underlining is switched on and off with the colours, only where it changes.
+  invalidateDisplay(&shown);
+  fill(' ', 0x07);
+  render(HIDDEN_CURSOR, true, true, &mono);
+  put(0, 1, "ab", 0x01);
+  put(2, 1, "c", 0x07);
+  EXPECT_EQ(render(HIDDEN_CURSOR, true, true, &mono), "\x1b[2;1H\x1b[4mab\x1b[24mc");
 }
 
 TEST_F(RenderFixture, CodePageCharactersAndNulAsBlank) {
@@ -413,15 +448,20 @@ TEST(TerminalSession, ATooSmallWindowGetsARequestUntilItIsLargeEnough) {
   terminalDisplayStop();
 }
 
+// The handler gives the terminal back at once; SIGQUIT then ends the program, the others at its
+// next wait.
 TEST(TerminalSession, FatalSignalsRestoreTheTerminalAndEndTheProgramAsTheySay) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     FakeTerminal t;
     t.open(80, 25, true);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       if (terminalDisplayStart(t.slave, t.slave) != 0) _exit(2);
       raise(sig);
+      platformIdle();
       _exit(3);
     }
     int status = 0;
@@ -539,7 +579,7 @@ TEST(TerminalBackend, ATerminalThatHangsUpEndsTheProgramAsAHangUpSignalDoes) {
     close(t.master);  // only the test's copy of the master side remains
     if (installTerminalBackend(t.slave, t.slave) != 0) _exit(2);
     if (write(ready[1], "r", 1) != 1) _exit(3);
-    for (int i = 0; i < 500; ++i) consoleOps.waitInput(clockMillis() + 20);
+    for (int i = 0; i < 200; ++i) platformIdle();
     _exit(4);  // waited ten seconds without noticing
   }
   char byte;

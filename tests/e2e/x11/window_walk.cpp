@@ -190,7 +190,10 @@ int main(int argc, char** argv) {
   check(settings.gcount() == 10 && scheme[8] == 0x0F && scheme[9] == 0x02,
         "Alt+F7 and Alt+F9 reached the colour editor: the settings keep hot letter 0Fh and shadow 02h");
 
-  // Closing the window ends the program as a hang-up of its terminal would.
+  // Closing the window ends the program as a hang-up of its terminal would: the settings are
+  // written as at a normal exit.
+  settings.close();
+  std::remove((x.dir + "/ZEP71R.BK").c_str());
   program = startXProgram(&x, {argv[1], "--window", "--quiet"});
   walk.window = 0;
   if (waitUntil([&] { return findXWindow(&x, "ZEP-71R", &walk.window); }, 20) &&
@@ -200,6 +203,8 @@ int main(int argc, char** argv) {
     check(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP,
           "closing the window ends it as SIGHUP does");
     if (!ended) kill(program, SIGTERM);
+    std::ifstream written(x.dir + "/ZEP71R.BK", std::ios::binary | std::ios::ate);
+    check(written && written.tellg() == 80, "closing the window writes the settings file");
   }
   stopXSession(&x);
   std::printf("%d failed\n", failures);

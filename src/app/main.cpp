@@ -6,6 +6,8 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/verb_options.h"
+#include "app/verbs.h"
 #include "core/version.h"
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
@@ -38,6 +40,7 @@ static std::string helpSource() {
 }
 
 int main(int argc, char** argv) {
+  if (argc > 1 && isVerb(argv[1])) return runVerb(argc - 1, argv + 1);
   CommandLine options;
   if (parseCommandLine(argc, argv, &options) != 0) {
     std::fprintf(stderr, "zep71r: %s\n%s", options.error.c_str(), commandLineUsage());
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(commandLineUsage(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(verbUsage(), stdout);
     return 0;
   }
   if (options.version) {

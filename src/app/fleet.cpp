@@ -81,7 +81,7 @@ int fleetExitCode(const std::vector<int>& codes) {
 
 std::string fleetTracePath(const std::string& trace, const std::string& port, size_t portCount) {
   if (portCount <= 1) return trace;
-  std::string name = port.rfind("/dev/", 0) == 0 ? port.substr(5) : port;
+  std::string name = port.rfind("/dev/", 0) == 0 ? port.substr(5) : port[0] == '/' ? port.substr(1) : port;
   std::string safe;
   for (char c : name) {
     bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||

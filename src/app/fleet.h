@@ -30,5 +30,5 @@ int runFleet(const FleetPlan& plan);  // the exit code of the whole; ends by a s
 // highest of them; none done and all alike: that code; none done and unlike: the lowest; else 6.
 int fleetExitCode(const std::vector<int>& codes);
 // The trace file of a port: FILE itself for one port, FILE.PORT for each of several (the port
-// without /dev/, every character but letters, digits, '.', '-' and '_' as '_').
+// without /dev/ or its first '/', every character but letters, digits, '.', '-' and '_' as '_').
 std::string fleetTracePath(const std::string& trace, const std::string& port, size_t portCount);

@@ -32,6 +32,7 @@ TEST(Fleet, EachPortOfSeveralTracesIntoAFileOfItsOwn) {
   EXPECT_EQ(fleetTracePath("radio.trace", "/dev/ttyUSB0", 2), "radio.trace.ttyUSB0");
   EXPECT_EQ(fleetTracePath("t", "/dev/serial/by-id/usb-1a86_USB Serial-if00", 3),
             "t.serial_by-id_usb-1a86_USB_Serial-if00");
+  EXPECT_EQ(fleetTracePath("t", "/tmp/cables/radio 1", 2), "t.tmp_cables_radio_1");
   EXPECT_EQ(fleetTracePath("t", "rfc2217://127.0.0.1:2217", 2), "t.rfc2217_127.0.0.1_2217");
   EXPECT_EQ(fleetTracePath("t", "tcp://[::1]:4001", 2), "t.tcp_1_4001");
 }

@@ -70,9 +70,11 @@ done
 run_verb 3 read --port "$TELNET" -o X.DAT
 expect_err "zep71r: $TELNET: $TELNET: Connection refused"
 start_ser2net nocable "telnet(rfc2217),tcp" /dev/zep71r-no-such-cable
-run_verb 3 write NEW.DAT --port "rfc2217://127.0.0.1:$S2N_PORT" --port "$LOCAL"
+# (A missing local cable beside it: never the path of a stopped radio, which another test's
+# pseudo-terminal may have taken by now.)
+run_verb 3 write NEW.DAT --port "rfc2217://127.0.0.1:$S2N_PORT" --port "$E2E_DIR/no-such-cable"
 expect_err "the server hung up: Device open failure"
-expect_err "$LOCAL: No such file or directory"
+expect_err "$E2E_DIR/no-such-cable: No such file or directory"
 stop_ser2net "$S2N_PID"
 start_sim
 start_ser2net telnet "telnet(rfc2217),tcp"

@@ -37,6 +37,14 @@ static std::string sha256Of(const uint8_t* bytes, size_t size) {
   return hex;
 }
 
+// The data file at path holds the image bytes.
+static bool dataFileHolds(const std::string& path, const uint8_t* bytes) {
+  RadioImage kept;
+  std::string reason;
+  if (verbReadDataFile(path, &kept, &reason) != EXIT_DONE) return false;
+  return std::memcmp(kept.bytes, bytes, IMAGE_SIZE) == 0;
+}
+
 class RadioJobTest : public ::testing::Test {
  protected:
   std::string dir;
@@ -92,10 +100,7 @@ TEST_F(RadioJobTest, AReadKeepsTheRadiosWholeImageInADataFile) {
   EXPECT_EQ(out.sha256, sha256Of(demo, IMAGE_SIZE));
   EXPECT_EQ(out.blocks, 128);
   EXPECT_EQ(std::string(out.outputFile), dir + "/READ.DAT");
-  RadioImage kept;
-  std::string reason;
-  ASSERT_EQ(verbReadDataFile(out.outputFile, &kept, &reason), EXIT_DONE) << reason;
-  EXPECT_EQ(std::memcmp(kept.bytes, demo, IMAGE_SIZE), 0);
+  EXPECT_TRUE(dataFileHolds(out.outputFile, demo));
   EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE], 0u);
 }
 
@@ -113,10 +118,7 @@ TEST_F(RadioJobTest, AWriteWithBackupAndVerifyKeepsTheOldImageAndLeavesTheTuning
   EXPECT_EQ(out.blocks, 123);
   // The backup: the radio's image before the write, under the name of the virtual clock's minute.
   EXPECT_EQ(std::string(out.backupFile), dir + "/12221000.DAT");
-  RadioImage old;
-  std::string reason;
-  ASSERT_EQ(verbReadDataFile(out.backupFile, &old, &reason), EXIT_DONE) << reason;
-  EXPECT_EQ(std::memcmp(old.bytes, demo, IMAGE_SIZE), 0);
+  EXPECT_TRUE(dataFileHolds(out.backupFile, demo));
   EXPECT_EQ(radio.frameCounts[SIM_FRAME_READ], 128u + 123u);
 }
 

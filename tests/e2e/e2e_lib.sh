@@ -162,6 +162,9 @@ stop_ser2net() {
 
 file_hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 
+# Overwrite bytes of a data file's image in place: patch_image FILE OFFSET 'printf-escaped bytes'.
+patch_image() { printf "$3" | dd of="$1" bs=1 seek=$((50 + $2)) conv=notrunc status=none; }
+
 # --- the verbs: the program run without a terminal, its output kept ---
 
 # Runs the program with the arguments and checks its exit code: run_verb CODE ARGS...; its

@@ -33,12 +33,9 @@ expect_out "     1   151.62500 151.62500   88.5   88.5  Yes  No"
 echo "read and info: ok"
 
 # --- a data set of our own: channel 1 on 150.50000 MHz, block 0x1A8 filled ---
-python3 - <<'PY'
-d = bytearray(open("READ.DAT", "rb").read())
-d[50 + 0x010:50 + 0x014] = bytes([0x00, 0x00, 0x05, 0x15])
-d[50 + 0x1A8:50 + 0x1B0] = bytes([0x5A] * 8)
-open("NEW.DAT", "wb").write(d)
-PY
+cp READ.DAT NEW.DAT
+patch_image NEW.DAT 0x010 '\x00\x00\x05\x15'
+patch_image NEW.DAT 0x1A8 '\x5A\x5A\x5A\x5A\x5A\x5A\x5A\x5A'
 run_verb 1 diff READ.DAT NEW.DAT
 expect_out "Channel 1         A: 151.62500 151.62500"
 expect_out "                  B: 150.50000 151.62500"
@@ -51,7 +48,7 @@ start_sim --memory radio2.bin
 mkdir backups
 cp radio2.bin radio2.before
 run_verb 0 write NEW.DAT --port "$PTY" --backup backups --verify --log audit.log
-expect_out "$PTY	RV-4470	done	$(written_hex NEW.DAT | xxd -r -p | sha256sum | cut -c1-64)	backup backups/"
+expect_out "$PTY	RV-4470	done	$(tail -c 1024 NEW.DAT | head -c 984 | sha256sum | cut -c1-64)	backup backups/"
 run_verb 0 verify NEW.DAT --port "$PTY"
 stop_sim
 [ "$(written_hex radio2.bin)" = "$(written_hex NEW.DAT)" ] || fail "the radio does not hold the file"

@@ -35,12 +35,9 @@ RAW="tcp://127.0.0.1:$S2N_PORT"
 run_verb 0 read --port "$TELNET" -o READ.DAT --trace read.trace
 expect_out "$TELNET	RV-4470	done	"
 grep -qF "telnet   > WILL COM-PORT-OPTION" read.trace || fail "the trace shows no Telnet negotiation"
-python3 - <<'PY'
-d = bytearray(open("READ.DAT", "rb").read())
-d[50 + 0x010:50 + 0x014] = bytes([0x00, 0x00, 0x05, 0x15])  # channel 1 on 150.50000 MHz
-d[50 + 0x1F8:50 + 0x200] = bytes([0xFF, 0xFF, 0x00, 0xFF, 0x06, 0xFF, 0xFF, 0xFF])  # 0xFF and ACK bytes in data
-open("NEW.DAT", "wb").write(d)
-PY
+cp READ.DAT NEW.DAT
+patch_image NEW.DAT 0x010 '\x00\x00\x05\x15'                  # channel 1 on 150.50000 MHz
+patch_image NEW.DAT 0x1F8 '\xFF\xFF\x00\xFF\x06\xFF\xFF\xFF'  # 0xFF and ACK bytes in data
 for port in "$TELNET" "$RAW"; do
   run_verb 0 write NEW.DAT --port "$port" --verify
   expect_out "$port	RV-4470	done	"

@@ -4,7 +4,8 @@
 
 constexpr int EXIT_DONE = 0;         // done; for diff and verify: equal
 constexpr int EXIT_DIFFERENT = 1;    // the images differ (diff, verify, write --verify)
-constexpr int EXIT_USAGE = 2;        // an unknown option, a missing argument, the same port twice
+constexpr int EXIT_USAGE = 2;        // an unknown option, a missing argument, the same port twice, a log
+                                     // or trace file that cannot be opened
 constexpr int EXIT_LINK = 3;         // the port is missing, busy, refused, or the radio did not answer
 constexpr int EXIT_WRONG_MODEL = 4;  // the radio is not the file's model (a refused read, write or verify)
 constexpr int EXIT_FILE = 5;  // not a data file, truncated, unreadable, or the output cannot be written

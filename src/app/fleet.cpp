@@ -116,7 +116,10 @@ static AuditEntry auditEntryOf(const FleetPlan& plan, const std::string& port, c
   entry.blocks = outcome.blocks;
   entry.bytes = outcome.blocks * 8;
   entry.sha256 = outcome.sha256;
-  entry.file = plan.verb == VERB_READ ? outcome.outputFile : plan.fileName;
+  // A read names the file it made, or the one it was to make when that failed.
+  entry.file = plan.verb != VERB_READ  ? plan.fileName
+               : outcome.outputFile[0] ? outcome.outputFile
+                                       : plan.output;
   entry.backup = outcome.backupFile;
   entry.reason = outcome.reason;
   return entry;

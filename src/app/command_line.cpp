@@ -5,6 +5,7 @@
 
 const char* commandLineUsage() {
   return "Usage: zep71r [options] [tolvik]\n"
+         "       zep71r read|write|verify|info|diff ARGUMENTS (batch work without the screen, below)\n"
          "ZEP-71R radio programming software for the RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z "
          "series.\n"
          "\n"
@@ -37,8 +38,7 @@ const char* commandLineUsage() {
          "need no substitute.\n";
 }
 
-// The value of an option given as "--opt VALUE" or "--opt=VALUE".
-static bool takeValue(int argc, char** argv, int* i, const char* name, std::string* value) {
+bool takeOptionValue(int argc, char** argv, int* i, const char* name, std::string* value) {
   const char* arg = argv[*i];
   size_t n = std::strlen(name);
   if (std::strncmp(arg, name, n) != 0) return false;
@@ -48,7 +48,7 @@ static bool takeValue(int argc, char** argv, int* i, const char* name, std::stri
   }
   if (arg[n] != '\0') return false;
   if (*i + 1 >= argc) {
-    *value = "\x01";  // marks a missing value
+    *value = OPTION_VALUE_MISSING;
     return true;
   }
   *value = argv[++*i];
@@ -72,11 +72,13 @@ int parseCommandLine(int argc, char** argv, CommandLine* out) {
       out->help = true;
     } else if (std::strcmp(arg, "--version") == 0) {
       out->version = true;
-    } else if (takeValue(argc, argv, &i, "--com1", &value) || takeValue(argc, argv, &i, "--com2", &value) ||
-               takeValue(argc, argv, &i, "--lpt1", &value) || takeValue(argc, argv, &i, "--drive", &value) ||
-               takeValue(argc, argv, &i, "--trace", &value) ||
-               takeValue(argc, argv, &i, "--settings", &value)) {
-      if (value == "\x01" || value.empty()) {
+    } else if (takeOptionValue(argc, argv, &i, "--com1", &value) ||
+               takeOptionValue(argc, argv, &i, "--com2", &value) ||
+               takeOptionValue(argc, argv, &i, "--lpt1", &value) ||
+               takeOptionValue(argc, argv, &i, "--drive", &value) ||
+               takeOptionValue(argc, argv, &i, "--trace", &value) ||
+               takeOptionValue(argc, argv, &i, "--settings", &value)) {
+      if (value == OPTION_VALUE_MISSING || value.empty()) {
         out->error = std::string("option ") + arg + " needs a value";
         return 1;
       }

@@ -20,5 +20,10 @@ struct CommandLine {
   std::string error;                                 // what was wrong, when parsing failed
 };
 
+// The value of option `name` at argv[*i], given as "--opt VALUE" (*i moves on) or "--opt=VALUE":
+// false when argv[*i] is another option; OPTION_VALUE_MISSING when the value is not there.
+bool takeOptionValue(int argc, char** argv, int* i, const char* name, std::string* value);
+inline constexpr char OPTION_VALUE_MISSING[] = "\x01";
+
 int parseCommandLine(int argc, char** argv, CommandLine* out);  // 0 parsed; 1 error (out->error says why)
 const char* commandLineUsage();                                 // the --help text

@@ -11,7 +11,9 @@
 #include "app/settings_load_save.h"
 #include "app/verb_export.h"
 #include "app/verb_import.h"
+#include "app/verb_options.h"
 #include "app/verb_ports.h"
+#include "app/verbs.h"
 #include "core/version.h"
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "export") == 0) return exportVerb(argc - 1, argv + 1);
     if (std::strcmp(argv[1], "import") == 0) return importVerb(argc - 1, argv + 1);
     if (std::strcmp(argv[1], "ports") == 0) return portsVerb(argc - 1, argv + 1);
+    if (isVerb(argv[1])) return runVerb(argc - 1, argv + 1);
   }
   CommandLine options;
   if (parseCommandLine(argc, argv, &options) != 0) {
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(commandLineUsage(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(verbUsage(), stdout);
     return 0;
   }
   if (options.version) {

@@ -254,9 +254,10 @@ static void printOutcome(const FleetPlan& plan, const std::string& port, const R
   std::printf("%s\t%s\t%s\t%s\t%s\n", port.c_str(), orDash(outcome.model).c_str(),
               radioResultWord(outcome.exitCode), orDash(outcome.sha256).c_str(), detail.c_str());
   if (outcome.exitCode == EXIT_DONE) return;
-  std::fprintf(stderr, "zep71r: %s: %s\n", port.c_str(), outcome.reason);
+  const char* verb = verbName(plan.verb);
+  std::fprintf(stderr, "zep71r %s: %s: %s\n", verb, port.c_str(), outcome.reason);
   if (outcome.backupFile[0] != '\0')
-    std::fprintf(stderr, "zep71r: %s: the radio's old image is kept in %s\n", port.c_str(),
+    std::fprintf(stderr, "zep71r %s: %s: the radio's old image is kept in %s\n", verb, port.c_str(),
                  outcome.backupFile);
   for (int16_t i = 0; i < outcome.differingCount; ++i) {
     const int16_t at = outcome.differing[i];
@@ -268,7 +269,7 @@ static void printOutcome(const FleetPlan& plan, const std::string& port, const R
       std::snprintf(cell, sizeof cell, " %02X", plan.file.bytes[at + b]);
       fileBytes += cell;
     }
-    std::fprintf(stderr, "zep71r: %s: block 0x%03X differs: radio%s, file%s\n", port.c_str(),
+    std::fprintf(stderr, "zep71r %s: %s: block 0x%03X differs: radio%s, file%s\n", verb, port.c_str(),
                  static_cast<unsigned>(at), radioBytes.c_str(), fileBytes.c_str());
   }
 }

@@ -10,34 +10,58 @@
 #include <vector>
 
 #include "app/exit_codes.h"
-#include "app/verb_exit_codes.h"
 #include "files/data_file.h"
 #include "platform/dos_files.h"
 
 static constexpr int LETTERS = 26;
 static constexpr int ONE_LETTER_NAMES = 1 + LETTERS;
 static constexpr int NAME_ATTEMPTS = ONE_LETTER_NAMES + LETTERS * LETTERS;
+static const char STANDARD_INPUT[] = "(standard input)";
+static const char STANDARD_OUTPUT[] = "(standard output)";
 
 static int fileError(std::string* reason, const std::string& path, const std::string& why) {
   *reason = path + ": " + why;
   return EXIT_FILE;
 }
 
-int verbReadDataFile(const std::string& path, RadioImage* image, std::string* reason) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fileError(reason, path, std::strerror(errno));
-  uint8_t bytes[DATA_FILE_SIZE];
-  size_t got = 0;
-  int failure = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = read(fd, bytes + got, sizeof bytes - got);
+int verbFileFailure(const char* verb, const std::string& reason) {
+  std::fprintf(stderr, "zep71r %s: %s\n", verb, reason.c_str());
+  return EXIT_FILE;
+}
+
+// Up to size bytes from fd: 0 with *got, or the errno of a failed read.
+static int readUpTo(int fd, uint8_t* bytes, size_t size, size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    const ssize_t n = read(fd, bytes + *got, size - *got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failure = errno;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+    if (n < 0) return errno;
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
   }
+  return 0;
+}
+
+// Up to size bytes of the file at path: a regular file, or a pipe (a shell's <(...)); a directory
+// or a device is refused before it is opened, so nothing blocks on a serial line.
+static int readHostFile(const std::string& path, uint8_t* bytes, size_t size, size_t* got,
+                        std::string* reason) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return fileError(reason, path, std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fileError(reason, path, std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return fileError(reason, path, "not a file");
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fileError(reason, path, std::strerror(errno));
+  const int failure = readUpTo(fd, bytes, size, got);
   close(fd);
   if (failure != 0) return fileError(reason, path, std::strerror(failure));
+  return EXIT_DONE;
+}
+
+int verbReadDataFile(const std::string& path, RadioImage* image, std::string* reason) {
+  uint8_t bytes[DATA_FILE_SIZE];
+  size_t got = 0;
+  if (readHostFile(path, bytes, sizeof bytes, &got, reason) != EXIT_DONE) return EXIT_FILE;
   const size_t signature = got < DATA_FILE_SIGNATURE_SIZE ? got : DATA_FILE_SIGNATURE_SIZE;
   if (got == 0 || std::memcmp(bytes, DATA_FILE_SIGNATURE, signature) != 0)
     return fileError(reason, path, "not a data file (it does not begin with \"ZEP71R\")");
@@ -51,21 +75,52 @@ int verbReadDataFile(const std::string& path, RadioImage* image, std::string* re
   return EXIT_DONE;
 }
 
+int verbReadTextFile(const std::string& path, size_t maxSize, std::string* text, std::string* reason) {
+  text->clear();
+  std::vector<uint8_t> bytes(maxSize + 1);
+  size_t got = 0;
+  if (path == "-") {
+    if (const int failure = readUpTo(STDIN_FILENO, bytes.data(), bytes.size(), &got); failure != 0)
+      return fileError(reason, STANDARD_INPUT, std::strerror(failure));
+  } else if (readHostFile(path, bytes.data(), bytes.size(), &got, reason) != EXIT_DONE) {
+    return EXIT_FILE;
+  }
+  if (got > maxSize) {
+    char why[80];
+    std::snprintf(why, sizeof why, "too large: more than %zu bytes", maxSize);
+    return fileError(reason, path == "-" ? STANDARD_INPUT : path, why);
+  }
+  text->assign(reinterpret_cast<const char*>(bytes.data()), got);
+  return EXIT_DONE;
+}
+
+// The words for a REPLACE_* result.
 static std::string replaceFailure(int16_t result) {
   switch (result) {
     case REPLACE_DISK_FULL:
-      return "no space left on the disk";
+      return "no space left on the disk (the old file, if any, is unchanged)";
     case REPLACE_CANNOT_CREATE:
       return "cannot be created (no access, the directory is missing, or a read-only file is there)";
     default:
-      return "input/output error";
+      return "input/output error (the old file, if any, is unchanged)";
   }
 }
 
 int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason) {
   uint8_t bytes[DATA_FILE_SIZE];
   buildDataFileBytes(image, bytes);
-  int16_t result = writeFileReplacing(path, bytes, sizeof bytes);
+  const int16_t result = writeFileReplacing(path, bytes, sizeof bytes);
+  if (result != REPLACE_DONE) return fileError(reason, path, replaceFailure(result));
+  return EXIT_DONE;
+}
+
+int verbWriteTextFile(const std::string& path, const std::string& text, std::string* reason) {
+  if (path.empty() || path == "-") {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+      return fileError(reason, STANDARD_OUTPUT, std::strerror(errno));
+    return EXIT_DONE;
+  }
+  const int16_t result = writeFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
   if (result != REPLACE_DONE) return fileError(reason, path, replaceFailure(result));
   return EXIT_DONE;
 }
@@ -133,93 +188,4 @@ int verbKeepNewDataFile(const std::string& directory, const RadioImage& image, c
   }
   unlink(temporary.c_str());
   return fileError(reason, directory, "every name for this minute is taken");
-}
-
-static int fileFailure(const char* verb, const std::string& path, const char* reason) {
-  std::fprintf(stderr, "zep71r %s: %s: %s\n", verb, path.c_str(), reason);
-  return VERB_EXIT_FILE;
-}
-
-// The reason a path cannot be read as a file, or nullptr when it is a regular file.
-static const char* unreadableReason(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return "not a file";
-  return nullptr;
-}
-
-int verbReadDataFile(const char* verb, const std::string& path, RadioImage* image) {
-  if (const char* why = unreadableReason(path)) return fileFailure(verb, path, why);
-  std::vector<uint8_t> bytes(DATA_FILE_SIZE);
-  size_t got = 0;
-  errno = 0;
-  if (hostReadFile(path, bytes.data(), bytes.size(), &got) != HOST_READ_DONE)
-    return fileFailure(verb, path, errno != 0 ? std::strerror(errno) : "cannot be read");
-  RadioImage candidate;
-  const int16_t result = parseDataFile(bytes.data(), got, &candidate);
-  if (result == DATA_FILE_NOT_OURS) return fileFailure(verb, path, "not a data file of this program");
-  if (result == DATA_FILE_REFUSED_MODEL)
-    return fileFailure(verb, path, "refused: This file is other data file.");
-  if (got < static_cast<size_t>(DATA_FILE_SIZE)) {
-    char reason[96];
-    std::snprintf(reason, sizeof reason, "truncated: %zu of %d bytes", got, DATA_FILE_SIZE);
-    return fileFailure(verb, path, reason);
-  }
-  *image = candidate;
-  return VERB_EXIT_DONE;
-}
-
-// The words for a REPLACE_* result.
-static const char* replaceReason(int16_t result) {
-  switch (result) {
-    case REPLACE_DISK_FULL:
-      return "the disk is full (the old file, if any, is unchanged)";
-    case REPLACE_CANNOT_CREATE:
-      return "cannot be written (no such directory, or not allowed)";
-    default:
-      return "a disk error while writing (the old file, if any, is unchanged)";
-  }
-}
-
-int verbWriteDataFile(const char* verb, const std::string& path, const RadioImage& image) {
-  uint8_t bytes[DATA_FILE_SIZE];
-  buildDataFileBytes(image, bytes);
-  const int16_t result = writeFileReplacing(path, bytes, sizeof bytes);
-  if (result != REPLACE_DONE) return fileFailure(verb, path, replaceReason(result));
-  return VERB_EXIT_DONE;
-}
-
-int verbReadTextFile(const char* verb, const std::string& path, size_t maxSize, std::string* text) {
-  text->clear();
-  if (path == "-") {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
-      text->append(chunk, n);
-      if (text->size() > maxSize)
-        return fileFailure(verb, "(standard input)", "too large for a channel list");
-    }
-    if (std::ferror(stdin)) return fileFailure(verb, "(standard input)", "cannot be read");
-    return VERB_EXIT_DONE;
-  }
-  if (const char* why = unreadableReason(path)) return fileFailure(verb, path, why);
-  std::vector<uint8_t> bytes(maxSize + 1);
-  size_t got = 0;
-  errno = 0;
-  if (hostReadFile(path, bytes.data(), bytes.size(), &got) != HOST_READ_DONE)
-    return fileFailure(verb, path, errno != 0 ? std::strerror(errno) : "cannot be read");
-  if (got > maxSize) return fileFailure(verb, path, "too large for a channel list");
-  text->assign(reinterpret_cast<const char*>(bytes.data()), got);
-  return VERB_EXIT_DONE;
-}
-
-int verbWriteTextFile(const char* verb, const std::string& path, const std::string& text) {
-  if (path.empty() || path == "-") {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-      return fileFailure(verb, "(standard output)", std::strerror(errno));
-    return VERB_EXIT_DONE;
-  }
-  const int16_t result = writeFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  if (result != REPLACE_DONE) return fileFailure(verb, path, replaceReason(result));
-  return VERB_EXIT_DONE;
 }

@@ -65,7 +65,7 @@ done
 
 # --- each failure of a network port: exit code 3, the reason on stderr ---
 run_verb 3 read --port "$TELNET" -o X.DAT
-expect_err "zep71r: $TELNET: $TELNET: Connection refused"
+expect_err "zep71r read: $TELNET: $TELNET: Connection refused"
 start_ser2net nocable "telnet(rfc2217),tcp" /dev/zep71r-no-such-cable
 # (A missing local cable beside it: never the path of a stopped radio, which another test's
 # pseudo-terminal may have taken by now.)

@@ -5,14 +5,17 @@
 #
 #   check_batch_off_screen.sh ROOT
 #
-# The verbs' files are listed below; a fault is printed as "FILE: reaches HEADER (through ...)".
+# The verbs' files are every app/verb* (the dispatcher, its options and files, each verb's entry)
+# and the modules listed below; a fault is printed as "FILE: reaches HEADER (through ...)".
 set -u
 root=${1:?usage: check_batch_off_screen.sh ROOT}
 src="$root/src"
 [ -d "$src" ] || { echo "no $src"; exit 1; }
 
-VERB_FILES="app/verbs app/verb_options app/verb_files app/radio_session app/fleet app/progress_display
-  app/image_text app/audit_log radio/model_check radio/block_transfer platform/batch_console core/sha256"
+VERB_FILES="$(cd "$src" 2>/dev/null && ls app/verb*.h app/verb*.cpp 2>/dev/null | sed 's/\.[a-z]*$//' | sort -u)
+  app/exit_codes app/radio_session app/fleet app/progress_display app/image_text app/audit_log
+  radio/model_check radio/block_transfer files/data_file files/channel_csv platform/batch_console
+  platform/port_scan core/sha256"
 FORBIDDEN='^(screen|menu|editors|setup|print_help)/|^files/(load_save|file_commands)\.h$'
 
 faults=0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The off-screen checker on small trees: verbs whose includes stay off the screen pass; a verb
-# that includes a dialog, directly or through a header of another layer, fails with the chain.
+# that includes a dialog, directly or through a header of another layer, fails with the chain,
+# also a verb's file the checker does not name (every app/verb* is a verb's).
 #
 #   check_batch_off_screen_test.sh CHECKER
 set -u
@@ -39,6 +40,10 @@ expect direct 1 "src/app/verbs.cpp: reaches screen/dialogs.h (through app/verbs.
 make_tree "$work/through"
 printf '#include "screen/dialogs.h"\n' >>"$work/through/src/radio/protocol.h"
 expect through 1 "src/app/verbs.cpp: reaches screen/dialogs.h (through app/verbs.cpp>radio/protocol.h)"
+
+make_tree "$work/newverb"
+printf '#pragma once\n#include "screen/dialogs.h"\n' >"$work/newverb/src/app/verb_export.h"
+expect newverb 1 "src/app/verb_export.h: reaches screen/dialogs.h (through app/verb_export.h)"
 
 mkdir -p "$work/empty/src"
 expect empty 1 "none of the verbs' files is there"

@@ -1,5 +1,5 @@
 // The verbs' command line: what each verb takes and refuses, the ports with their globs and the
-// same device given twice under two names.
+// same device given twice under two names, and the usage error every verb reports alike.
 #include "app/verb_options.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +36,39 @@ TEST(VerbOptions, EachVerbTakesItsArgumentsAndRefusesTheRest) {
       {{"read", "--port", "/dev/ttyUSB0"}, "read needs -o FILE.DAT"},
       {{"read", "--port"}, "option --port needs a value"},
       {{"read", "--port", "/dev/ttyUSB0", "-o", "R.DAT", "--verify"}, "read takes no option --verify"},
-      {{"read", "--port", "/dev/ttyUSB0", "-o", "R.DAT", "F.DAT"}, "read names no data file (F.DAT)"},
+      {{"read", "--port", "/dev/ttyUSB0", "-o", "R.DAT", "F.DAT"}, "read takes no data file (F.DAT)"},
       {{"write", "--port", "/dev/ttyUSB0"}, "write needs one data file"},
-      {{"write", "F.DAT", "--port", "/dev/ttyUSB0", "-o", "X.DAT"}, "write takes no -o"},
-      {{"verify", "F.DAT", "--port", "/dev/ttyUSB0", "--backup", "bk"}, "verify takes no --backup"},
-      {{"info", "F.DAT", "--port", "/dev/ttyUSB0"}, "info takes no --port"},
+      {{"write", "F.DAT", "--port", "/dev/ttyUSB0", "-o", "X.DAT"}, "write takes no option -o"},
+      {{"verify", "F.DAT", "--port", "/dev/ttyUSB0", "--backup", "bk"}, "verify takes no option --backup"},
+      {{"info", "F.DAT", "--port", "/dev/ttyUSB0"}, "info takes no option --port"},
       {{"diff", "A.DAT"}, "diff needs two data files"},
       {{"diff", "A.DAT", "B.DAT", "--bogus"}, "diff takes no option --bogus"},
       {{"write", "F.DAT", "--port", "rfc2217://bench-pc"},
        "--port rfc2217://bench-pc: the port number is missing (HOST:PORT)"},
+      {{"read", "--port=", "-o", "R.DAT"}, "option --port needs a value"},
+      {{"write", "F.DAT", "--port", "/dev/a", "--backup", "a", "--backup=b"}, "--backup is given twice"},
+      {{"diff", "A.DAT", "B.DAT", "--help", "--bogus"}, nullptr},
+      {{"export", "F.DAT"}, nullptr},
+      {{"export", "F.DAT", "-o", "F.csv"}, nullptr},
+      {{"export", "-o", "F.csv"}, "export needs one data file"},
+      {{"export", "A.DAT", "B.DAT"}, "export needs one data file"},
+      {{"export", "F.DAT", "-o", "a.csv", "--output", "b.csv"}, "--output is given twice"},
+      {{"export", "F.DAT", "--port", "/dev/ttyUSB0"}, "export takes no option --port"},
+      {{"export", "F.DAT", "-x"}, "export takes no option -x"},
+      {{"import", "L.csv", "-o", "O.DAT", "--model", "RV-4470"}, nullptr},
+      {{"import", "-", "-o=O.DAT", "--base=B.DAT"}, nullptr},
+      {{"import", "--model", "RV-4470", "-o", "O.DAT"}, "import needs one channel list"},
+      {{"import", "L.csv", "--model", "RV-4470"}, "import needs -o OUT.DAT"},
+      {{"import", "L.csv", "-o", "O.DAT"}, "import needs --base BASE.DAT or --model NAME"},
+      {{"import", "L.csv", "-o", "O.DAT", "--model", "RV-4470", "--base", "B.DAT"},
+       "import takes --base or --model, not both"},
+      {{"import", "L.csv", "-o", "O.DAT", "--model"}, "option --model needs a value"},
+      {{"import", "L.csv", "-o", "O.DAT", "--modle", "x"}, "import takes no option --modle"},
+      {{"import", "L.csv", "-o", "O.DAT", "--model", "RV-4470", "--verify"},
+       "import takes no option --verify"},
+      {{"ports"}, nullptr},
+      {{"ports", "--bogus"}, "ports takes no option --bogus"},
+      {{"ports", "ttyUSB0"}, "ports takes no argument (ttyUSB0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : ""));
@@ -67,6 +91,34 @@ TEST(VerbOptions, EachVerbTakesItsArgumentsAndRefusesTheRest) {
   EXPECT_EQ(options.backupDirectory, "bk");
   EXPECT_TRUE(options.verify);
   EXPECT_FALSE(options.force);
+
+  VerbOptions imported;
+  ASSERT_EQ(parse({"import", "-", "--output=O.DAT", "--model", "8870"}, &imported), 0);
+  EXPECT_EQ(imported.verb, VERB_IMPORT);
+  EXPECT_EQ(imported.files, (std::vector<std::string>{"-"}));
+  EXPECT_EQ(imported.output, "O.DAT");
+  EXPECT_EQ(imported.model, "8870");
+  EXPECT_EQ(imported.base, "");
+}
+
+TEST(VerbOptions, EveryVerbHasItsOwnHelpAndTheUsageErrorOfThemAll) {
+  for (int16_t verb = VERB_READ; verb <= VERB_PORTS; ++verb) {
+    SCOPED_TRACE(verbName(verb));
+    EXPECT_EQ(verbFromName(verbName(verb)), verb);
+    const std::string usage = verbUsage(verb);
+    EXPECT_EQ(usage.rfind(std::string("Usage: zep71r ") + verbName(verb), 0), 0u) << usage;
+    EXPECT_NE(verbsSummary().find(std::string("  zep71r ") + verbName(verb) + " "), std::string::npos);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(verbUsageError(verb, "what was wrong"), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("zep71r ") + verbName(verb) + ": what was wrong\n" + usage);
+  }
+  EXPECT_EQ(verbFromName("tolvik"), VERB_NONE);
+  EXPECT_NE(verbUsage(VERB_WRITE).find("--backup DIR"), std::string::npos);
+  EXPECT_EQ(verbUsage(VERB_VERIFY).find("--backup"), std::string::npos);
+  EXPECT_NE(verbUsage(VERB_VERIFY).find("--force"), std::string::npos);
+  for (int code = 0; code <= 6; ++code)
+    EXPECT_NE(verbsSummary().find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
 }
 
 TEST(VerbOptions, AGlobIsExpandedAndTheSameDeviceTwiceIsRefusedHoweverItIsNamed) {

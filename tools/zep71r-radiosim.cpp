@@ -47,6 +47,9 @@ static const char USAGE[] =
     "  --needs-program        answer the identification only after \"PROGRAM\"\n"
     "  --stop-after N         go silent after N answered frames\n"
     "  --wrong-echo           answer block reads with a wrong address byte\n"
+    "  --drop-write ADDR      acknowledge a write of the block at ADDR (0x000..0x3F8, a multiple of 8)\n"
+    "                         but keep the old bytes: a radio that silently loses one block\n"
+    "  --write-delay MS       acknowledge each block write MS milliseconds late (a slow memory)\n"
     "  --model ID             report the 5-character model ID (e.g. P1504); band and suffixes from memory\n"
     "  --identification HEX16 report these 8 bytes (16 hex digits) as the identification\n"
     "  --generic              report the generic ID \"P2607\" (the memory keeps its own model block)\n"
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
   bool badLevelReply = false, verbose = false;
   bool paced = true;
   long stopAfter = -1;
+  long dropWrite = -1;
+  long writeDelay = 0;
   const char* modelId = nullptr;
   bool haveIdentification = false;
   uint8_t identification[SIM_MODEL_BLOCK_SIZE];
@@ -231,6 +236,17 @@ int main(int argc, char** argv) {
       char* end;
       stopAfter = std::strtol(argv[++i], &end, 10);
       if (*end || stopAfter < 0) return usageError("bad frame count: ", argv[i]);
+    } else if (!std::strcmp(a, "--drop-write") && hasValue) {
+      char* end;
+      dropWrite = std::strtol(argv[++i], &end, 0);
+      if (*end || dropWrite < 0 || dropWrite > SIM_MEMORY_SIZE - SIM_BLOCK_LENGTH ||
+          dropWrite % SIM_BLOCK_LENGTH)
+        return usageError("a block address is a multiple of 8 from 0 to 0x3F8: ", argv[i]);
+    } else if (!std::strcmp(a, "--write-delay") && hasValue) {
+      char* end;
+      writeDelay = std::strtol(argv[++i], &end, 10);
+      if (*end || writeDelay < 0 || writeDelay > 60000)
+        return usageError("bad delay in milliseconds: ", argv[i]);
     } else if (!std::strcmp(a, "--wrong-echo")) {
       wrongEcho = true;
     } else if (!std::strcmp(a, "--model") && hasValue) {
@@ -283,6 +299,8 @@ int main(int argc, char** argv) {
   radio.needsProgram = needsProgram;
   radio.stopAfterFrames = (int32_t)stopAfter;
   radio.wrongEcho = wrongEcho;
+  radio.dropWriteAddress = (int32_t)dropWrite;
+  radio.writeDelayMicros = (int64_t)writeDelay * 1000;
   radio.flood = flood;
   radio.badLevelReply = badLevelReply;
   if (verbose) radio.frameObserver = printFrame;

@@ -5,6 +5,7 @@
 
 const char* commandLineUsage() {
   return "Usage: zep71r [options]\n"
+         "       zep71r VERB ARGUMENTS    one job without the screen (the verbs below)\n"
          "ZEP-71R radio programming software for the RV-4410/4470/4410(A)/4460Z/8810/8870/8810(A)/8860Z "
          "series.\n"
          "\n"
@@ -27,12 +28,6 @@ const char* commandLineUsage() {
          "  --help          show this text\n"
          "  --version       show the version\n"
          "\n"
-         "Verbs (zep71r VERB --help for each):\n"
-         "  zep71r export FILE.DAT [-o FILE.csv]     the channels as CSV\n"
-         "  zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
-         "                                           a data file with the channels of a CSV\n"
-         "  zep71r ports                             the serial ports, who may open and who holds them\n"
-         "\n"
          "Keys: F1 help, F3 exit, F4 save, F5 print. Alt pressed and released alone opens the menus\n"
          "and aborts. A terminal that cannot report Alt alone (xterm, tmux, GNOME Terminal, ...)\n"
          "takes F12 for it, and the title screen says \"F12 = Alt\"; terminals with the kitty\n"
@@ -40,28 +35,34 @@ const char* commandLineUsage() {
          "The settings (ZEP71R.BK) are kept in the current directory unless --settings names a file.\n";
 }
 
-// The value of an option given as "--opt VALUE" or "--opt=VALUE".
-static bool takeValue(int argc, char** argv, int* i, const char* name, std::string* value) {
+int16_t takeOptionValue(int argc, char** argv, int* i, std::span<const char* const> names, const char** name,
+                        std::string* value) {
   const char* arg = argv[*i];
-  size_t n = std::strlen(name);
-  if (std::strncmp(arg, name, n) != 0) return false;
-  if (arg[n] == '=') {
-    *value = arg + n + 1;
-    return true;
+  for (const char* candidate : names) {
+    const size_t n = std::strlen(candidate);
+    if (std::strncmp(arg, candidate, n) != 0 || (arg[n] != '=' && arg[n] != '\0')) continue;
+    *name = candidate;
+    if (arg[n] == '=') {
+      *value = arg + n + 1;
+    } else if (*i + 1 < argc) {
+      *value = argv[*i + 1];
+      if (!value->empty()) ++*i;
+    } else {
+      value->clear();
+    }
+    return value->empty() ? OPTION_MISSING : OPTION_TAKEN;
   }
-  if (arg[n] != '\0') return false;
-  if (*i + 1 >= argc) {
-    *value = "\x01";  // marks a missing value
-    return true;
-  }
-  *value = argv[++*i];
-  return true;
+  return OPTION_OTHER;
 }
+
+// The options of the interactive program that take a value.
+static const char* const VALUE_OPTIONS[] = {"--com1", "--com2", "--lpt1", "--drive", "--trace", "--settings"};
 
 int parseCommandLine(int argc, char** argv, CommandLine* out) {
   bool firstPlain = true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
+    const char* name = nullptr;
     std::string value;
     if (std::strcmp(arg, "--mono") == 0) {
       out->mono = true;
@@ -75,23 +76,22 @@ int parseCommandLine(int argc, char** argv, CommandLine* out) {
       out->help = true;
     } else if (std::strcmp(arg, "--version") == 0) {
       out->version = true;
-    } else if (takeValue(argc, argv, &i, "--com1", &value) || takeValue(argc, argv, &i, "--com2", &value) ||
-               takeValue(argc, argv, &i, "--lpt1", &value) || takeValue(argc, argv, &i, "--drive", &value) ||
-               takeValue(argc, argv, &i, "--trace", &value) ||
-               takeValue(argc, argv, &i, "--settings", &value)) {
-      if (value == "\x01" || value.empty()) {
-        out->error = std::string("option ") + arg + " needs a value";
+    } else if (const int16_t taken = takeOptionValue(argc, argv, &i, VALUE_OPTIONS, &name, &value);
+               taken != OPTION_OTHER) {
+      if (taken == OPTION_MISSING) {
+        out->error = std::string("option ") + name + " needs a value";
         return 1;
       }
-      if (std::strncmp(arg, "--com1", 6) == 0) {
+      const std::string option = name;
+      if (option == "--com1") {
         out->com[0] = value;
-      } else if (std::strncmp(arg, "--com2", 6) == 0) {
+      } else if (option == "--com2") {
         out->com[1] = value;
-      } else if (std::strncmp(arg, "--lpt1", 6) == 0) {
+      } else if (option == "--lpt1") {
         out->lpt1 = value;
-      } else if (std::strncmp(arg, "--trace", 7) == 0) {
+      } else if (option == "--trace") {
         out->trace = value;
-      } else if (std::strncmp(arg, "--settings", 10) == 0) {
+      } else if (option == "--settings") {
         out->settings = value;
       } else {
         if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=') {

@@ -3,15 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/program.h"
 #include "app/settings_load_save.h"
-#include "app/verb_export.h"
-#include "app/verb_import.h"
-#include "app/verb_ports.h"
+#include "app/verb_options.h"
+#include "app/verbs.h"
 #include "core/version.h"
 #include "platform/dos_files.h"
 #include "platform/drive_map.h"
@@ -67,12 +65,8 @@ static std::string settingsPathOf(const std::string& given, std::string* why) {
 }
 
 int main(int argc, char** argv) {
-  // The verbs of the command line, each a program of its own on the same code.
-  if (argc > 1) {
-    if (std::strcmp(argv[1], "export") == 0) return exportVerb(argc - 1, argv + 1);
-    if (std::strcmp(argv[1], "import") == 0) return importVerb(argc - 1, argv + 1);
-    if (std::strcmp(argv[1], "ports") == 0) return portsVerb(argc - 1, argv + 1);
-  }
+  // A first word that names a verb: that one job, without the screen.
+  if (argc > 1 && isVerb(argv[1])) return runVerb(argc - 1, argv + 1);
   CommandLine options;
   if (parseCommandLine(argc, argv, &options) != 0) {
     std::fprintf(stderr, "zep71r: %s\n%s", options.error.c_str(), commandLineUsage());
@@ -80,6 +74,8 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(commandLineUsage(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(verbsSummary().c_str(), stdout);
     return 0;
   }
   if (options.version) {

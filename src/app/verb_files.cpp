@@ -1,5 +1,6 @@
 #include "app/verb_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,95 +9,183 @@
 #include <cstring>
 #include <vector>
 
-#include "app/verb_exit_codes.h"
+#include "app/exit_codes.h"
 #include "files/data_file.h"
 #include "platform/dos_files.h"
 
-static int fileFailure(const char* verb, const std::string& path, const char* reason) {
-  std::fprintf(stderr, "zep71r %s: %s: %s\n", verb, path.c_str(), reason);
-  return VERB_EXIT_FILE;
+static constexpr int LETTERS = 26;
+static constexpr int ONE_LETTER_NAMES = 1 + LETTERS;
+static constexpr int NAME_ATTEMPTS = ONE_LETTER_NAMES + LETTERS * LETTERS;
+static const char STANDARD_INPUT[] = "(standard input)";
+static const char STANDARD_OUTPUT[] = "(standard output)";
+
+static int fileError(std::string* reason, const std::string& path, const std::string& why) {
+  *reason = path + ": " + why;
+  return EXIT_FILE;
 }
 
-// The reason a path cannot be read as a file, or nullptr when it is a regular file.
-static const char* unreadableReason(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return "not a file";
-  return nullptr;
+int verbFileFailure(const char* verb, const std::string& reason) {
+  std::fprintf(stderr, "zep71r %s: %s\n", verb, reason.c_str());
+  return EXIT_FILE;
 }
 
-int verbReadDataFile(const char* verb, const std::string& path, RadioImage* image) {
-  if (const char* why = unreadableReason(path)) return fileFailure(verb, path, why);
-  std::vector<uint8_t> bytes(DATA_FILE_SIZE);
-  size_t got = 0;
-  errno = 0;
-  if (hostReadFile(path, bytes.data(), bytes.size(), &got) != HOST_READ_DONE)
-    return fileFailure(verb, path, errno != 0 ? std::strerror(errno) : "cannot be read");
-  RadioImage candidate;
-  const int16_t result = parseDataFile(bytes.data(), got, &candidate);
-  if (result == DATA_FILE_NOT_OURS) return fileFailure(verb, path, "not a data file of this program");
-  if (result == DATA_FILE_REFUSED_MODEL)
-    return fileFailure(verb, path, "refused: This file is other data file.");
-  if (got < static_cast<size_t>(DATA_FILE_SIZE)) {
-    char reason[96];
-    std::snprintf(reason, sizeof reason, "truncated: %zu of %d bytes", got, DATA_FILE_SIZE);
-    return fileFailure(verb, path, reason);
+// Up to size bytes from fd: 0 with *got, or the errno of a failed read.
+static int readUpTo(int fd, uint8_t* bytes, size_t size, size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    const ssize_t n = read(fd, bytes + *got, size - *got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
   }
-  *image = candidate;
-  return VERB_EXIT_DONE;
+  return 0;
+}
+
+// Up to size bytes of the file at path: a regular file, or a pipe (a shell's <(...)); a directory
+// or a device is refused before it is opened, so nothing blocks on a serial line.
+static int readHostFile(const std::string& path, uint8_t* bytes, size_t size, size_t* got,
+                        std::string* reason) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return fileError(reason, path, std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fileError(reason, path, std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return fileError(reason, path, "not a file");
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fileError(reason, path, std::strerror(errno));
+  const int failure = readUpTo(fd, bytes, size, got);
+  close(fd);
+  if (failure != 0) return fileError(reason, path, std::strerror(failure));
+  return EXIT_DONE;
+}
+
+int verbReadDataFile(const std::string& path, RadioImage* image, std::string* reason) {
+  uint8_t bytes[DATA_FILE_SIZE];
+  size_t got = 0;
+  if (readHostFile(path, bytes, sizeof bytes, &got, reason) != EXIT_DONE) return EXIT_FILE;
+  const size_t signature = got < DATA_FILE_SIGNATURE_SIZE ? got : DATA_FILE_SIGNATURE_SIZE;
+  if (got == 0 || std::memcmp(bytes, DATA_FILE_SIGNATURE, signature) != 0)
+    return fileError(reason, path, "not a data file (it does not begin with \"ZEP71R\")");
+  if (got < static_cast<size_t>(DATA_FILE_SIZE)) {
+    char why[80];
+    std::snprintf(why, sizeof why, "truncated: %zu of %d bytes", got, DATA_FILE_SIZE);
+    return fileError(reason, path, why);
+  }
+  if (parseDataFile(bytes, got, image) == DATA_FILE_REFUSED_MODEL)
+    return fileError(reason, path, "a model this program does not load (code 4052P on band F7 or F8)");
+  return EXIT_DONE;
+}
+
+int verbReadTextFile(const std::string& path, size_t maxSize, std::string* text, std::string* reason) {
+  text->clear();
+  std::vector<uint8_t> bytes(maxSize + 1);
+  size_t got = 0;
+  if (path == "-") {
+    if (const int failure = readUpTo(STDIN_FILENO, bytes.data(), bytes.size(), &got); failure != 0)
+      return fileError(reason, STANDARD_INPUT, std::strerror(failure));
+  } else if (readHostFile(path, bytes.data(), bytes.size(), &got, reason) != EXIT_DONE) {
+    return EXIT_FILE;
+  }
+  if (got > maxSize) {
+    char why[80];
+    std::snprintf(why, sizeof why, "too large: more than %zu bytes", maxSize);
+    return fileError(reason, path == "-" ? STANDARD_INPUT : path, why);
+  }
+  text->assign(reinterpret_cast<const char*>(bytes.data()), got);
+  return EXIT_DONE;
 }
 
 // The words for a REPLACE_* result.
-static const char* replaceReason(int16_t result) {
+static std::string replaceFailure(int16_t result) {
   switch (result) {
     case REPLACE_DISK_FULL:
-      return "the disk is full (the old file, if any, is unchanged)";
+      return "no space left on the disk (the old file, if any, is unchanged)";
     case REPLACE_CANNOT_CREATE:
-      return "cannot be written (no such directory, or not allowed)";
+      return "cannot be created (no access, the directory is missing, or a read-only file is there)";
     default:
-      return "a disk error while writing (the old file, if any, is unchanged)";
+      return "input/output error (the old file, if any, is unchanged)";
   }
 }
 
-int verbWriteDataFile(const char* verb, const std::string& path, const RadioImage& image) {
+int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason) {
   uint8_t bytes[DATA_FILE_SIZE];
   buildDataFileBytes(image, bytes);
   const int16_t result = writeFileReplacing(path, bytes, sizeof bytes);
-  if (result != REPLACE_DONE) return fileFailure(verb, path, replaceReason(result));
-  return VERB_EXIT_DONE;
+  if (result != REPLACE_DONE) return fileError(reason, path, replaceFailure(result));
+  return EXIT_DONE;
 }
 
-int verbReadTextFile(const char* verb, const std::string& path, size_t maxSize, std::string* text) {
-  text->clear();
-  if (path == "-") {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
-      text->append(chunk, n);
-      if (text->size() > maxSize)
-        return fileFailure(verb, "(standard input)", "too large for a channel list");
-    }
-    if (std::ferror(stdin)) return fileFailure(verb, "(standard input)", "cannot be read");
-    return VERB_EXIT_DONE;
-  }
-  if (const char* why = unreadableReason(path)) return fileFailure(verb, path, why);
-  std::vector<uint8_t> bytes(maxSize + 1);
-  size_t got = 0;
-  errno = 0;
-  if (hostReadFile(path, bytes.data(), bytes.size(), &got) != HOST_READ_DONE)
-    return fileFailure(verb, path, errno != 0 ? std::strerror(errno) : "cannot be read");
-  if (got > maxSize) return fileFailure(verb, path, "too large for a channel list");
-  text->assign(reinterpret_cast<const char*>(bytes.data()), got);
-  return VERB_EXIT_DONE;
-}
-
-int verbWriteTextFile(const char* verb, const std::string& path, const std::string& text) {
+int verbWriteTextFile(const std::string& path, const std::string& text, std::string* reason) {
   if (path.empty() || path == "-") {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-      return fileFailure(verb, "(standard output)", std::strerror(errno));
-    return VERB_EXIT_DONE;
+      return fileError(reason, STANDARD_OUTPUT, std::strerror(errno));
+    return EXIT_DONE;
   }
   const int16_t result = writeFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  if (result != REPLACE_DONE) return fileFailure(verb, path, replaceReason(result));
-  return VERB_EXIT_DONE;
+  if (result != REPLACE_DONE) return fileError(reason, path, replaceFailure(result));
+  return EXIT_DONE;
+}
+
+bool newDataFileName(const DosDateTime& when, int attempt, char out[DATA_FILE_NAME_SIZE]) {
+  if (attempt < 0 || attempt >= NAME_ATTEMPTS) return false;
+  char base[16];
+  const auto two = [](int16_t value) { return static_cast<unsigned>(value) % 100u; };
+  std::snprintf(base, sizeof base, "%02u%02u%02u%02u", two(when.month), two(when.day), two(when.hour),
+                two(when.minute));
+  if (attempt >= ONE_LETTER_NAMES) {
+    const int pair = attempt - ONE_LETTER_NAMES;
+    base[6] = static_cast<char>('A' + pair / LETTERS);
+    base[7] = static_cast<char>('A' + pair % LETTERS);
+  } else if (attempt > 0) {
+    base[7] = static_cast<char>('A' + attempt - 1);
+  }
+  std::memcpy(out, base, 8);
+  std::memcpy(out + 8, ".DAT", 5);
+  return true;
+}
+
+bool isHostDirectoryPath(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int verbCheckDirectory(const std::string& directory, std::string* reason) {
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) return fileError(reason, directory, std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return fileError(reason, directory, "not a directory");
+  if (access(directory.c_str(), W_OK | X_OK) != 0) return fileError(reason, directory, std::strerror(errno));
+  return EXIT_DONE;
+}
+
+// Give `from` the name `to` unless a file already has it: 0 done, EEXIST taken, or another errno.
+static int renameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace rename: a hard link fails just as atomically when taken.
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
+
+int verbKeepNewDataFile(const std::string& directory, const RadioImage& image, const DosDateTime& when,
+                        std::string* path, std::string* reason) {
+  const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+  // Written whole under a name of this process first, then given its own name in one step.
+  char temporaryName[64];
+  std::snprintf(temporaryName, sizeof temporaryName, ".zep71r-%ld.new", static_cast<long>(getpid()));
+  const std::string temporary = dir + temporaryName;
+  if (verbWriteDataFile(temporary, image, reason) != EXIT_DONE) return EXIT_FILE;
+  char name[DATA_FILE_NAME_SIZE];
+  for (int attempt = 0; newDataFileName(when, attempt, name); ++attempt) {
+    const std::string candidate = dir + name;
+    int result = renameNoReplace(temporary, candidate);
+    if (result == EEXIST) continue;
+    if (result != 0) {
+      unlink(temporary.c_str());
+      return fileError(reason, candidate, std::strerror(result));
+    }
+    *path = candidate;
+    return EXIT_DONE;
+  }
+  unlink(temporary.c_str());
+  return fileError(reason, directory, "every name for this minute is taken");
 }

@@ -1,14 +1,37 @@
-// The files of the command-line verbs, by host path: a data file read whole and checked, a text
-// file read whole ("-" is standard input), and either written through a temporary file renamed
-// over the old one ("-" or "" is standard output). Each failure is said on stderr as
-// "zep71r VERB: PATH: reason" and gives VERB_EXIT_FILE; success gives VERB_EXIT_DONE.
+// The files of the verbs, by host path: a data file read whole and judged (missing, unreadable,
+// not a data file, cut short, a model this program must not load), a text file read whole ("-"
+// is standard input), either written through the replacing write (a text file "-" or "" is
+// standard output), and a new data file under an 8.3 name of its own in a directory (a backup, a
+// read of a fleet) that never replaces another. A failure gives EXIT_FILE and its reason in words,
+// "PATH: why", which the verb says on stderr (verbFileFailure) or keeps in a radio's outcome.
 #pragma once
 #include <cstddef>
 #include <string>
 
 #include "core/radio_image.h"
+#include "platform/pc_clock.h"
 
-int verbReadDataFile(const char* verb, const std::string& path, RadioImage* image);
-int verbWriteDataFile(const char* verb, const std::string& path, const RadioImage& image);
-int verbReadTextFile(const char* verb, const std::string& path, size_t maxSize, std::string* text);
-int verbWriteTextFile(const char* verb, const std::string& path, const std::string& text);
+constexpr int DATA_FILE_NAME_SIZE = 13;  // an 8.3 name and its terminator
+
+// The image of the data file at path: EXIT_DONE, or EXIT_FILE with *reason. Only a whole data file
+// is taken: one shorter than 1,074 bytes is refused (File -> Open reads the missing bytes as erased).
+int verbReadDataFile(const std::string& path, RadioImage* image, std::string* reason);
+// The data file of image at path, replacing an older one only once complete: EXIT_DONE or EXIT_FILE.
+int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason);
+// The text at path, at most maxSize bytes: EXIT_DONE, or EXIT_FILE with *reason.
+int verbReadTextFile(const std::string& path, size_t maxSize, std::string* text, std::string* reason);
+// text at path, replacing an older file only once complete: EXIT_DONE or EXIT_FILE.
+int verbWriteTextFile(const std::string& path, const std::string& text, std::string* reason);
+// The data file of image in directory under the first free name newDataFileName gives for the
+// time `when`; *path is the file written. EXIT_DONE or EXIT_FILE; an existing file is never touched.
+int verbKeepNewDataFile(const std::string& directory, const RadioImage& image, const DosDateTime& when,
+                        std::string* path, std::string* reason);
+// The name of attempt 0, 1, ... for a new data file made at `when`: MMDDhhmm.DAT, then a letter in
+// place of the last character (MMDDhhmA.DAT ... MMDDhhmZ.DAT), then two letters in place of the last
+// two. False when the attempts are used up.
+bool newDataFileName(const DosDateTime& when, int attempt, char out[DATA_FILE_NAME_SIZE]);
+// A directory that a new file can be written into: EXIT_DONE, or EXIT_FILE with *reason.
+int verbCheckDirectory(const std::string& directory, std::string* reason);
+bool isHostDirectoryPath(const std::string& path);  // path names an existing directory
+// "zep71r VERB: reason" on stderr; returns EXIT_FILE.
+int verbFileFailure(const char* verb, const std::string& reason);

@@ -3,7 +3,6 @@
 // and whose channels come from the CSV (files/channel_csv.h). A refused row is named with its
 // line, and then nothing is written.
 #pragma once
+#include "app/verb_options.h"
 
-// argv[0] is "import", the rest its arguments; returns a VERB_EXIT_* code.
-int importVerb(int argc, char** argv);
-extern const char* const importVerbUsage;  // its --help text
+int importVerb(const VerbOptions& options);  // an EXIT_* code

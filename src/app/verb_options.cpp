@@ -1,25 +1,337 @@
 #include "app/verb_options.h"
 
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "app/verb_exit_codes.h"
+#include "app/command_line.h"
+#include "app/exit_codes.h"
+#include "platform/net_serial.h"
 
-int verbOptionValue(int argc, char** argv, int* i, const char* name, std::string* value) {
-  const char* arg = argv[*i];
-  const size_t n = std::strlen(name);
-  if (std::strncmp(arg, name, n) != 0) return VERB_OPTION_OTHER;
-  if (arg[n] == '=') {
-    *value = arg + n + 1;
-    return value->empty() ? VERB_OPTION_MISSING : VERB_OPTION_TAKEN;
-  }
-  if (arg[n] != '\0') return VERB_OPTION_OTHER;
-  if (*i + 1 >= argc || argv[*i + 1][0] == '\0') return VERB_OPTION_MISSING;
-  *value = argv[++*i];
-  return VERB_OPTION_TAKEN;
+// The options a verb may take (VerbShape.takes) and must be given (VerbShape.needs).
+enum VerbOptionBit : uint16_t {
+  TAKES_PORT = 1 << 0,    // --port DEV, repeatable
+  TAKES_OUTPUT = 1 << 1,  // -o, --output
+  TAKES_BACKUP = 1 << 2,  // --backup DIR
+  TAKES_VERIFY = 1 << 3,  // --verify
+  TAKES_FORCE = 1 << 4,   // --force
+  TAKES_LOGS = 1 << 5,    // --trace FILE, --log FILE
+  TAKES_BASE = 1 << 6,    // --base BASE.DAT or --model NAME (import needs one of them)
+};
+
+// What a verb takes, and its --help.
+struct VerbShape {
+  const char* name;
+  int16_t files;            // the files it names
+  const char* fileWords;    // said when their number is wrong: "one data file", "no argument"
+  uint16_t takes;           // VerbOptionBit
+  uint16_t needs;           // of TAKES_PORT, TAKES_OUTPUT, TAKES_BASE
+  const char* outputWords;  // the -o it needs: "FILE.DAT"
+  const char* summary;      // its line in the program's --help
+  const char* usage;        // its --help: the synopsis and what it does
+  const char* options;      // its --help: the options of its own
+};
+
+// In the --help of read, write and verify: the options they share, and what they print.
+static const char RADIO_OPTIONS[] =
+    "  --port DEV      a serial device, rfc2217://HOST:PORT or tcp://HOST:PORT; repeat it, or give a\n"
+    "                  quoted glob such as '/dev/serial/by-id/*', to work on several radios at once,\n"
+    "                  one process each (the same device twice is refused)\n"
+    "  --trace FILE    a timestamped trace of the serial line (FILE.PORT for each of several ports)\n"
+    "  --log FILE      append one JSON line per radio to the audit log FILE\n";
+static const char RADIO_RESULTS[] =
+    "One line per radio on standard output, separated by tabs: the port, the model, the result, the\n"
+    "SHA-256 of the image (read: its 1,024 bytes; write and verify: the 984 of 0x000..0x3D7) and the\n"
+    "file made or what went wrong; progress on standard error. Ctrl+C stops every radio after its\n"
+    "current block, gives its port back and ends the run by that signal.\n";
+
+// In VerbKind order.
+static const VerbShape VERB_SHAPES[] = {
+    {"", 0, "", 0, 0, "", "", "", ""},
+    {"read", 0, "no data file", TAKES_PORT | TAKES_OUTPUT | TAKES_LOGS, TAKES_PORT | TAKES_OUTPUT, "FILE.DAT",
+     "  zep71r read --port DEV... -o FILE.DAT|DIR   radios into data files\n",
+     "Usage: zep71r read --port DEV [--port DEV ...] -o FILE.DAT|DIR [--trace FILE] [--log FILE]\n"
+     "Reads the whole memory of the radio on each port (0x000..0x3FF) into a data file, with the\n"
+     "frames, pacing, time-outs and model check of Program -> Read from radio.\n",
+     "  -o FILE.DAT     the data file to make (an existing one is replaced once the new one is whole);\n"
+     "  -o DIR          or a directory, where the image gets a new 8.3 name (MMDDhhmm.DAT, a letter\n"
+     "                  added when that is taken); several ports need a directory (also --output)\n"},
+    {"write", 1, "one data file", TAKES_PORT | TAKES_BACKUP | TAKES_VERIFY | TAKES_FORCE | TAKES_LOGS,
+     TAKES_PORT, "",
+     "  zep71r write FILE.DAT --port DEV...         a data file into radios (--backup, --verify)\n",
+     "Usage: zep71r write FILE.DAT --port DEV [--port DEV ...] [--backup DIR] [--verify] [--force]\n"
+     "                    [--trace FILE] [--log FILE]\n"
+     "Writes 0x000..0x3D7 of the data file to the radio on each port, as Program -> Write to radio\n"
+     "does (the tuning values at 0x3D8..0x3FF stay the radio's).\n",
+     "  --backup DIR    first read the radio and keep its old image in DIR under a new 8.3 name\n"
+     "                  (MMDDhhmm.DAT, a letter added when that is taken); a failed backup read\n"
+     "                  stops the write\n"
+     "  --verify        read 0x000..0x3D7 back and compare it with the file, naming each block\n"
+     "                  that differs\n"
+     "  --force         write also to a radio of another model or band (refused otherwise)\n"},
+    {"verify", 1, "one data file", TAKES_PORT | TAKES_FORCE | TAKES_LOGS, TAKES_PORT, "",
+     "  zep71r verify FILE.DAT --port DEV...        radios compared with a data file\n",
+     "Usage: zep71r verify FILE.DAT --port DEV [--port DEV ...] [--force] [--trace FILE] [--log FILE]\n"
+     "Compares 0x000..0x3D7 of the radio on each port with the data file, without writing, and\n"
+     "names each block that differs.\n",
+     "  --force         compare also with a radio of another model or band (refused otherwise)\n"},
+    {"info", 1, "one data file", 0, 0, "",
+     "  zep71r info FILE.DAT                        a data file as text\n",
+     "Usage: zep71r info FILE.DAT\n"
+     "The model, band, monitor key, optional features, channels and test frequencies of a data file\n"
+     "as text on standard output, in the columns of the edit data print-out, and the SHA-256 of the\n"
+     "image.\n",
+     ""},
+    {"diff", 2, "two data files", 0, 0, "",
+     "  zep71r diff A.DAT B.DAT                     what differs between two data files\n",
+     "Usage: zep71r diff A.DAT B.DAT\n"
+     "What differs between two data files in words (the model, option by option, channel by\n"
+     "channel, the test frequencies), then the differing bytes in hex: exit code 0 when they are\n"
+     "equal, 1 when not.\n",
+     ""},
+    {"export", 1, "one data file", TAKES_OUTPUT, 0, "",
+     "  zep71r export FILE.DAT [-o FILE.csv]        the channels as CSV\n",
+     "Usage: zep71r export FILE.DAT [-o FILE.csv]\n"
+     "Writes the channels of a data file as CSV (the generic channel-list columns: Location, Name,\n"
+     "Frequency, Duplex, Offset, Tone, ..., then BusyLockout and BeatShift) to standard output.\n",
+     "  -o FILE.csv     into FILE.csv instead (replaced once the new one is whole; also --output)\n"},
+    {"import", 1, "one channel list", TAKES_OUTPUT | TAKES_BASE, TAKES_OUTPUT | TAKES_BASE, "OUT.DAT",
+     "  zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
+     "                                              a data file with the channels of a CSV\n",
+     "Usage: zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
+     "Makes a data file from a channel list in CSV (\"-\" reads standard input): the channels of the\n"
+     "list on the model, band, options and test frequencies of a data file or of a new data set. A\n"
+     "row the radio cannot hold is named with its line number, and then nothing is written.\n",
+     "  -o OUT.DAT      the data file to make (replaced once the new one is whole; also --output)\n"
+     "  --base BASE.DAT the model, band, options and test frequencies of this data file\n"
+     "  --model NAME    or of a new data set of this model: RV-4410, RV-4470, RV-4410(A), RV-4460Z,\n"
+     "                  RV-8810, RV-8870, RV-8810(A), RV-8860Z (\"RV-\" and the parentheses may be\n"
+     "                  left out)\n"},
+    {"ports", 0, "no argument", 0, 0, "",
+     "  zep71r ports                                the serial ports, who may open and who holds them\n",
+     "Usage: zep71r ports\n"
+     "Lists the serial ports without opening them: their names under /dev/serial/by-id, driver,\n"
+     "USB vendor:product and product name, whether you may open each (and the fix when not), who\n"
+     "has a port open, and whether ModemManager or brltty, which take serial adapters, is running.\n",
+     ""},
+};
+static constexpr int16_t VERB_COUNT = sizeof VERB_SHAPES / sizeof VERB_SHAPES[0];
+
+// The options of the verbs with a value. -o and --output are one option; --port may come again.
+struct VerbValueOption {
+  const char* name;
+  uint16_t bit;                     // VerbOptionBit
+  std::string VerbOptions::*field;  // where the value goes; nullptr for --port
+};
+
+static const VerbValueOption VALUE_OPTIONS[] = {
+    {"--port", TAKES_PORT, nullptr},
+    {"-o", TAKES_OUTPUT, &VerbOptions::output},
+    {"--output", TAKES_OUTPUT, &VerbOptions::output},
+    {"--backup", TAKES_BACKUP, &VerbOptions::backupDirectory},
+    {"--trace", TAKES_LOGS, &VerbOptions::trace},
+    {"--log", TAKES_LOGS, &VerbOptions::log},
+    {"--base", TAKES_BASE, &VerbOptions::base},
+    {"--model", TAKES_BASE, &VerbOptions::model},
+};
+
+// The options of the verbs without a value.
+struct VerbFlagOption {
+  const char* name;
+  uint16_t bit;              // VerbOptionBit
+  bool VerbOptions::*field;  // set when given
+};
+
+static const VerbFlagOption FLAG_OPTIONS[] = {
+    {"--verify", TAKES_VERIFY, &VerbOptions::verify},
+    {"--force", TAKES_FORCE, &VerbOptions::force},
+};
+
+int16_t verbFromName(const char* name) {
+  for (int16_t v = 1; v < VERB_COUNT; ++v)
+    if (name != nullptr && std::strcmp(name, VERB_SHAPES[v].name) == 0) return v;
+  return VERB_NONE;
 }
 
-int verbUsageError(const char* verb, const std::string& what, const char* usage) {
-  std::fprintf(stderr, "zep71r %s: %s\n%s", verb, what.c_str(), usage);
-  return VERB_EXIT_USAGE;
+const char* verbName(int16_t verb) {
+  return verb > 0 && verb < VERB_COUNT ? VERB_SHAPES[verb].name : "";
+}
+
+std::string verbUsage(int16_t verb) {
+  if (verb <= VERB_NONE || verb >= VERB_COUNT) return "Try zep71r --help.\n";
+  const VerbShape& shape = VERB_SHAPES[verb];
+  std::string text = std::string(shape.usage) + "\n" + shape.options;
+  if (shape.takes & TAKES_PORT) text += RADIO_OPTIONS;
+  text += "  --help          this text\n\n";
+  if (shape.takes & TAKES_PORT) text += std::string(RADIO_RESULTS) + "\n";
+  if (verb == VERB_PORTS) return text + "Exit code 0, also when no port is found (2 for a wrong argument).\n";
+  return text + "Exit codes: see zep71r --help.\n";
+}
+
+std::string verbsSummary() {
+  std::string text = "Verbs (zep71r VERB --help for the options of each):\n";
+  for (int16_t v = 1; v < VERB_COUNT; ++v) text += VERB_SHAPES[v].summary;
+  text +=
+      "\n"
+      "Exit codes of the verbs:\n"
+      "  0  done; for diff and verify: equal\n"
+      "  1  the images differ (diff, verify, write --verify)\n"
+      "  2  usage: an unknown option, a missing or wrong argument, the same port twice, a trace or\n"
+      "     log file that cannot be opened\n"
+      "  3  link failure: the port is missing, busy, refused, or the radio did not answer\n"
+      "  4  wrong model: the radio is not the file's model (a refused write or verify), or a\n"
+      "     radio this program does not read\n"
+      "  5  file error: not a data file, truncated, unreadable, a refused row of a channel list,\n"
+      "     or the output cannot be written\n"
+      "  6  a fleet where some radios failed and others were done (each line says which)\n"
+      "  Stopped by Ctrl+C (SIGINT) or SIGTERM, a verb gives every port back and ends by that\n"
+      "  signal (the shell shows 130 or 143).\n";
+  return text;
+}
+
+int verbUsageError(int16_t verb, const std::string& what) {
+  const char* name = verbName(verb);
+  std::fprintf(stderr, "zep71r%s%s: %s\n%s", name[0] ? " " : "", name, what.c_str(), verbUsage(verb).c_str());
+  return EXIT_USAGE;
+}
+
+static int16_t usageError(VerbOptions* out, const std::string& why) {
+  out->error = why;
+  return 1;
+}
+
+// The option with a value at argv[*i], or nullptr; *taken is a takeOptionValue result.
+static const VerbValueOption* takeVerbValue(int argc, char** argv, int* i, std::string* value,
+                                            int16_t* taken) {
+  for (const VerbValueOption& option : VALUE_OPTIONS) {
+    const char* name = nullptr;
+    *taken = takeOptionValue(argc, argv, i, {&option.name, 1}, &name, value);
+    if (*taken != OPTION_OTHER) return &option;
+  }
+  return nullptr;
+}
+
+int16_t parseVerbOptions(int argc, char** argv, VerbOptions* out) {
+  out->verb = verbFromName(argv[0]);
+  if (out->verb == VERB_NONE) return usageError(out, std::string("unknown verb ") + argv[0]);
+  const VerbShape& shape = VERB_SHAPES[out->verb];
+  const std::string verb = shape.name;
+  std::vector<std::string> given;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      out->help = true;
+      return 0;
+    }
+    const VerbFlagOption* flag = nullptr;
+    for (const VerbFlagOption& candidate : FLAG_OPTIONS)
+      if (std::strcmp(arg, candidate.name) == 0) flag = &candidate;
+    if (flag != nullptr) {
+      if ((shape.takes & flag->bit) == 0) return usageError(out, verb + " takes no option " + flag->name);
+      out->*flag->field = true;
+      continue;
+    }
+    std::string value;
+    int16_t taken = OPTION_OTHER;
+    const VerbValueOption* option = takeVerbValue(argc, argv, &i, &value, &taken);
+    if (option == nullptr) {
+      if (arg[0] == '-' && arg[1] != '\0') return usageError(out, verb + " takes no option " + arg);
+      out->files.push_back(arg);
+      continue;
+    }
+    const std::string name = option->name;
+    if ((shape.takes & option->bit) == 0) return usageError(out, verb + " takes no option " + name);
+    if (taken == OPTION_MISSING) return usageError(out, "option " + name + " needs a value");
+    if (option->field == nullptr) {
+      given.push_back(value);
+      continue;
+    }
+    std::string& field = out->*option->field;
+    if (!field.empty()) return usageError(out, name + " is given twice");
+    field = value;
+  }
+  if (static_cast<int16_t>(out->files.size()) != shape.files) {
+    if (shape.files == 0)
+      return usageError(out, verb + " takes " + shape.fileWords + " (" + out->files[0] + ")");
+    return usageError(out, verb + " needs " + shape.fileWords);
+  }
+  if ((shape.needs & TAKES_PORT) && given.empty()) return usageError(out, verb + " needs --port DEV");
+  if ((shape.needs & TAKES_OUTPUT) && out->output.empty())
+    return usageError(out, verb + " needs -o " + shape.outputWords);
+  if ((shape.needs & TAKES_BASE) && out->base.empty() == out->model.empty()) {
+    if (out->base.empty()) return usageError(out, verb + " needs --base BASE.DAT or --model NAME");
+    return usageError(out, verb + " takes --base or --model, not both");
+  }
+  if (expandPorts(given, &out->ports, &out->error) != 0) return 1;
+  return 0;
+}
+
+static bool hasPattern(const std::string& path) {
+  return path.find_first_of("*?[") != std::string::npos;
+}
+
+std::string portIdentity(const std::string& port) {
+  NetPortAddress address;
+  if (netPortParse(port.c_str(), &address, nullptr) > NET_PORT_NONE) {
+    std::string host = address.host;
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "net " + std::to_string(address.kind) + " " + host + " " + std::to_string(address.port);
+  }
+  struct stat st {};
+  if (stat(port.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode)) return "device " + std::to_string(st.st_rdev);
+    return "file " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+  }
+  return "path " + port;
+}
+
+int16_t expandPorts(const std::vector<std::string>& given, std::vector<std::string>* ports,
+                    std::string* error) {
+  std::vector<std::string> expanded, givenAs;
+  for (const std::string& port : given) {
+    if (netPortIsNetwork(port.c_str())) {
+      const char* why = nullptr;
+      if (netPortParse(port.c_str(), nullptr, &why) == NET_PORT_BAD) {
+        *error = "--port " + port + ": " + why;
+        return 1;
+      }
+      expanded.push_back(port);
+      givenAs.push_back(port);
+    } else if (hasPattern(port)) {
+      glob_t matches{};
+      if (glob(port.c_str(), GLOB_NOCHECK, nullptr, &matches) == 0) {
+        for (size_t i = 0; i < matches.gl_pathc; ++i) {
+          expanded.push_back(matches.gl_pathv[i]);
+          givenAs.push_back(port);
+        }
+      } else {
+        expanded.push_back(port);
+        givenAs.push_back(port);
+      }
+      globfree(&matches);
+    } else {
+      expanded.push_back(port);
+      givenAs.push_back(port);
+    }
+  }
+  std::vector<std::string> identities;
+  for (size_t i = 0; i < expanded.size(); ++i) {
+    std::string identity = portIdentity(expanded[i]);
+    for (size_t j = 0; j < identities.size(); ++j) {
+      if (identities[j] == identity) {
+        const std::string first =
+            givenAs[j] == expanded[j] ? expanded[j] : expanded[j] + " (" + givenAs[j] + ")";
+        const std::string second =
+            givenAs[i] == expanded[i] ? expanded[i] : expanded[i] + " (" + givenAs[i] + ")";
+        *error = "the same port is given twice: " + first + " and " + second;
+        return 1;
+      }
+    }
+    identities.push_back(identity);
+  }
+  *ports = expanded;
+  return 0;
 }

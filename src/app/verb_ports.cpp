@@ -3,16 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 
-#include "app/verb_exit_codes.h"
-#include "app/verb_options.h"
-
-const char* const portsVerbUsage =
-    "Usage: zep71r ports\n"
-    "Lists the serial ports without opening them: their names under /dev/serial/by-id, driver,\n"
-    "USB vendor:product and product name, whether you may open each (and the fix when not), who\n"
-    "has a port open, and whether ModemManager or brltty, which take serial adapters, is running.\n";
+#include "app/exit_codes.h"
 
 // "crw-rw----" of a device node's mode.
 static std::string modeText(uint32_t mode) {
@@ -106,18 +98,11 @@ void formatPortsReport(const PortScan& scan, std::string* out) {
   }
 }
 
-int portsVerb(int argc, char** argv) {
-  if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-      std::fputs(portsVerbUsage, stdout);
-      return VERB_EXIT_DONE;
-    }
-    return verbUsageError("ports", std::string("unknown argument ") + argv[1], portsVerbUsage);
-  }
+int portsVerb(const VerbOptions&) {
   PortScan scan;
   portScan(PortScanRoots{}, portCurrentUser(), &scan);
   std::string text;
   formatPortsReport(scan, &text);
   std::fputs(text.c_str(), stdout);
-  return VERB_EXIT_DONE;
+  return EXIT_DONE;
 }

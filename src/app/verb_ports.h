@@ -4,9 +4,8 @@
 #pragma once
 #include <string>
 
+#include "app/verb_options.h"
 #include "platform/port_scan.h"
 
-// argv[0] is "ports"; returns a VERB_EXIT_* code (VERB_EXIT_DONE also when no port is found).
-int portsVerb(int argc, char** argv);
+int portsVerb(const VerbOptions& options);                       // EXIT_DONE, also when no port is found
 void formatPortsReport(const PortScan& scan, std::string* out);  // the text portsVerb prints
-extern const char* const portsVerbUsage;                         // its --help text

@@ -1,12 +1,11 @@
 #include "radio/protocol.h"
 
-#include <cstring>
-
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"
 #include "platform/serial_trace.h"
+#include "radio/model_check.h"
 #include "radio/serial_link.h"
 #include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
@@ -23,18 +22,6 @@ uint8_t longTimeout = 0;
 uint8_t replyByte = 0;
 uint8_t readHeader[4];
 IdentificationReply identificationReply;
-
-static constexpr int16_t MODEL_ID_LENGTH = 5;
-static constexpr uint8_t BAND_RV8810_EXCLUDED_1 = 0xF7;  // bands the RV-8810 code may not carry
-static constexpr uint8_t BAND_RV8810_EXCLUDED_2 = 0xF8;
-
-// Model IDs (the stored codes reversed) a read accepts as they stand.
-static const char* const READABLE_IDS[] = {"P1504", "P1508", "P1505", "P2508", "P2505"};
-static const char RV8810_ID[] = "P2504";
-// Stored codes of a radio with the generic identification that may be read.
-static const char* const GENERIC_STORED_CODES[] = {"5051", "5052"};
-// Model IDs of the edit data that a radio with the generic identification may be written with.
-static const char* const GENERIC_WRITABLE_IDS[] = {"P1505", "P2505"};
 
 int16_t sendBytes(const uint8_t* data, int16_t count, int16_t paced) {
   resetReceiveRing();
@@ -221,75 +208,37 @@ int16_t readCheckBlock() {
 int16_t readStoredModel() {
   uint8_t scratch[BLOCK_LENGTH];
   if (readBlock(MODEL_BLOCK_OFFSET, scratch) != 0) return 2;
-  for (const char* code : GENERIC_STORED_CODES)
-    if (std::memcmp(scratch + 3, code, 4) == 0) return 0;
-  return 1;
+  return judgeStoredModel(scratch);
 }
 
-static bool idIs(const uint8_t* bytes, const char* id) {
-  return std::memcmp(bytes, id, MODEL_ID_LENGTH) == 0;
-}
-
-static int16_t judgeRead(const uint8_t* reply) {
-  if (idIs(reply, GENERIC_RADIO_ID)) {
-    int16_t stored = readStoredModel();
-    if (stored == 2) return LINK_FAILED;
-    if (stored == 1) {
-      showError("Model type is none.", 1);
-      waitAnyKey();
-      return CHECK_ABANDONED;
-    }
-    return MODEL_OK;
-  }
-  for (const char* id : READABLE_IDS)
-    if (idIs(reply, id)) return MODEL_OK;
-  if (idIs(reply, RV8810_ID))
-    return (reply[5] == BAND_RV8810_EXCLUDED_1 || reply[5] == BAND_RV8810_EXCLUDED_2) ? WRONG_RADIO_TYPE
-                                                                                      : MODEL_OK;
-  return WRONG_RADIO_TYPE;
-}
-
-static int16_t judgeWrite(const uint8_t* reply, const uint8_t* expected) {
-  bool erased = true;
-  for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
-    if (reply[i] != 0xFF) erased = false;
-  if (erased) return MODEL_OK;
-  bool sameModel = std::memcmp(reply, expected, MODEL_ID_LENGTH) == 0;
-  if (!sameModel && idIs(reply, GENERIC_RADIO_ID)) {
-    for (const char* id : GENERIC_WRITABLE_IDS)
-      if (idIs(expected, id)) sameModel = true;
-  }
-  if (sameModel && reply[5] == expected[5]) return MODEL_OK;
-  beep(2);
-  int16_t overwrite = askChoice(MODEL_WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!",
-                                "Model type is wrong. Overwrite ?", 0);
-  return overwrite == 1 ? MODEL_OK : CHECK_ABANDONED;
-}
-
-static int16_t judgeTest(const uint8_t* reply, const uint8_t* expected) {
-  if (std::memcmp(reply, expected, IDENTIFICATION_LENGTH) == 0) return MODEL_OK;
-  if (idIs(reply, GENERIC_RADIO_ID)) return MODEL_OK;
-  return DATA_MISMATCH;
-}
-
-int16_t checkRadioModel(int16_t kind) {
+int16_t runModelCheck(int16_t kind, const uint8_t* expected) {
   longTimeout = 0;
   replyByte = 0;
-  uint8_t expected[IDENTIFICATION_LENGTH];
-  for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
-    expected[i] = editImage.bytes[MODEL_BLOCK_OFFSET + MODEL_BLOCK_SIZE - 1 - i];
   if (openLink() != 0) return LINK_FAILED;
   if (identifyRadio(&identificationReply) != 0) {
     if (enterProgramMode() != 0) return LINK_FAILED;
     if (identifyRadio(&identificationReply) != 0) return LINK_FAILED;
   }
-  const uint8_t* reply = identificationReply.bytes;
-  switch (kind) {
-    case CHECK_READ:
-      return judgeRead(reply);
-    case CHECK_WRITE:
-      return judgeWrite(reply, expected);
-    default:
-      return judgeTest(reply, expected);
+  int16_t verdict = judgeIdentification(kind, identificationReply.bytes, expected);
+  if (verdict != MODEL_STORED_DECIDES) return verdict;
+  int16_t stored = readStoredModel();
+  return stored == 2 ? LINK_FAILED : stored == 1 ? MODEL_TYPE_NONE : MODEL_OK;
+}
+
+int16_t checkRadioModel(int16_t kind) {
+  uint8_t expected[IDENTIFICATION_LENGTH];
+  expectedIdentification(editImage, expected);
+  int16_t result = runModelCheck(kind, expected);
+  if (result == MODEL_TYPE_NONE) {
+    showError("Model type is none.", 1);
+    waitAnyKey();
+    return CHECK_ABANDONED;
   }
+  if (result == MODEL_WRITE_WARNING) {
+    beep(2);
+    int16_t overwrite = askChoice(MODEL_WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!",
+                                  "Model type is wrong. Overwrite ?", 0);
+    return overwrite == 1 ? MODEL_OK : CHECK_ABANDONED;
+  }
+  return result;
 }

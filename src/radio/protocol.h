@@ -42,7 +42,9 @@ enum ModelCheckResult : int16_t {
   LINK_FAILED = 1,
   WRONG_RADIO_TYPE = 2,
   DATA_MISMATCH = 3,
-  CHECK_ABANDONED = 6,  // the user already saw a message or declined
+  MODEL_TYPE_NONE = 4,      // runModelCheck only: a generic radio whose stored model may not be read
+  MODEL_WRITE_WARNING = 5,  // runModelCheck only: a write to another model or band
+  CHECK_ABANDONED = 6,      // the user already saw a message or declined
 };
 
 // The four forms of the key action frame.
@@ -83,5 +85,11 @@ int16_t sendNarrowSelect();                                        // 'n'; ACK
 int16_t sendTuningValue(uint8_t letter, uint8_t value);            // letter value; ACK, or 'b'/'G' x ACK
 int16_t readCheckBlock();  // read of 0x3F8 into transferImage, test-mode form
 
-int16_t readStoredModel();              // generic radio: 0 accepted, 1 not accepted, 2 link failure
-int16_t checkRadioModel(int16_t kind);  // open the link, identify, judge: a ModelCheckResult
+int16_t readStoredModel();  // generic radio: 0 accepted, 1 not accepted, 2 link failure
+// The model check without the screen: open the link, identify (with "PROGRAM" when the first
+// identification fails) into identificationReply and judge it against expected (a model block
+// read backwards), reading the stored model of a generic radio. MODEL_OK, LINK_FAILED,
+// WRONG_RADIO_TYPE, DATA_MISMATCH, or the two cases where the menu command tells or asks the
+// user: MODEL_TYPE_NONE and MODEL_WRITE_WARNING. The link stays open whatever the result.
+int16_t runModelCheck(int16_t kind, const uint8_t* expected);
+int16_t checkRadioModel(int16_t kind);  // runModelCheck for editImage, with its message and question

@@ -8,6 +8,7 @@
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "platform/serial_device.h"
+#include "radio/block_transfer.h"
 #include "radio/protocol.h"
 #include "radio/serial_link.h"
 #include "screen/buffer_numbers.h"
@@ -60,12 +61,14 @@ void updateProgress(int16_t total, int16_t done, int16_t countUnits) {
   putTextDirect(BAR_COLUMN, BAR_ROW, cells);
 }
 
+// The progress box's figures after each block.
+static int16_t showBlockProgress(int16_t total, int16_t address) {
+  updateProgress(total, address, 0);
+  return 0;
+}
+
 int16_t readImage() {
-  longTimeout = 0;
-  for (int16_t address = 0; address < IMAGE_SIZE; address = static_cast<int16_t>(address + BLOCK_LENGTH)) {
-    if (readBlock(static_cast<uint16_t>(address), transferImage.bytes + address) != 0) return 1;
-    updateProgress(IMAGE_SIZE, address, 0);
-  }
+  if (readImageBlocks(&transferImage, IMAGE_SIZE, showBlockProgress, nullptr) != BLOCKS_DONE) return 1;
   loadEditImage();
   updateProgress(IMAGE_SIZE, IMAGE_SIZE, 0);
   showWarning("Done reading the radio data.", "Press any key.");
@@ -73,13 +76,9 @@ int16_t readImage() {
 }
 
 int16_t writeImage() {
-  longTimeout = 0;
   storeEditImage();
-  for (int16_t address = 0; address < RADIO_WRITE_LENGTH;
-       address = static_cast<int16_t>(address + BLOCK_LENGTH)) {
-    if (writeBlock(static_cast<uint16_t>(address), transferImage.bytes + address) != 0) return 1;
-    updateProgress(RADIO_WRITE_LENGTH, address, 0);
-  }
+  if (writeImageBlocks(transferImage, RADIO_WRITE_LENGTH, showBlockProgress, nullptr) != BLOCKS_DONE)
+    return 1;
   updateProgress(RADIO_WRITE_LENGTH, RADIO_WRITE_LENGTH, 0);
   showWarning("Done writing the PC data.", "Press any key");
   return 0;

@@ -120,6 +120,7 @@ void simInitRadioWithMemory(EmulatedRadio* radio, const uint8_t memory[SIM_MEMOR
   radio->eraseDelayMicros = SIM_ERASE_DELAY;
   radio->frameGapMicros = SIM_FRAME_GAP;
   radio->stopAfterFrames = -1;
+  radio->dropWriteAddress = -1;
   radio->identitySource = SIM_ID_MEMORY;
   radio->floodSeed = 0x2545F491u;
   clearSession(radio);
@@ -257,8 +258,8 @@ static bool answerFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
     case SIM_FRAME_WRITE: {
       uint16_t address = frameAddress(radio);
       if (address > SIM_MEMORY_SIZE - SIM_BLOCK_LENGTH) return false;
-      storeBytes(radio, address, f + 4, SIM_BLOCK_LENGTH);
-      queueAck(radio, now, 0);
+      if (address != radio->dropWriteAddress) storeBytes(radio, address, f + 4, SIM_BLOCK_LENGTH);
+      queueAck(radio, now, radio->writeDelayMicros);
       return true;
     }
     case SIM_FRAME_ERASE:

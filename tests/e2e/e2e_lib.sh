@@ -10,7 +10,7 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 e2e_cleanup() {
   tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
   [ -n "${E2E_PIDS:-}" ] && kill $E2E_PIDS >/dev/null 2>&1 || true
-  rm -rf "$E2E_DIR"
+  [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
 
@@ -108,3 +108,78 @@ read_radio() {
   e2e_wait "Read data from the radio."
   e2e_keys Enter
 }
+
+# --- ser2net serving a pseudo-terminal on 127.0.0.1 (scripts that use these call need_ser2net) ---
+
+# Sets SER2NET, or skips the test (exit 77) where ser2net is not installed.
+need_ser2net() {
+  SER2NET=$(command -v ser2net || true)
+  [ -n "$SER2NET" ] || [ ! -x /usr/sbin/ser2net ] || SER2NET=/usr/sbin/ser2net
+  if [ -z "$SER2NET" ]; then
+    echo "SKIPPED: ser2net is not installed (apt-get install ser2net)"
+    exit 77
+  fi
+}
+
+# The TCP port a process listens on, from the kernel's table of sockets ("" while none).
+listening_port() {
+  local fd link inode
+  for fd in /proc/"$1"/fd/*; do
+    link=$(readlink "$fd" 2>/dev/null) || continue
+    case "$link" in socket:\[*\]) ;; *) continue ;; esac
+    inode=${link#socket:[}
+    inode=${inode%]}
+    awk -v inode="$inode" '$4 == "0A" && $10 == inode { split($2, a, ":"); print a[2] }' /proc/net/tcp |
+      while read -r hex; do printf '%d\n' "0x$hex"; done
+  done | head -n 1
+}
+
+# Starts ser2net serving a device ($PTY unless a third argument names another) on 127.0.0.1
+# through the accepter given, its port chosen by the kernel; sets S2N_PID and S2N_PORT.
+start_ser2net() {
+  local name="$1" accepter="$2" device="${3:-$PTY}" waited=0
+  cat >"$E2E_DIR/$name.yaml" <<EOF
+connection: &$name
+  accepter: $accepter,127.0.0.1,0
+  connector: serialdev,$device,9600n82,local
+  options:
+    chardelay: false
+EOF
+  "$SER2NET" -n -u -P "$E2E_DIR/$name.pid" -c "$E2E_DIR/$name.yaml" >"$E2E_DIR/$name.log" 2>&1 &
+  S2N_PID=$!
+  E2E_PIDS="${E2E_PIDS:-} $S2N_PID"
+  S2N_PORT=""
+  while [ -z "$S2N_PORT" ]; do
+    kill -0 "$S2N_PID" 2>/dev/null || fail "ser2net did not start: $(cat "$E2E_DIR/$name.log")"
+    sleep 0.1
+    waited=$((waited + 1))
+    [ $waited -lt 100 ] || fail "ser2net opened no port"
+    S2N_PORT=$(listening_port "$S2N_PID")
+  done
+}
+
+stop_ser2net() {
+  kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+file_hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
+
+# Overwrite bytes of a data file's image in place: patch_image FILE OFFSET 'printf-escaped bytes'.
+patch_image() { printf "$3" | dd of="$1" bs=1 seek=$((50 + $2)) conv=notrunc status=none; }
+
+# --- the verbs: the program run without a terminal, its output kept ---
+
+# Runs the program with the arguments and checks its exit code: run_verb CODE ARGS...; its
+# standard output is in $E2E_DIR/out, its standard error in $E2E_DIR/err.
+run_verb() {
+  local expected="$1" status=0
+  shift
+  "$PROGRAM" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null || status=$?
+  [ "$status" -eq "$expected" ] ||
+    fail "zep71r $* ended with $status, not $expected; stdout: $(cat "$E2E_DIR/out"); stderr: $(cat "$E2E_DIR/err")"
+}
+
+# The output of the last run_verb holds the text: expect_out TEXT, expect_err TEXT.
+expect_out() { grep -qF -- "$1" "$E2E_DIR/out" || fail "no \"$1\" in stdout: $(cat "$E2E_DIR/out")"; }
+expect_err() { grep -qF -- "$1" "$E2E_DIR/err" || fail "no \"$1\" in stderr: $(cat "$E2E_DIR/err")"; }

@@ -29,56 +29,8 @@ usage_error "--com1 rfc2217://bench-pc: the port number is missing" --com1 rfc22
 usage_error "--com2 tcp://bench-pc:0: the port must be a number from 1 to 65535" --com2 tcp://bench-pc:0
 echo "usage errors: ok"
 
-SER2NET=$(command -v ser2net || true)
-[ -n "$SER2NET" ] || [ ! -x /usr/sbin/ser2net ] || SER2NET=/usr/sbin/ser2net
-if [ -z "$SER2NET" ]; then
-  echo "SKIPPED: ser2net is not installed (apt-get install ser2net)"
-  exit 77
-fi
+need_ser2net
 
-# The TCP port a process listens on, from the kernel's table of sockets ("" while none).
-listening_port() {
-  local fd link inode
-  for fd in /proc/"$1"/fd/*; do
-    link=$(readlink "$fd" 2>/dev/null) || continue
-    case "$link" in socket:\[*\]) ;; *) continue ;; esac
-    inode=${link#socket:[}
-    inode=${inode%]}
-    awk -v inode="$inode" '$4 == "0A" && $10 == inode { split($2, a, ":"); print a[2] }' /proc/net/tcp |
-      while read -r hex; do printf '%d\n' "0x$hex"; done
-  done | head -n 1
-}
-
-# Starts ser2net serving a device ($PTY unless a third argument names another) on 127.0.0.1
-# through the accepter given, its port chosen by the kernel; sets S2N_PID and S2N_PORT.
-start_ser2net() {
-  local name="$1" accepter="$2" device="${3:-$PTY}" waited=0
-  cat >"$E2E_DIR/$name.yaml" <<EOF
-connection: &$name
-  accepter: $accepter,127.0.0.1,0
-  connector: serialdev,$device,9600n82,local
-  options:
-    chardelay: false
-EOF
-  "$SER2NET" -n -u -P "$E2E_DIR/$name.pid" -c "$E2E_DIR/$name.yaml" >"$E2E_DIR/$name.log" 2>&1 &
-  S2N_PID=$!
-  E2E_PIDS="${E2E_PIDS:-} $S2N_PID"
-  S2N_PORT=""
-  while [ -z "$S2N_PORT" ]; do
-    kill -0 "$S2N_PID" 2>/dev/null || fail "ser2net did not start: $(cat "$E2E_DIR/$name.log")"
-    sleep 0.1
-    waited=$((waited + 1))
-    [ $waited -lt 100 ] || fail "ser2net opened no port"
-    S2N_PORT=$(listening_port "$S2N_PID")
-  done
-}
-
-stop_ser2net() {
-  kill -TERM "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-
-file_hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 
 start_sim --memory "$E2E_DIR/radio.bin"
 start_ser2net telnet "telnet(rfc2217),tcp"

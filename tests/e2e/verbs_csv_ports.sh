@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The verbs export, import and ports of the built program: the hand-written channel list into a
 # data file and out again unchanged on standard output, a refused list with exit code 5 and no
-# file, usage errors with 2, and the ports listed without opening any.
+# file, usage errors with 2, and the ports listed without opening any; and every verb of the
+# program alike: its own --help, and a wrong option said in one form with its usage and exit 2.
 set -euo pipefail
 PROGRAM="$1"
 FIXTURE="$(cd "$(dirname "$0")/../fixtures" && pwd)/channels.csv"
@@ -29,4 +30,12 @@ grep -qF "$dir/bad.csv:3: Frequency 700 MHz is outside 100.0-550.0 MHz" "$dir/er
 [ "$(status "$PROGRAM" ports)" = 0 ] || fail "ports: $(cat "$dir/err")"
 grep -qE "^ModemManager is (not )?running" "$dir/out" || fail "ports says nothing of ModemManager: $(cat "$dir/out")"
 grep -qE "^brltty is (not )?running" "$dir/out" || fail "ports says nothing of brltty"
-echo "verbs export, import and ports: ok"
+for verb in read write verify info diff export import ports; do
+  [ "$(status "$PROGRAM" "$verb" --help)" = 0 ] || fail "$verb --help: $(cat "$dir/err")"
+  head -n 1 "$dir/out" | grep -q "^Usage: zep71r $verb\( \|$\)" || fail "$verb --help: $(cat "$dir/out")"
+  cp "$dir/out" "$dir/usage"
+  [ "$(status "$PROGRAM" "$verb" --bogus)" = 2 ] || fail "$verb --bogus did not end with 2"
+  [ "$(head -n 1 "$dir/err")" = "zep71r $verb: $verb takes no option --bogus" ] || fail "$verb --bogus said: $(cat "$dir/err")"
+  tail -n +2 "$dir/err" | cmp -s - "$dir/usage" || fail "$verb --bogus did not show its usage: $(cat "$dir/err")"
+done
+echo "verbs export, import and ports, and every verb's help and usage error: ok"

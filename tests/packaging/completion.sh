@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The bash completion: it loads in a bash without the bash-completion package and without a
 # complaint, registers itself for zep71r, and completes verbs, options, data files and channel
-# lists, serial devices and the network forms of a port, and the model names.
+# lists, serial devices and the network forms of a port, and the model names; the options it
+# offers are those the built program's --help and each verb's --help name.
 set -euo pipefail
+PROGRAM="$1"
 SCRIPT="$(cd "$(dirname "$0")/../../packaging" && pwd)/zep71r.bash-completion"
 dir=$(mktemp -d /tmp/zep71r-completion-XXXXXX)
 trap 'rm -rf "$dir"' EXIT
@@ -49,4 +51,16 @@ check "zep71r --com1 $dir/dev/ttyU" "$dir/dev/ttyUSB0"
 check "zep71r write RADIO1.DAT --port rf" "rfc2217://"
 check "zep71r --com2 tcp:" "//"
 check "zep71r --com1=tc" "tcp://"
+check "zep71r verify RADIO1.DAT --f" "--force"
+check "zep71r read --port $dir/dev/ttyS0 -o " "RADIO1.DAT old.dat sub"
+check "zep71r write RADIO1.DAT --backup " "sub"
+check "zep71r write RADIO1.DAT --port $dir/dev/ttyS0 --port rf" "rfc2217://"
+check "zep71r read --port=tc" "tcp://"
+
+# The options of the program and of each verb, as the built program names them.
+options_of() { grep -oE -- '(^| |\()--?[a-z][a-z0-9]*' | tr -d ' (' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+check "zep71r -" "$("$PROGRAM" --help | sed '/^Verbs/,$d' | grep -E '^  --' | options_of)"
+for verb in $("$PROGRAM" --help | sed -n 's/^  zep71r \([a-z]*\) .*/\1/p'); do
+  check "zep71r $verb -" "$("$PROGRAM" "$verb" --help | options_of)"
+done
 echo "bash completion: ok"

@@ -63,6 +63,8 @@ installed="$root/usr/bin/zep71r"
 "$root/usr/bin/zep71r-radiosim" --help >/dev/null || fail "the installed zep71r-radiosim"
 "$installed" import "$FIXTURE" -o "$E2E_DIR/list.DAT" --model RV-4470 || fail "the installed import"
 "$installed" export "$E2E_DIR/list.DAT" | cmp -s - "$FIXTURE" || fail "the installed export"
+"$installed" info "$E2E_DIR/list.DAT" | grep -q 'RV-4470' || fail "the installed info"
+"$installed" diff "$E2E_DIR/list.DAT" "$E2E_DIR/list.DAT" || fail "the installed diff"
 
 # The first run of the installed program fills drive A: with the package's help file.
 e2e_start "'$installed'"

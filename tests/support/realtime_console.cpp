@@ -1,10 +1,10 @@
 #include "realtime_console.h"
 
-#include <poll.h>
 #include <time.h>
 
 #include "app/entry_points.h"
 #include "app/program.h"
+#include "platform/batch_console.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"
 #include "platform/equipment.h"
@@ -29,17 +29,7 @@ static void waitInput(uint64_t untilMillis) {
     pushInputEvent(InputEvent{EVENT_KEY, 0x1C, 0x0D, 0});
     return;
   }
-  uint64_t now = clockMillis();
-  int timeout = untilMillis > now ? static_cast<int>(untilMillis - now) : 0;
-  int fd = idleWatchFd();
-  if (fd >= 0) {
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, timeout);
-  } else if (timeout > 0) {
-    timespec until{static_cast<time_t>(untilMillis / 1000),
-                   static_cast<long>((untilMillis % 1000) * 1000000)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-  }
+  batchConsoleWait(untilMillis);
 }
 
 void installRealTimeConsole() {

@@ -411,6 +411,23 @@ TEST_F(EmulatedRadioTest, WrongEchoChangesTheAddressOfTheReadReply) {
   EXPECT_EQ(reply[3], 0x08);
 }
 
+TEST_F(EmulatedRadioTest, ADroppedWriteIsAcknowledgedButNotStoredAndASlowWriteAcknowledgesLate) {
+  radio.dropWriteAddress = 0x1A8;
+  radio.writeDelayMicros = 200000;
+  const Bytes data(8, 0x5A);
+  const Bytes before = memoryAt(0x1A8);
+  for (uint8_t low : {0xA0, 0xA8, 0xB0}) {
+    SCOPED_TRACE(low);
+    pc.send(concat({'W', 0x01, low, 0x08}, data));
+    EXPECT_TRUE(pc.takeDue(pc.now + 199999).empty());  // the memory takes its time
+    EXPECT_EQ(pc.takeDue(pc.now + 200000), ACK);
+    pc.now += 1000000;
+  }
+  EXPECT_EQ(memoryAt(0x1A0), data);
+  EXPECT_EQ(memoryAt(0x1A8), before);
+  EXPECT_EQ(memoryAt(0x1B0), data);
+}
+
 TEST_F(EmulatedRadioTest, ReportedIdentificationCanDifferFromTheModelBlock) {
   simSetReportedModel(&radio, "P2504");
   EXPECT_EQ(pc.exchange({SIM_IDENTIFY}), (Bytes{'P', '2', '5', '0', '4', 0x20, 0x41, 0x31}));

@@ -1,4 +1,5 @@
-// The export and import verbs on real files: their exit codes (0 done, 2 usage, 5 file error),
+// The export and import verbs on real files, through the verbs' dispatcher as the program reaches
+// them: their exit codes (0 done, 2 usage, 5 file error),
 // nothing written when a row is refused or the input is no data file, the refused rows named as
 // FILE:LINE on stderr, and a data file that goes out as CSV and comes back byte for byte.
 #include <gtest/gtest.h>
@@ -10,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/verb_exit_codes.h"
-#include "app/verb_export.h"
-#include "app/verb_import.h"
+#include "app/exit_codes.h"
+#include "app/verbs.h"
 #include "core/frequency.h"
 #include "core/model_table.h"
 #include "core/new_data.h"
@@ -60,8 +60,9 @@ class VerbCsv : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Runs a verb on arguments in which "@NAME" (also after "=") stands for a file in the test's directory.
-  int run(int (*verb)(int, char**), std::vector<std::string> args) {
+  // Runs the verb args[0] on arguments in which "@NAME" (also after "=") stands for a file in the
+  // test's directory.
+  int run(std::vector<std::string> args) {
     for (std::string& a : args) {
       if (const size_t at = a.find('@'); at != std::string::npos)
         a = a.substr(0, at) + (dir / a.substr(at + 1)).string();
@@ -69,70 +70,53 @@ class VerbCsv : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return verb(static_cast<int>(args.size()), argv.data());
+    return runVerb(static_cast<int>(args.size()), argv.data());
   }
 };
 
 TEST_F(VerbCsv, ExitCodesAndWhatIsLeftOnDisk) {
   const struct {
-    int (*verb)(int, char**);
     std::vector<std::string> args;
     int status;
     const char* output;  // the file the call may write: must exist after status 0, else not
   } cases[] = {
-      {importVerb,
-       {"import", "@good.csv", "-o", "@out.DAT", "--model", "RV-4470"},
-       VERB_EXIT_DONE,
+      {{"import", "@good.csv", "-o", "@out.DAT", "--model", "RV-4470"}, EXIT_DONE, "out.DAT"},
+      {{"import", "@good.csv", "-o=@out.DAT", "--base=@base.DAT"}, EXIT_DONE, "out.DAT"},
+      {{"import", "@bad.csv", "-o", "@out.DAT", "--model", "RV-4470"}, EXIT_FILE, "out.DAT"},
+      {{"import", "@good.csv", "-o", "@out.DAT", "--base", "@text.DAT"}, EXIT_FILE, "out.DAT"},
+      {{"import", "@good.csv", "-o", "@out.DAT", "--base", "@short.DAT"}, EXIT_FILE, "out.DAT"},
+      {{"import", "@none.csv", "-o", "@out.DAT", "--model", "RV-4470"}, EXIT_FILE, "out.DAT"},
+      {{"import", "@good.csv", "-o", "@no/dir/out.DAT", "--model", "8870"}, EXIT_FILE, "no"},
+      {{"import", "@good.csv", "--model", "RV-4470"}, EXIT_USAGE, "out.DAT"},
+      {{"import", "@good.csv", "-o", "@out.DAT"}, EXIT_USAGE, "out.DAT"},
+      {{"import", "@good.csv", "-o", "@out.DAT", "--model", "RV-4470", "--base", "@base.DAT"},
+       EXIT_USAGE,
        "out.DAT"},
-      {importVerb, {"import", "@good.csv", "-o=@out.DAT", "--base=@base.DAT"}, VERB_EXIT_DONE, "out.DAT"},
-      {importVerb, {"import", "@bad.csv", "-o", "@out.DAT", "--model", "RV-4470"}, VERB_EXIT_FILE, "out.DAT"},
-      {importVerb,
-       {"import", "@good.csv", "-o", "@out.DAT", "--base", "@text.DAT"},
-       VERB_EXIT_FILE,
-       "out.DAT"},
-      {importVerb,
-       {"import", "@good.csv", "-o", "@out.DAT", "--base", "@short.DAT"},
-       VERB_EXIT_FILE,
-       "out.DAT"},
-      {importVerb,
-       {"import", "@none.csv", "-o", "@out.DAT", "--model", "RV-4470"},
-       VERB_EXIT_FILE,
-       "out.DAT"},
-      {importVerb, {"import", "@good.csv", "-o", "@no/dir/out.DAT", "--model", "8870"}, VERB_EXIT_FILE, "no"},
-      {importVerb, {"import", "@good.csv", "--model", "RV-4470"}, VERB_EXIT_USAGE, "out.DAT"},
-      {importVerb, {"import", "@good.csv", "-o", "@out.DAT"}, VERB_EXIT_USAGE, "out.DAT"},
-      {importVerb,
-       {"import", "@good.csv", "-o", "@out.DAT", "--model", "RV-4470", "--base", "@base.DAT"},
-       VERB_EXIT_USAGE,
-       "out.DAT"},
-      {importVerb,
-       {"import", "@good.csv", "-o", "@out.DAT", "--model", "RV-9999"},
-       VERB_EXIT_USAGE,
-       "out.DAT"},
-      {importVerb, {"import", "@good.csv", "-o", "@out.DAT", "--model"}, VERB_EXIT_USAGE, "out.DAT"},
-      {importVerb, {"import", "@good.csv", "-o", "@out.DAT", "--modle", "x"}, VERB_EXIT_USAGE, "out.DAT"},
-      {exportVerb, {"export", "@base.DAT", "-o", "@out.csv"}, VERB_EXIT_DONE, "out.csv"},
-      {exportVerb, {"export", "@text.DAT", "-o", "@out.csv"}, VERB_EXIT_FILE, "out.csv"},
-      {exportVerb, {"export", "@short.DAT", "-o", "@out.csv"}, VERB_EXIT_FILE, "out.csv"},
-      {exportVerb, {"export", "@none.DAT", "-o", "@out.csv"}, VERB_EXIT_FILE, "out.csv"},
-      {exportVerb, {"export", "@", "-o", "@out.csv"}, VERB_EXIT_FILE, "out.csv"},  // a directory
-      {exportVerb, {"export", "-o", "@out.csv"}, VERB_EXIT_USAGE, "out.csv"},
-      {exportVerb, {"export", "@base.DAT", "@text.DAT", "-o", "@out.csv"}, VERB_EXIT_USAGE, "out.csv"},
-      {exportVerb, {"export", "@base.DAT", "-x"}, VERB_EXIT_USAGE, "out.csv"},
+      {{"import", "@good.csv", "-o", "@out.DAT", "--model", "RV-9999"}, EXIT_USAGE, "out.DAT"},
+      {{"import", "@good.csv", "-o", "@out.DAT", "--model"}, EXIT_USAGE, "out.DAT"},
+      {{"import", "@good.csv", "-o", "@out.DAT", "--modle", "x"}, EXIT_USAGE, "out.DAT"},
+      {{"export", "@base.DAT", "-o", "@out.csv"}, EXIT_DONE, "out.csv"},
+      {{"export", "@text.DAT", "-o", "@out.csv"}, EXIT_FILE, "out.csv"},
+      {{"export", "@short.DAT", "-o", "@out.csv"}, EXIT_FILE, "out.csv"},
+      {{"export", "@none.DAT", "-o", "@out.csv"}, EXIT_FILE, "out.csv"},
+      {{"export", "@", "-o", "@out.csv"}, EXIT_FILE, "out.csv"},  // a directory
+      {{"export", "-o", "@out.csv"}, EXIT_USAGE, "out.csv"},
+      {{"export", "@base.DAT", "@text.DAT", "-o", "@out.csv"}, EXIT_USAGE, "out.csv"},
+      {{"export", "@base.DAT", "-x"}, EXIT_USAGE, "out.csv"},
   };
   for (const auto& c : cases) {
     std::string call;
     for (const std::string& a : c.args) call += a + " ";
     SCOPED_TRACE(call);
-    EXPECT_EQ(run(c.verb, c.args), c.status);
-    EXPECT_EQ(fs::exists(dir / c.output), c.status == VERB_EXIT_DONE);
+    EXPECT_EQ(run(c.args), c.status);
+    EXPECT_EQ(fs::exists(dir / c.output), c.status == EXIT_DONE);
     fs::remove(dir / c.output);
   }
 }
 
 TEST_F(VerbCsv, ARefusedImportNamesEachLineAndLeavesTheOldFile) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run(importVerb, {"import", "@bad.csv", "-o", "@old.DAT", "--base", "@base.DAT"}), VERB_EXIT_FILE);
+  EXPECT_EQ(run({"import", "@bad.csv", "-o", "@old.DAT", "--base", "@base.DAT"}), EXIT_FILE);
   const std::string said = testing::internal::GetCapturedStderr();
   const std::string bad = (dir / "bad.csv").string();
   EXPECT_NE(said.find("zep71r import: " + bad + ":3: rToneFreq 69.3 is not a tone"), std::string::npos)
@@ -143,7 +127,7 @@ TEST_F(VerbCsv, ARefusedImportNamesEachLineAndLeavesTheOldFile) {
 }
 
 TEST_F(VerbCsv, ADataFileGoesOutAsCsvAndComesBackByteForByte) {
-  ASSERT_EQ(run(exportVerb, {"export", "@base.DAT", "-o", "@list.csv"}), VERB_EXIT_DONE);
+  ASSERT_EQ(run({"export", "@base.DAT", "-o", "@list.csv"}), EXIT_DONE);
   const std::string csv = readAll(dir / "list.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             std::string(channelCsvColumns[0]) +
@@ -152,13 +136,12 @@ TEST_F(VerbCsv, ADataFileGoesOutAsCsvAndComesBackByteForByte) {
                 "TStep,Skip,Power,Comment,BusyLockout,BeatShift");
   EXPECT_NE(csv.find("\n1,,150.012500,split,450.100000,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\n5,,162.550000,off,0.000000,"), std::string::npos) << csv;
-  ASSERT_EQ(run(importVerb, {"import", "@list.csv", "-o", "@back.DAT", "--base", "@base.DAT"}),
-            VERB_EXIT_DONE);
+  ASSERT_EQ(run({"import", "@list.csv", "-o", "@back.DAT", "--base", "@base.DAT"}), EXIT_DONE);
   EXPECT_EQ(readAll(dir / "back.DAT"), baseFile);
 
   // The hand-written list through a new data set of its model and out again.
-  ASSERT_EQ(run(importVerb, {"import", "@good.csv", "-o", "@new.DAT", "--model", "rv-4470"}), VERB_EXIT_DONE);
-  ASSERT_EQ(run(exportVerb, {"export", "@new.DAT", "--output", "@new.csv"}), VERB_EXIT_DONE);
+  ASSERT_EQ(run({"import", "@good.csv", "-o", "@new.DAT", "--model", "rv-4470"}), EXIT_DONE);
+  ASSERT_EQ(run({"export", "@new.DAT", "--output", "@new.csv"}), EXIT_DONE);
   EXPECT_EQ(readAll(dir / "new.csv"), readAll(dir / "good.csv"));
 }
 

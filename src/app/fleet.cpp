@@ -1,0 +1,347 @@
+#include "app/fleet.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "app/audit_log.h"
+#include "app/exit_codes.h"
+#include "app/program.h"
+#include "app/progress_display.h"
+#include "app/radio_session.h"
+#include "app/verb_options.h"
+#include "platform/batch_console.h"
+#include "platform/serial_trace.h"
+
+// The messages of a child to the parent, each written whole with one write (at most PIPE_BUF
+// bytes, so it never arrives in pieces between others).
+enum FleetMessageKind : int32_t {
+  FLEET_PROGRESS = 1,  // a FleetProgress
+  FLEET_OUTCOME = 2,   // a FleetOutcome, the last message
+};
+
+struct FleetProgress {
+  int32_t kind;
+  int16_t stage;
+  int16_t done;
+  int16_t total;
+};
+
+struct FleetOutcome {
+  int32_t kind;
+  RadioOutcome outcome;
+};
+
+static_assert(sizeof(FleetOutcome) <= PIPE_BUF, "an outcome must reach the parent in one piece");
+
+// One radio as the parent sees it.
+struct FleetRadio {
+  pid_t pid;                     // its process, -1 when it could not be started
+  int fd;                        // the read end of its pipe, -1 once closed
+  std::vector<uint8_t> pending;  // bytes of a message not yet complete
+  bool finished;                 // its outcome came
+  RadioOutcome outcome;
+};
+
+static volatile sig_atomic_t fleetSignal = 0;  // the signal that asked the parent to stop, 0 none
+static int childReportFd = -1;                 // in a child: the write end of its pipe
+
+static void onParentSignal(int signal) {
+  fleetSignal = signal;
+}
+
+static void onChildSignal(int) {
+  radioJobStopRequested = 1;
+}
+
+int fleetExitCode(const std::vector<int>& codes) {
+  bool anyDone = false, anyFailed = false, alike = true;
+  int highestDone = EXIT_DONE, lowestFailed = INT_MAX;
+  for (int code : codes) {
+    if (code != codes.front()) alike = false;
+    if (code == EXIT_DONE || code == EXIT_DIFFERENT) {
+      anyDone = true;
+      if (code > highestDone) highestDone = code;
+    } else {
+      anyFailed = true;
+      if (code < lowestFailed) lowestFailed = code;
+    }
+  }
+  if (!anyFailed) return highestDone;
+  if (anyDone) return EXIT_FLEET_MIXED;
+  return alike ? codes.front() : lowestFailed;
+}
+
+std::string fleetTracePath(const std::string& trace, const std::string& port, size_t portCount) {
+  if (portCount <= 1) return trace;
+  std::string name = port.rfind("/dev/", 0) == 0 ? port.substr(5) : port[0] == '/' ? port.substr(1) : port;
+  std::string safe;
+  for (char c : name) {
+    bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                c == '-' || c == '_';
+    char shown = kept ? c : '_';
+    if (shown == '_' && !safe.empty() && safe.back() == '_') continue;
+    safe.push_back(shown);
+  }
+  return trace + "." + safe;
+}
+
+static void writeWhole(int fd, const void* data, size_t size) {
+  ssize_t n;
+  do {
+    n = write(fd, data, size);
+  } while (n < 0 && errno == EINTR);
+}
+
+static void reportProgress(int16_t stage, int16_t done, int16_t total) {
+  FleetProgress message{FLEET_PROGRESS, stage, done, total};
+  writeWhole(childReportFd, &message, sizeof message);
+}
+
+static AuditEntry auditEntryOf(const FleetPlan& plan, const std::string& port, const RadioOutcome& outcome) {
+  AuditEntry entry;
+  entry.time = auditTimeNow();
+  entry.verb = verbName(plan.verb);
+  entry.port = port;
+  entry.model = outcome.model;
+  entry.result = radioResultWord(outcome.exitCode);
+  entry.exitCode = outcome.exitCode;
+  entry.blocks = outcome.blocks;
+  entry.bytes = outcome.blocks * 8;
+  entry.sha256 = outcome.sha256;
+  // A read names the file it made, or the one it was to make when that failed.
+  entry.file = plan.verb != VERB_READ  ? plan.fileName
+               : outcome.outputFile[0] ? outcome.outputFile
+                                       : plan.output;
+  entry.backup = outcome.backupFile;
+  entry.reason = outcome.reason;
+  return entry;
+}
+
+static RadioJob jobOf(const FleetPlan& plan, const std::string& port) {
+  RadioJob job;
+  job.verb = plan.verb;
+  job.port = port;
+  job.file = plan.file;
+  job.output = plan.output;
+  job.outputIsDirectory = plan.outputIsDirectory;
+  job.backupDirectory = plan.backupDirectory;
+  job.verify = plan.verify;
+  job.force = plan.force;
+  job.progress = reportProgress;
+  return job;
+}
+
+// The child of one port: its work, its log line, its outcome to the parent. Never returns.
+[[noreturn]] static void runChild(const FleetPlan& plan, size_t index, int reportFd,
+                                  const sigset_t& unblocked) {
+  struct sigaction action {};
+  action.sa_handler = onChildSignal;  // no SA_RESTART: a wait ends at once and the stop is seen
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
+  sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+  childReportFd = reportFd;
+
+  installBatchConsole();
+  installTimerTick();
+  const std::string& port = plan.ports[index];
+  if (!plan.trace.empty()) {
+    char reason[256];
+    serialTraceOpen(fleetTracePath(plan.trace, port, plan.ports.size()).c_str(), reason, sizeof reason);
+  }
+  RadioJob job = jobOf(plan, port);
+  FleetOutcome message;
+  message.kind = FLEET_OUTCOME;
+  runRadioJob(job, &message.outcome);
+  serialTraceClose();
+  if (plan.logFd >= 0) auditLogAppend(plan.logFd, auditEntryOf(plan, port, message.outcome));
+  writeWhole(reportFd, &message, sizeof message);
+  _exit(message.outcome.exitCode);
+}
+
+// Take the complete messages of a radio's pipe.
+static void takeMessages(FleetRadio* radio, size_t index) {
+  for (;;) {
+    if (radio->pending.size() < sizeof(int32_t)) return;
+    int32_t kind;
+    std::memcpy(&kind, radio->pending.data(), sizeof kind);
+    size_t size = kind == FLEET_PROGRESS ? sizeof(FleetProgress) : sizeof(FleetOutcome);
+    if (radio->pending.size() < size) return;
+    if (kind == FLEET_PROGRESS) {
+      FleetProgress progress;
+      std::memcpy(&progress, radio->pending.data(), sizeof progress);
+      progressShow(static_cast<int>(index), progress.stage, progress.done, progress.total);
+    } else {
+      FleetOutcome outcome;
+      std::memcpy(&outcome, radio->pending.data(), sizeof outcome);
+      radio->outcome = outcome.outcome;
+      radio->finished = true;
+      progressResult(static_cast<int>(index), radioResultWord(radio->outcome.exitCode));
+    }
+    radio->pending.erase(radio->pending.begin(), radio->pending.begin() + static_cast<long>(size));
+  }
+}
+
+// Read every pipe until each child has closed its end; a stop request is passed on to every child.
+static void collect(std::vector<FleetRadio>* radios, const sigset_t& unblocked) {
+  bool forwarded = false;
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<size_t> owners;
+    for (size_t i = 0; i < radios->size(); ++i) {
+      if ((*radios)[i].fd < 0) continue;
+      fds.push_back(pollfd{(*radios)[i].fd, POLLIN, 0});
+      owners.push_back(i);
+    }
+    if (fds.empty()) return;
+    int ready = ppoll(fds.data(), fds.size(), nullptr, &unblocked);
+    if (fleetSignal != 0 && !forwarded) {
+      for (const FleetRadio& radio : *radios)
+        if (radio.pid > 0) kill(radio.pid, fleetSignal);
+      forwarded = true;
+    }
+    if (ready <= 0) continue;
+    for (size_t k = 0; k < fds.size(); ++k) {
+      if (fds[k].revents == 0) continue;
+      FleetRadio& radio = (*radios)[owners[k]];
+      uint8_t buffer[PIPE_BUF];
+      ssize_t n = read(radio.fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close(radio.fd);
+        radio.fd = -1;
+        continue;
+      }
+      radio.pending.insert(radio.pending.end(), buffer, buffer + n);
+      takeMessages(&radio, owners[k]);
+    }
+  }
+}
+
+// A radio whose process ended without telling its outcome.
+static void markLost(FleetRadio* radio, int status) {
+  std::memset(&radio->outcome, 0, sizeof radio->outcome);
+  radio->outcome.exitCode = EXIT_LINK;
+  if (radio->pid < 0)
+    std::snprintf(radio->outcome.reason, RADIO_TEXT_SIZE, "no process could be started for this port");
+  else if (WIFSIGNALED(status))
+    std::snprintf(radio->outcome.reason, RADIO_TEXT_SIZE, "its process was ended by signal %d",
+                  WTERMSIG(status));
+  else
+    std::snprintf(radio->outcome.reason, RADIO_TEXT_SIZE, "its process ended without a result");
+}
+
+static std::string orDash(const char* text) {
+  return text[0] != '\0' ? text : "-";
+}
+
+static void printOutcome(const FleetPlan& plan, const std::string& port, const RadioOutcome& outcome) {
+  // Done: the files it made; otherwise what went wrong (and the backup, which is kept either way).
+  std::string detail = outcome.exitCode == EXIT_DONE ? "" : outcome.reason;
+  if (outcome.outputFile[0] != '\0' && outcome.exitCode == EXIT_DONE)
+    detail = std::string("file ") + outcome.outputFile;
+  if (outcome.backupFile[0] != '\0')
+    detail += (detail.empty() ? "" : "; ") + std::string("backup ") + outcome.backupFile;
+  std::printf("%s\t%s\t%s\t%s\t%s\n", port.c_str(), orDash(outcome.model).c_str(),
+              radioResultWord(outcome.exitCode), orDash(outcome.sha256).c_str(), detail.c_str());
+  if (outcome.exitCode == EXIT_DONE) return;
+  const char* verb = verbName(plan.verb);
+  std::fprintf(stderr, "zep71r %s: %s: %s\n", verb, port.c_str(), outcome.reason);
+  if (outcome.backupFile[0] != '\0')
+    std::fprintf(stderr, "zep71r %s: %s: the radio's old image is kept in %s\n", verb, port.c_str(),
+                 outcome.backupFile);
+  for (int16_t i = 0; i < outcome.differingCount; ++i) {
+    const int16_t at = outcome.differing[i];
+    std::string radioBytes, fileBytes;
+    for (int b = 0; b < 8; ++b) {
+      char cell[4];
+      std::snprintf(cell, sizeof cell, " %02X", outcome.readBack[at + b]);
+      radioBytes += cell;
+      std::snprintf(cell, sizeof cell, " %02X", plan.file.bytes[at + b]);
+      fileBytes += cell;
+    }
+    std::fprintf(stderr, "zep71r %s: %s: block 0x%03X differs: radio%s, file%s\n", verb, port.c_str(),
+                 static_cast<unsigned>(at), radioBytes.c_str(), fileBytes.c_str());
+  }
+}
+
+int runFleet(const FleetPlan& plan) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  sigset_t stops, unblocked;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stops, &unblocked);
+  sigdelset(&unblocked, SIGINT);
+  sigdelset(&unblocked, SIGTERM);
+  struct sigaction action {
+  }, oldInt{}, oldTerm{};
+  action.sa_handler = onParentSignal;
+  sigaction(SIGINT, &action, &oldInt);
+  sigaction(SIGTERM, &action, &oldTerm);
+
+  std::vector<FleetRadio> radios(plan.ports.size());
+  for (size_t i = 0; i < plan.ports.size(); ++i) {
+    FleetRadio& radio = radios[i];
+    radio.pid = -1;
+    radio.fd = -1;
+    radio.finished = false;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) continue;
+    radio.pid = fork();
+    if (radio.pid == 0) {
+      for (size_t j = 0; j < i; ++j)
+        if (radios[j].fd >= 0) close(radios[j].fd);
+      close(ends[0]);
+      runChild(plan, i, ends[1], unblocked);
+    }
+    close(ends[1]);
+    if (radio.pid < 0) {
+      close(ends[0]);
+      continue;
+    }
+    radio.fd = ends[0];
+  }
+
+  progressBegin(plan.ports, STDERR_FILENO, isatty(STDERR_FILENO) == 1);
+  collect(&radios, unblocked);
+  std::vector<int> codes;
+  for (size_t i = 0; i < radios.size(); ++i) {
+    FleetRadio& radio = radios[i];
+    int status = 0;
+    if (radio.pid > 0)
+      while (waitpid(radio.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    if (!radio.finished) {
+      markLost(&radio, status);
+      progressResult(static_cast<int>(i), radioResultWord(radio.outcome.exitCode));
+      if (plan.logFd >= 0) auditLogAppend(plan.logFd, auditEntryOf(plan, plan.ports[i], radio.outcome));
+    }
+    codes.push_back(radio.outcome.exitCode);
+  }
+  progressEnd();
+  for (size_t i = 0; i < radios.size(); ++i) printOutcome(plan, plan.ports[i], radios[i].outcome);
+  std::fflush(stdout);
+  std::fflush(stderr);
+
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  if (fleetSignal != 0) {
+    // Every port is back and the log says how far each radio came: end as the signal asked.
+    signal(fleetSignal, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+    raise(fleetSignal);
+  }
+  sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+  return fleetExitCode(codes);
+}

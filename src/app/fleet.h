@@ -1,0 +1,34 @@
+// The radios of a verb, one process per port: the receive ring, the images, the tick count and
+// the link state exist once per process, so every port gets a child of its own that runs the
+// radio's work (app/radio_session) and tells the parent its progress and outcome through a pipe.
+// The parent draws the progress, prints one summary line per radio and gives the exit code of the
+// whole. SIGINT and SIGTERM stop every child after its current block; each gives its port back
+// with its settings and logs how far it came.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/radio_image.h"
+
+// What the radios are to do.
+struct FleetPlan {
+  int16_t verb;                    // VERB_READ, VERB_WRITE or VERB_VERIFY
+  std::vector<std::string> ports;  // one radio each, in the order given
+  RadioImage file;                 // write, verify: the data file's image
+  std::string fileName;            // its path, for the log
+  std::string output;              // read: -o
+  bool outputIsDirectory;          // read: -o names a directory (always so for several ports)
+  std::string backupDirectory;     // write: --backup ("" none)
+  bool verify;                     // write: --verify
+  bool force;                      // write, verify: --force
+  std::string trace;               // --trace FILE ("" none)
+  int logFd;                       // the audit log opened for appending, -1 none
+};
+
+int runFleet(const FleetPlan& plan);  // the exit code of the whole; ends by a signal that stopped it
+// The exit code of a fleet from its radios' codes: every radio done (0) or compared (1): the
+// highest of them; none done and all alike: that code; none done and unlike: the lowest; else 6.
+int fleetExitCode(const std::vector<int>& codes);
+// The trace file of a port: FILE itself for one port, FILE.PORT for each of several (the port
+// without /dev/ or its first '/', every character but letters, digits, '.', '-' and '_' as '_').
+std::string fleetTracePath(const std::string& trace, const std::string& port, size_t portCount);

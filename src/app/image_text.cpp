@@ -1,0 +1,188 @@
+#include "app/image_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/channel_text.h"
+#include "core/frequency.h"
+#include "core/model_table.h"
+#include "core/sha256.h"
+
+static constexpr int HEX_ROW = 16;  // bytes on a row of the hex part
+
+static const char* const OPTION_LABELS[OPTION_FIELD_COUNT] = {
+    "Time Out Timer               :", "Squelch Level                :", "Beep Tone                    :",
+    "Battery Save                 :", "Wide/Narrow                  :"};
+
+// One line of text with its trailing spaces cut off.
+static void addLine(std::string* out, const std::string& line) {
+  size_t end = line.find_last_not_of(' ');
+  out->append(end == std::string::npos ? "" : line.substr(0, end + 1));
+  out->push_back('\n');
+}
+
+static void addSectionTitle(std::string* out, const char* title) {
+  addLine(out, " " + std::string(70, '-'));
+  addLine(out, std::string("    ") + title);
+  addLine(out, "    " + std::string(59, '-'));
+}
+
+static void addField(std::string* out, const char* label, const char* value) {
+  addLine(out, std::string("    ") + label + "    " + value);
+}
+
+static std::string modelText(const RadioImage& image) {
+  char name[MODEL_NAME_SIZE];
+  modelName(image, name);
+  return name;
+}
+
+static std::string bandText(const RadioImage& image) {
+  char label[BAND_LABEL_SIZE];
+  bandLabel(image, label);
+  return label;
+}
+
+static std::string moniKeyText(const RadioImage& image) {
+  char text[18];
+  formatMoniKey(image, text);
+  return text;
+}
+
+static std::string optionText(const RadioImage& image, int16_t field) {
+  char text[8];
+  formatOptionField(image, narrowModeOf(image, 0), field, text);
+  return text;
+}
+
+static std::string channelText(const RadioImage& image, int16_t channel) {
+  char row[80];
+  formatChannelRow(image, channel, row);
+  return row;
+}
+
+// A test frequency's row as the print-out has it: receive and transmit, or blank when unused.
+static std::string testFrequencyText(const RadioImage& image, int16_t number) {
+  const int16_t record = static_cast<int16_t>(TEST_RECORD_BASE + number);
+  if (isRecordEmpty(image, record, 0)) return std::string(CHANNEL_ROW_EMPTY_LENGTH, ' ');
+  char rx[10], tx[10];
+  formatFrequency(image, record, 0, rx);
+  formatFrequency(image, record, 1, tx);
+  return std::string(rx) + " " + tx + "  ";
+}
+
+static std::string numbered(int number, const std::string& row) {
+  char head[16];
+  std::snprintf(head, sizeof head, "    %2d", number);
+  return head + std::string("   ") + row;
+}
+
+static std::string digestText(const RadioImage& image, int16_t length) {
+  char hex[SHA256_HEX_SIZE];
+  sha256Hex(image.bytes, static_cast<size_t>(length), hex);
+  return hex;
+}
+
+std::string imageInfoText(const RadioImage& image, const std::string& fileName) {
+  std::string out;
+  addLine(&out, " File Name        : " + fileName);
+  out.push_back('\n');
+  addSectionTitle(&out, "Model Type");
+  addField(&out, "Model Type                   :", modelText(image).c_str());
+  addField(&out, "Radio Band                   :", bandText(image).c_str());
+  out.push_back('\n');
+  addSectionTitle(&out, "Key Assignment");
+  addField(&out, "Moni Key                     :", moniKeyText(image).c_str());
+  out.push_back('\n');
+  addSectionTitle(&out, "Optional Feature");
+  for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field)
+    addField(&out, OPTION_LABELS[field], optionText(image, field).c_str());
+  out.push_back('\n');
+  addSectionTitle(&out, "Channel");
+  addLine(&out, "    Ch       Frequency           SG/DSG");
+  addLine(&out, "    No   Receive   Transmit    Dec    Enc   Bsy  Shft");
+  const int16_t channels = channelCapacity(image);
+  for (int16_t channel = 0; channel < channels; ++channel)
+    addLine(&out, numbered(channel + 1, channelText(image, channel)));
+  out.push_back('\n');
+  addSectionTitle(&out, "Test Frequency");
+  addLine(&out, "             Frequency");
+  addLine(&out, "    No   Receive   Transmit");
+  for (int16_t number = 0; number < CHANNEL_COUNT; ++number)
+    addLine(&out, numbered(number + 1, testFrequencyText(image, number)));
+  out.push_back('\n');
+  addLine(&out, " " + std::string(70, '-'));
+  addLine(&out, " SHA-256 of the image, 0x000..0x3FF:          " + digestText(image, IMAGE_SIZE));
+  addLine(&out, " SHA-256 of what a write sends, 0x000..0x3D7: " + digestText(image, RADIO_WRITE_LENGTH));
+  return out;
+}
+
+// One entry of the differences in words: the label, then A's text and B's under it.
+static void addDifference(std::string* out, const std::string& label, const std::string& a,
+                          const std::string& b) {
+  char head[24];
+  std::snprintf(head, sizeof head, "%-18s", label.c_str());
+  addLine(out, std::string(head) + "A: " + a);
+  addLine(out, std::string(18, ' ') + "B: " + b);
+}
+
+static std::string modelAndBand(const RadioImage& image) {
+  char header[MODEL_NAME_SIZE + 2];
+  modelHeaderText(image, header);
+  return std::string(header) + "  " + bandText(image);
+}
+
+static std::string shownOrEmpty(const std::string& text) {
+  return text.find_first_not_of(' ') == std::string::npos ? "(empty)" : text;
+}
+
+static void addHexRows(std::string* out, const RadioImage& a, const RadioImage& b) {
+  addLine(out, "Bytes that differ (image offset, A, then B with .. where it is the same as A):");
+  for (int row = 0; row < IMAGE_SIZE; row += HEX_ROW) {
+    if (std::memcmp(a.bytes + row, b.bytes + row, HEX_ROW) == 0) continue;
+    char line[8 + 3 * HEX_ROW + 1];
+    std::snprintf(line, sizeof line, "  %03X  A", row);
+    std::string first = line, second = "       B";
+    for (int i = row; i < row + HEX_ROW; ++i) {
+      char cell[4];
+      std::snprintf(cell, sizeof cell, " %02X", a.bytes[i]);
+      first += cell;
+      if (a.bytes[i] == b.bytes[i]) {
+        second += " ..";
+      } else {
+        std::snprintf(cell, sizeof cell, " %02X", b.bytes[i]);
+        second += cell;
+      }
+    }
+    addLine(out, first);
+    addLine(out, second);
+  }
+}
+
+std::string imageDiffText(const RadioImage& a, const RadioImage& b) {
+  if (std::memcmp(a.bytes, b.bytes, IMAGE_SIZE) == 0) return "";
+  std::string out;
+  if (std::memcmp(a.bytes + MODEL_BLOCK_OFFSET, b.bytes + MODEL_BLOCK_OFFSET, MODEL_BLOCK_SIZE) != 0)
+    addDifference(&out, "Model Type", modelAndBand(a), modelAndBand(b));
+  if (moniKeyText(a) != moniKeyText(b)) addDifference(&out, "Moni Key", moniKeyText(a), moniKeyText(b));
+  for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field) {
+    std::string label = OPTION_LABELS[field];
+    label = label.substr(0, label.find_last_not_of(" :") + 1);
+    if (optionText(a, field) != optionText(b, field))
+      addDifference(&out, label, optionText(a, field), optionText(b, field));
+  }
+  for (int16_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
+    std::string rowA = channelText(a, channel), rowB = channelText(b, channel);
+    if (rowA != rowB)
+      addDifference(&out, "Channel " + std::to_string(channel + 1), shownOrEmpty(rowA), shownOrEmpty(rowB));
+  }
+  for (int16_t number = 0; number < CHANNEL_COUNT; ++number) {
+    std::string rowA = testFrequencyText(a, number), rowB = testFrequencyText(b, number);
+    if (rowA != rowB)
+      addDifference(&out, "Test frequency " + std::to_string(number + 1), shownOrEmpty(rowA),
+                    shownOrEmpty(rowB));
+  }
+  if (!out.empty()) out.push_back('\n');
+  addHexRows(&out, a, b);
+  return out;
+}

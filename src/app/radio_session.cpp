@@ -1,0 +1,286 @@
+#include "app/radio_session.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "app/exit_codes.h"
+#include "app/verb_files.h"
+#include "app/verb_options.h"
+#include "core/settings.h"
+#include "platform/host_devices.h"
+#include "platform/pc_clock.h"
+#include "platform/serial_device.h"
+#include "radio/block_transfer.h"
+#include "radio/model_check.h"
+#include "radio/protocol.h"
+#include "radio/serial_link.h"
+
+volatile sig_atomic_t radioJobStopRequested = 0;
+
+// The work in progress, for the block loops' progress call.
+struct RadioSessionState {
+  const RadioJob* job;  // the job running
+  int16_t stage;        // its stage
+  int16_t blocks;       // blocks moved in that stage
+};
+
+static RadioSessionState session = {nullptr, STAGE_CHECK, 0};
+
+const char* radioResultWord(int exitCode) {
+  switch (exitCode) {
+    case EXIT_DONE:
+      return "done";
+    case EXIT_DIFFERENT:
+      return "differs";
+    case EXIT_LINK:
+      return "link failure";
+    case EXIT_WRONG_MODEL:
+      return "wrong model";
+    case EXIT_FILE:
+      return "file error";
+    case EXIT_STOPPED:
+      return "interrupted";
+    default:
+      return "failed";
+  }
+}
+
+const char* radioStageName(int16_t stage) {
+  static const char* const NAMES[] = {"identify", "backup", "write", "verify", "read", "end"};
+  return stage >= STAGE_CHECK && stage <= STAGE_END ? NAMES[stage] : "";
+}
+
+static void setText(char* field, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void setText(char* field, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(field, RADIO_TEXT_SIZE, format, args);
+  va_end(args);
+}
+
+static void enterStage(int16_t stage, int16_t total) {
+  session.stage = stage;
+  session.blocks = 0;
+  if (session.job->progress) session.job->progress(stage, 0, total);
+}
+
+static int16_t blockProgress(int16_t total, int16_t address) {
+  session.blocks = static_cast<int16_t>(address / BLOCK_LENGTH + 1);
+  if (session.job->progress)
+    session.job->progress(session.stage, static_cast<int16_t>(address + BLOCK_LENGTH), total);
+  return radioJobStopRequested ? 1 : 0;
+}
+
+// The five characters of a model ID as text, an unprintable byte as '?'.
+static void idText(const uint8_t* id, char out[6]) {
+  for (int i = 0; i < 5; ++i) out[i] = id[i] >= 0x20 && id[i] < 0x7F ? static_cast<char>(id[i]) : '?';
+  out[5] = '\0';
+}
+
+// The model name of an identification: that of an image whose model block it is.
+static void modelOfIdentification(const uint8_t* id, char* out) {
+  RadioImage image;
+  std::memset(image.bytes, 0xFF, sizeof image.bytes);
+  for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
+    image.bytes[MODEL_BLOCK_OFFSET + MODEL_BLOCK_SIZE - 1 - i] = id[i];
+  modelName(image, out);
+}
+
+// A link failure: the host's reason when it had one (a device that is missing, busy or went
+// away, a connection refused or lost), else the radio did not answer.
+static void linkFailure(RadioOutcome* out, const char* what) {
+  out->exitCode = EXIT_LINK;
+  if (what == nullptr)
+    setText(out->reason, "%s",
+            serialDeviceError[0] ? serialDeviceError : "the radio did not answer the identification");
+  else
+    setText(out->reason, "%s: %s", what,
+            serialDeviceError[0] ? serialDeviceError : "the radio did not answer");
+}
+
+static void blockFailure(RadioOutcome* out, const char* what, int16_t address, const char* after) {
+  char where[RADIO_TEXT_SIZE];
+  std::snprintf(where, sizeof where, "the %s stopped at block 0x%03X", what, static_cast<unsigned>(address));
+  linkFailure(out, where);
+  if (after[0] != '\0') {
+    const size_t used = std::strlen(out->reason);
+    std::snprintf(out->reason + used, RADIO_TEXT_SIZE - used, "; %s", after);
+  }
+}
+
+static bool stopped(RadioOutcome* out, const char* what) {
+  if (!radioJobStopRequested) return false;
+  out->exitCode = EXIT_STOPPED;
+  setText(out->reason, "interrupted during the %s after %d blocks", what, session.blocks);
+  return true;
+}
+
+static void digest(RadioOutcome* out, const uint8_t* bytes, int16_t length) {
+  sha256Hex(bytes, static_cast<size_t>(length), out->sha256);
+  out->bytes = length;
+}
+
+// The model check: true when the work may go on.
+static bool checkModel(const RadioJob& job, RadioOutcome* out) {
+  enterStage(STAGE_CHECK, 0);
+  uint8_t expected[IDENTIFICATION_LENGTH] = {};
+  if (job.verb != VERB_READ) expectedIdentification(job.file, expected);
+  int16_t result = runModelCheck(job.verb == VERB_READ ? CHECK_READ : CHECK_WRITE, expected);
+  if (result == LINK_FAILED) {
+    linkFailure(out, nullptr);
+    return false;
+  }
+  const uint8_t* reply = identificationReply.bytes;
+  modelOfIdentification(reply, out->model);
+  char radioId[6], fileId[6];
+  idText(reply, radioId);
+  idText(expected, fileId);
+  if (result == WRONG_RADIO_TYPE) {
+    out->exitCode = EXIT_WRONG_MODEL;
+    setText(out->reason, "the radio's model ID %s (band byte %02X) is none this program reads", radioId,
+            reply[5]);
+    return false;
+  }
+  if (result == MODEL_TYPE_NONE) {
+    out->exitCode = EXIT_WRONG_MODEL;
+    setText(out->reason, "the radio gives the ID %s and its stored model is none this program reads",
+            radioId);
+    return false;
+  }
+  if (result == MODEL_WRITE_WARNING && !job.force) {
+    char fileModel[MODEL_NAME_SIZE];
+    modelName(job.file, fileModel);
+    out->exitCode = EXIT_WRONG_MODEL;
+    setText(
+        out->reason,
+        "Model type is wrong: the radio is %s (ID %s, band byte %02X), the file %s (ID %s, band byte %02X); "
+        "%s (--force %s anyway)",
+        out->model, radioId, reply[5], fileModel, fileId, expected[5],
+        job.verb == VERB_WRITE ? "nothing was written" : "nothing was compared",
+        job.verb == VERB_WRITE ? "writes it" : "compares it");
+    return false;
+  }
+  return !stopped(out, "identification");
+}
+
+static bool readWholeImage(RadioImage* image, int16_t stage, const char* what, const char* after,
+                           RadioOutcome* out) {
+  enterStage(stage, IMAGE_SIZE);
+  int16_t failedAt = 0;
+  int16_t result = readImageBlocks(image, IMAGE_SIZE, blockProgress, &failedAt);
+  if (result == BLOCKS_FAILED) blockFailure(out, what, failedAt, after);
+  if (result == BLOCKS_STOPPED) stopped(out, what);
+  return result == BLOCKS_DONE;
+}
+
+static void keepRead(const RadioJob& job, const RadioImage& image, RadioOutcome* out) {
+  std::string path = job.output, reason;
+  int result;
+  if (job.outputIsDirectory) {
+    DosDateTime now;
+    getDosDateTime(&now);
+    result = verbKeepNewDataFile(job.output, image, now, &path, &reason);
+  } else {
+    result = verbWriteDataFile(job.output, image, &reason);
+  }
+  if (result != EXIT_DONE) {
+    out->exitCode = EXIT_FILE;
+    setText(out->reason, "the radio was read, but %s", reason.c_str());
+    return;
+  }
+  setText(out->outputFile, "%s", path.c_str());
+}
+
+static bool keepBackup(const RadioJob& job, RadioOutcome* out) {
+  RadioImage old;
+  if (!readWholeImage(&old, STAGE_BACKUP, "backup read", "nothing was written", out)) return false;
+  DosDateTime now;
+  getDosDateTime(&now);
+  std::string path, reason;
+  if (verbKeepNewDataFile(job.backupDirectory, old, now, &path, &reason) != EXIT_DONE) {
+    out->exitCode = EXIT_FILE;
+    setText(out->reason, "the backup could not be kept: %s; nothing was written", reason.c_str());
+    return false;
+  }
+  setText(out->backupFile, "%s", path.c_str());
+  return true;
+}
+
+static bool writeFile(const RadioJob& job, RadioOutcome* out) {
+  enterStage(STAGE_WRITE, RADIO_WRITE_LENGTH);
+  int16_t failedAt = 0;
+  int16_t result = writeImageBlocks(job.file, RADIO_WRITE_LENGTH, blockProgress, &failedAt);
+  if (result == BLOCKS_FAILED)
+    blockFailure(out, "write", failedAt, "the radio may hold a partly written image");
+  if (result == BLOCKS_STOPPED && stopped(out, "write")) {
+    const size_t used = std::strlen(out->reason);
+    std::snprintf(out->reason + used, RADIO_TEXT_SIZE - used, "; the radio may hold a partly written image");
+  }
+  if (result != BLOCKS_DONE) return false;
+  digest(out, job.file.bytes, RADIO_WRITE_LENGTH);
+  return true;
+}
+
+// Read 0x000..0x3D7 back and compare it with the file, block by block.
+static void compareWithFile(const RadioJob& job, RadioOutcome* out) {
+  enterStage(STAGE_VERIFY, RADIO_WRITE_LENGTH);
+  RadioImage back;
+  std::memset(back.bytes, 0xFF, sizeof back.bytes);
+  int16_t failedAt = 0;
+  int16_t result = readImageBlocks(&back, RADIO_WRITE_LENGTH, blockProgress, &failedAt);
+  if (result == BLOCKS_FAILED) {
+    blockFailure(out, "read-back", failedAt, "");
+    return;
+  }
+  if (result == BLOCKS_STOPPED) {
+    stopped(out, "read-back");
+    return;
+  }
+  std::memcpy(out->readBack, back.bytes, RADIO_WRITE_LENGTH);
+  if (job.verb == VERB_VERIFY) digest(out, back.bytes, RADIO_WRITE_LENGTH);
+  out->differingCount = 0;
+  for (int16_t address = 0; address < RADIO_WRITE_LENGTH;
+       address = static_cast<int16_t>(address + BLOCK_LENGTH))
+    if (std::memcmp(back.bytes + address, job.file.bytes + address, BLOCK_LENGTH) != 0)
+      out->differing[out->differingCount++] = address;
+  if (out->differingCount == 0) return;
+  out->exitCode = EXIT_DIFFERENT;
+  int used = std::snprintf(out->reason, RADIO_TEXT_SIZE, "%d block%s differ%s:", out->differingCount,
+                           out->differingCount == 1 ? "" : "s", out->differingCount == 1 ? "s" : "");
+  for (int16_t i = 0; i < out->differingCount && used < RADIO_TEXT_SIZE - 12; ++i)
+    used += std::snprintf(out->reason + used, static_cast<size_t>(RADIO_TEXT_SIZE - used), " 0x%03X",
+                          static_cast<unsigned>(out->differing[i]));
+}
+
+static void runStages(const RadioJob& job, RadioOutcome* out) {
+  if (!checkModel(job, out)) return;
+  if (job.verb == VERB_READ) {
+    RadioImage image;
+    if (!readWholeImage(&image, STAGE_READ, "read", "", out)) return;
+    modelName(image, out->model);
+    digest(out, image.bytes, IMAGE_SIZE);
+    keepRead(job, image, out);
+    return;
+  }
+  if (job.verb == VERB_WRITE) {
+    if (!job.backupDirectory.empty() && !keepBackup(job, out)) return;
+    if (!writeFile(job, out)) return;
+    if (!job.verify) return;
+  }
+  compareWithFile(job, out);
+}
+
+void runRadioJob(const RadioJob& job, RadioOutcome* out) {
+  std::memset(out, 0, sizeof *out);
+  out->exitCode = EXIT_DONE;
+  session = RadioSessionState{&job, STAGE_CHECK, 0};
+  comDevicePath[0] = job.port;
+  comPort = 0;
+  runStages(job, out);
+  linkOps.close();
+  const bool finished = out->exitCode == EXIT_DONE || out->exitCode == EXIT_DIFFERENT;
+  out->stage = finished ? static_cast<int16_t>(STAGE_END) : session.stage;
+  out->blocks = out->stage == STAGE_END ? static_cast<int16_t>(out->bytes / BLOCK_LENGTH) : session.blocks;
+  session.job = nullptr;
+}

@@ -1,0 +1,61 @@
+// One radio's work for a verb, in this process and without the screen: the model check of the
+// menu commands (a question it would ask is answered by --force), then the blocks: a read, a
+// backup read and a write, a read-back compared with the file. The outcome is a plain record, so a
+// fleet's process can hand it to the parent whole.
+#pragma once
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+#include "core/model_table.h"
+#include "core/radio_image.h"
+#include "core/sha256.h"
+
+// The stages of a radio's work, in the order they come.
+enum RadioStage : int16_t {
+  STAGE_CHECK = 0,   // the link opened, the radio identified and judged
+  STAGE_BACKUP = 1,  // write --backup: the radio's old image read
+  STAGE_WRITE = 2,   // the file's image written, 0x000..0x3D7
+  STAGE_VERIFY = 3,  // 0x000..0x3D7 read back and compared
+  STAGE_READ = 4,    // read: the radio's image, 0x000..0x3FF
+  STAGE_END = 5,     // finished
+};
+
+constexpr int RADIO_TEXT_SIZE = 320;                         // bytes of a text of the outcome
+constexpr int RADIO_VERIFY_BLOCKS = RADIO_WRITE_LENGTH / 8;  // blocks a verify compares (123)
+
+// What one radio is to do.
+struct RadioJob {
+  int16_t verb;                 // VERB_READ, VERB_WRITE or VERB_VERIFY
+  std::string port;             // the port: a device path or a network port
+  RadioImage file;              // write, verify: the image of the data file
+  std::string output;           // read: the data file to write, or a directory for a new name
+  bool outputIsDirectory;       // output names a directory
+  std::string backupDirectory;  // write: where the old image is kept ("" no backup)
+  bool verify;                  // write: read back and compare
+  bool force;                   // write, verify: also a radio of another model or band
+  void (*progress)(int16_t stage, int16_t done, int16_t total);  // after each block (bytes); may be null
+};
+
+// How it ended.
+struct RadioOutcome {
+  int16_t exitCode;                        // an EXIT_* code for this radio
+  int16_t stage;                           // the stage it ended in (STAGE_END when done)
+  int16_t blocks;                          // blocks moved in that stage (all of them when done)
+  int16_t bytes;                           // bytes the SHA-256 covers; 0 none
+  char model[MODEL_NAME_SIZE];             // the radio's model ("" when it never identified)
+  char sha256[SHA256_HEX_SIZE];            // of the image read, written or read back
+  char reason[RADIO_TEXT_SIZE];            // why it failed or what differs; "" when done
+  char backupFile[RADIO_TEXT_SIZE];        // the backup kept ("" none)
+  char outputFile[RADIO_TEXT_SIZE];        // read: the data file written ("" none)
+  int16_t differingCount;                  // blocks the read-back found different
+  int16_t differing[RADIO_VERIFY_BLOCKS];  // their addresses
+  uint8_t readBack[RADIO_WRITE_LENGTH];    // what the read-back read, 0x000..0x3D7
+};
+
+// Set by a signal handler: the work stops after the current block, the port is given back.
+extern volatile sig_atomic_t radioJobStopRequested;
+
+void runRadioJob(const RadioJob& job, RadioOutcome* out);  // the whole work; the link closed at its end
+const char* radioResultWord(int exitCode);                 // "done", "differs", "link failure", ...
+const char* radioStageName(int16_t stage);                 // "identify", "backup", "write", ...

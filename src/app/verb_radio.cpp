@@ -1,0 +1,79 @@
+#include "app/verb_radio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "app/audit_log.h"
+#include "app/exit_codes.h"
+#include "app/fleet.h"
+#include "app/verb_files.h"
+
+// A file the run appends to (a trace) can be opened: EXIT_DONE, or the usage failure.
+static int checkAppendable(int16_t verb, const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return verbUsageError(verb, "cannot open the trace file " + path + ": " + std::strerror(errno));
+  close(fd);
+  return EXIT_DONE;
+}
+
+// The outputs of a read: a directory for several radios; else a file or a directory.
+static int planOutput(const VerbOptions& options, FleetPlan* plan) {
+  plan->output = options.output;
+  plan->outputIsDirectory = isHostDirectoryPath(options.output);
+  std::string reason;
+  if (plan->outputIsDirectory) {
+    if (verbCheckDirectory(options.output, &reason) != EXIT_DONE) return verbFileFailure("read", reason);
+    return EXIT_DONE;
+  }
+  if (options.ports.size() > 1)
+    return verbUsageError(VERB_READ,
+                          "with several ports, -o names a directory (" + options.output + " is none)");
+  const size_t slash = options.output.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : options.output.substr(0, slash + 1);
+  if (verbCheckDirectory(directory, &reason) != EXIT_DONE) return verbFileFailure("read", reason);
+  return EXIT_DONE;
+}
+
+int radioVerb(const VerbOptions& options) {
+  const char* verb = verbName(options.verb);
+  FleetPlan plan;
+  plan.verb = options.verb;
+  plan.ports = options.ports;
+  plan.outputIsDirectory = false;
+  plan.verify = options.verify;
+  plan.force = options.force;
+  plan.trace = options.trace;
+  plan.logFd = -1;
+  std::string reason;
+  if (options.verb == VERB_READ) {
+    int result = planOutput(options, &plan);
+    if (result != EXIT_DONE) return result;
+  } else {
+    plan.fileName = options.files[0];
+    if (verbReadDataFile(options.files[0], &plan.file, &reason) != EXIT_DONE)
+      return verbFileFailure(verb, reason);
+  }
+  if (!options.backupDirectory.empty()) {
+    if (verbCheckDirectory(options.backupDirectory, &reason) != EXIT_DONE)
+      return verbFileFailure(verb, reason);
+    plan.backupDirectory = options.backupDirectory;
+  }
+  if (!options.trace.empty()) {
+    for (const std::string& port : options.ports) {
+      int result = checkAppendable(options.verb, fleetTracePath(options.trace, port, options.ports.size()));
+      if (result != EXIT_DONE) return result;
+    }
+  }
+  if (!options.log.empty()) {
+    plan.logFd = auditLogOpen(options.log, &reason);
+    if (plan.logFd < 0)
+      return verbUsageError(options.verb, "cannot open the audit log " + options.log + ": " + reason);
+  }
+  int code = runFleet(plan);
+  if (plan.logFd >= 0) close(plan.logFd);
+  return code;
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The off-screen checker on small trees: verbs whose includes stay off the screen pass; a verb
+# that includes a dialog, directly or through a header of another layer, fails with the chain,
+# also a verb's file the checker does not name (every app/verb* is a verb's).
+#
+#   check_batch_off_screen_test.sh CHECKER
+set -u
+checker=${1:?usage: check_batch_off_screen_test.sh CHECKER}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+make_tree() {
+  mkdir -p "$1/src/app" "$1/src/radio" "$1/src/screen" "$1/src/core"
+  printf '#pragma once\n' >"$1/src/screen/dialogs.h"
+  printf '#pragma once\n' >"$1/src/core/radio_image.h"
+  printf '#pragma once\n#include "core/radio_image.h"\n' >"$1/src/radio/protocol.h"
+  printf '#include "radio/protocol.h"\n#include "screen/dialogs.h"\n' >"$1/src/radio/protocol.cpp"
+  printf '#pragma once\n' >"$1/src/app/verbs.h"
+  printf '#include "app/verbs.h"\n#include "radio/protocol.h"\n#include <cstdio>\n' >"$1/src/app/verbs.cpp"
+}
+
+expect() {
+  local name=$1 status=$2 text=$3 out code
+  out=$(bash "$checker" "$work/$name" 2>&1)
+  code=$?
+  if [ "$code" -ne "$status" ] || ! echo "$out" | grep -qF -- "$text"; then
+    echo "FAIL $name: exit $code, output: $out"
+    failures=$((failures + 1))
+  fi
+}
+
+make_tree "$work/good"
+expect good 0 "the verbs stay off the screen: 2 files"
+
+make_tree "$work/direct"
+printf '#include "screen/dialogs.h"\n' >>"$work/direct/src/app/verbs.cpp"
+expect direct 1 "src/app/verbs.cpp: reaches screen/dialogs.h (through app/verbs.cpp)"
+
+make_tree "$work/through"
+printf '#include "screen/dialogs.h"\n' >>"$work/through/src/radio/protocol.h"
+expect through 1 "src/app/verbs.cpp: reaches screen/dialogs.h (through app/verbs.cpp>radio/protocol.h)"
+
+make_tree "$work/newverb"
+printf '#pragma once\n#include "screen/dialogs.h"\n' >"$work/newverb/src/app/verb_export.h"
+expect newverb 1 "src/app/verb_export.h: reaches screen/dialogs.h (through app/verb_export.h)"
+
+mkdir -p "$work/empty/src"
+expect empty 1 "none of the verbs' files is there"
+
+[ "$failures" -eq 0 ] && echo "off-screen checker: every case as expected"
+exit $((failures > 0))

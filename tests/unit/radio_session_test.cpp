@@ -1,0 +1,332 @@
+// One radio's work for the verbs, in process against the emulated radio on the virtual clock: a
+// read into a data file, a write with its backup and read-back, a verify, the model check's
+// refusals and --force, every failure of the link and of the files with the exit code of the
+// table, a stop on request, and that none of it draws on the screen. Then a network port that
+// cannot be reached, on the host's clock as the verbs run.
+#include "app/radio_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/exit_codes.h"
+#include "app/program.h"
+#include "app/verb_files.h"
+#include "app/verb_options.h"
+#include "core/sha256.h"
+#include "fake_com_port_server.h"
+#include "files/data_file.h"
+#include "platform/batch_console.h"
+#include "platform/headless_console.h"
+#include "platform/net_serial.h"
+#include "platform/serial_device.h"
+#include "program_fixture.h"
+#include "sim/demo_radio.h"
+#include "sim/emulated_radio.h"
+#include "sim_serial.h"
+
+static EmulatedRadio radio;
+
+static std::string sha256Of(const uint8_t* bytes, size_t size) {
+  char hex[SHA256_HEX_SIZE];
+  sha256Hex(bytes, size, hex);
+  return hex;
+}
+
+// The data file at path holds the image bytes.
+static bool dataFileHolds(const std::string& path, const uint8_t* bytes) {
+  RadioImage kept;
+  std::string reason;
+  if (verbReadDataFile(path, &kept, &reason) != EXIT_DONE) return false;
+  return std::memcmp(kept.bytes, bytes, IMAGE_SIZE) == 0;
+}
+
+class RadioJobTest : public ::testing::Test {
+ protected:
+  std::string dir;
+  uint8_t demo[SIM_MEMORY_SIZE];
+  RadioImage file;  // a data set for the demo radio's model, with other channels
+
+  void SetUp() override {
+    installHeadlessConsole();
+    installTimerTick();
+    dir = makeTestDrives().root;
+    simBuildDemoMemory(demo);
+    simInitRadioWithMemory(&radio, demo);
+    installSimSerial(&radio);
+    radioJobStopRequested = 0;
+    std::memcpy(file.bytes, demo, IMAGE_SIZE);
+    for (int i = 0x010; i < 0x050; ++i) file.bytes[i] = static_cast<uint8_t>(i);  // channels 1..4 changed
+    for (int i = 0x1A8; i < 0x1B0; ++i) file.bytes[i] = 0x5A;
+    for (int i = TUNING_BLOCK_OFFSET; i < IMAGE_SIZE; ++i) file.bytes[i] = 0x00;  // never written
+  }
+
+  RadioJob job(int16_t verb) {
+    RadioJob j{};
+    j.verb = verb;
+    j.port = "/dev/emulated-radio";
+    j.file = file;
+    j.output = dir + "/READ.DAT";
+    j.outputIsDirectory = false;
+    j.verify = false;
+    j.force = false;
+    j.progress = nullptr;
+    return j;
+  }
+
+  RadioOutcome run(const RadioJob& j) {
+    RadioOutcome out;
+    runRadioJob(j, &out);
+    EXPECT_FALSE(simLine.isOpen) << "the port is given back";
+    EXPECT_EQ(headlessPresents(), 0) << "nothing is drawn";
+    return out;
+  }
+
+  void setRadioIdentification(const char* id, uint8_t band) {
+    uint8_t identification[8] = {0, 0, 0, 0, 0, band, 0, 0};
+    std::memcpy(identification, id, 5);
+    simSetModelBlock(&radio, identification);
+  }
+};
+
+TEST_F(RadioJobTest, AReadKeepsTheRadiosWholeImageInADataFile) {
+  RadioOutcome out = run(job(VERB_READ));
+  ASSERT_EQ(out.exitCode, EXIT_DONE) << out.reason;
+  EXPECT_STREQ(out.model, "RV-4470");
+  EXPECT_EQ(out.sha256, sha256Of(demo, IMAGE_SIZE));
+  EXPECT_EQ(out.blocks, 128);
+  EXPECT_EQ(std::string(out.outputFile), dir + "/READ.DAT");
+  EXPECT_TRUE(dataFileHolds(out.outputFile, demo));
+  EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE], 0u);
+}
+
+TEST_F(RadioJobTest, AWriteWithBackupAndVerifyKeepsTheOldImageAndLeavesTheTuningAlone) {
+  RadioJob j = job(VERB_WRITE);
+  j.backupDirectory = dir;
+  j.verify = true;
+  RadioOutcome out = run(j);
+  ASSERT_EQ(out.exitCode, EXIT_DONE) << out.reason;
+  EXPECT_EQ(std::memcmp(radio.memory, file.bytes, RADIO_WRITE_LENGTH), 0);
+  EXPECT_EQ(std::memcmp(radio.memory + RADIO_WRITE_LENGTH, demo + RADIO_WRITE_LENGTH,
+                        IMAGE_SIZE - RADIO_WRITE_LENGTH),
+            0);
+  EXPECT_EQ(out.sha256, sha256Of(file.bytes, RADIO_WRITE_LENGTH));
+  EXPECT_EQ(out.blocks, 123);
+  // The backup: the radio's image before the write, under the name of the virtual clock's minute.
+  EXPECT_EQ(std::string(out.backupFile), dir + "/12221000.DAT");
+  EXPECT_TRUE(dataFileHolds(out.backupFile, demo));
+  EXPECT_EQ(radio.frameCounts[SIM_FRAME_READ], 128u + 123u);
+}
+
+TEST_F(RadioJobTest, TheReadBackCatchesARadioThatSilentlyDropsOneBlock) {
+  radio.dropWriteAddress = 0x1A8;
+  RadioJob j = job(VERB_WRITE);
+  j.verify = true;
+  RadioOutcome out = run(j);
+  EXPECT_EQ(out.exitCode, EXIT_DIFFERENT);
+  ASSERT_EQ(out.differingCount, 1);
+  EXPECT_EQ(out.differing[0], 0x1A8);
+  EXPECT_NE(std::string(out.reason).find("0x1A8"), std::string::npos) << out.reason;
+  EXPECT_EQ(std::memcmp(out.readBack + 0x1A8, demo + 0x1A8, 8), 0);
+
+  // Without --verify the same write looks done: the radio acknowledged every block.
+  simInitRadioWithMemory(&radio, demo);
+  radio.dropWriteAddress = 0x1A8;
+  EXPECT_EQ(run(job(VERB_WRITE)).exitCode, EXIT_DONE);
+}
+
+TEST_F(RadioJobTest, VerifyComparesWithoutWriting) {
+  RadioOutcome differs = run(job(VERB_VERIFY));
+  EXPECT_EQ(differs.exitCode, EXIT_DIFFERENT);
+  EXPECT_EQ(differs.differingCount, 9);  // channels 1..4 in 8 blocks and the block at 0x1A8
+  EXPECT_EQ(differs.sha256, sha256Of(demo, RADIO_WRITE_LENGTH));
+  EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE], 0u);
+
+  std::memcpy(file.bytes, demo, RADIO_WRITE_LENGTH);
+  RadioOutcome equal = run(job(VERB_VERIFY));
+  EXPECT_EQ(equal.exitCode, EXIT_DONE) << equal.reason;
+  EXPECT_EQ(equal.differingCount, 0);
+  EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE], 0u);
+}
+
+TEST_F(RadioJobTest, TheModelCheckRefusesWhatTheMenuCommandsWouldAskOrRefuse) {
+  struct Case {
+    const char* name;
+    int16_t verb;
+    const char* radioId;
+    uint8_t radioBand;
+    const char* storedCode;  // a generic radio's stored code, or null
+    bool force;
+    int exitCode;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"write, another band", VERB_WRITE, "P1508", 0xF1, nullptr, false, EXIT_WRONG_MODEL, false},
+      {"write, another band, forced", VERB_WRITE, "P1508", 0xF1, nullptr, true, EXIT_DONE, true},
+      {"write, another model", VERB_WRITE, "P2508", 0xF0, nullptr, false, EXIT_WRONG_MODEL, false},
+      {"verify, another model", VERB_VERIFY, "P2508", 0xF0, nullptr, false, EXIT_WRONG_MODEL, false},
+      {"verify, another model, forced", VERB_VERIFY, "P2508", 0xF0, nullptr, true, EXIT_DIFFERENT, false},
+      {"read, an unknown radio", VERB_READ, "P9999", 0xF0, nullptr, false, EXIT_WRONG_MODEL, false},
+      {"read, generic with 4052P stored", VERB_READ, "P2607", 0x24, "4052P", false, EXIT_WRONG_MODEL, false},
+      {"read, generic with 5052P stored", VERB_READ, "P2607", 0xF4, "5052P", false, EXIT_DONE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    simInitRadioWithMemory(&radio, demo);
+    if (c.storedCode) {
+      char id[6];
+      for (int i = 0; i < 5; ++i) id[i] = c.storedCode[4 - i];
+      setRadioIdentification(id, c.radioBand);
+      simSetReportedModel(&radio, c.radioId);
+    } else {
+      setRadioIdentification(c.radioId, c.radioBand);
+    }
+    RadioJob j = job(c.verb);
+    j.force = c.force;
+    RadioOutcome out = run(j);
+    EXPECT_EQ(out.exitCode, c.exitCode) << out.reason;
+    EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE] > 0, c.written);
+    if (c.exitCode == EXIT_WRONG_MODEL) {
+      EXPECT_NE(out.reason[0], 0);
+    }
+  }
+}
+
+TEST_F(RadioJobTest, EveryLinkFailureIsExitThreeWithWhatFailed) {
+  struct Case {
+    const char* name;
+    int16_t verb;
+    bool backup;
+    void (*fault)();
+    const char* reason;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"silent radio", VERB_READ, false, [] { radio.silent = 1; }, "did not answer the identification",
+       false},
+      {"no device", VERB_WRITE, false, [] { simLine.missing = 1; }, "No such file or directory", false},
+      // The identification is the first of the frames the radio answers.
+      {"silent mid-read", VERB_READ, false, [] { radio.stopAfterFrames = 40; },
+       "the read stopped at block 0x138: the radio did not answer", false},
+      {"wrong echo", VERB_READ, false, [] { radio.wrongEcho = 1; }, "block 0x000", false},
+      {"backup read fails: nothing written", VERB_WRITE, true, [] { radio.stopAfterFrames = 10; },
+       "the backup read stopped at block 0x048: the radio did not answer; nothing was written", false},
+      {"silent mid-write", VERB_WRITE, false, [] { radio.stopAfterFrames = 61; },
+       "the write stopped at block 0x1E0: the radio did not answer; the radio may hold a partly written "
+       "image",
+       true},
+      {"device gone mid-write", VERB_WRITE, false, [] { simLine.unplugAfterBytes = 60; },
+       "Input/output error", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    simInitRadioWithMemory(&radio, demo);
+    installSimSerial(&radio);
+    c.fault();
+    RadioJob j = job(c.verb);
+    if (c.backup) j.backupDirectory = dir;
+    RadioOutcome out = run(j);
+    EXPECT_EQ(out.exitCode, EXIT_LINK);
+    EXPECT_NE(std::string(out.reason).find(c.reason), std::string::npos) << out.reason;
+    EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE] > 0, c.written);
+    EXPECT_EQ(out.sha256[0], '\0');
+  }
+}
+
+TEST_F(RadioJobTest, FilesThatCannotBeWrittenAreExitFiveAndABackupThatCannotBeKeptStopsTheWrite) {
+  RadioJob read = job(VERB_READ);
+  read.output = dir + "/no-such-directory/READ.DAT";
+  RadioOutcome out = run(read);
+  EXPECT_EQ(out.exitCode, EXIT_FILE);
+  EXPECT_NE(std::string(out.reason).find("the radio was read, but"), std::string::npos) << out.reason;
+
+  RadioJob write = job(VERB_WRITE);
+  write.backupDirectory = dir + "/no-such-directory";
+  out = run(write);
+  EXPECT_EQ(out.exitCode, EXIT_FILE);
+  EXPECT_NE(std::string(out.reason).find("nothing was written"), std::string::npos) << out.reason;
+  EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE], 0u);
+}
+
+TEST_F(RadioJobTest, AStopRequestEndsTheWorkAfterTheCurrentBlockAndGivesThePortBack) {
+  static int sent;
+  sent = 0;
+  simLine.onSend = [](uint8_t byte) {
+    if (byte == 'W' && radio.frameLength == 0 && ++sent == 20) radioJobStopRequested = 1;
+  };
+  RadioOutcome out = run(job(VERB_WRITE));
+  EXPECT_EQ(out.exitCode, EXIT_STOPPED);
+  EXPECT_EQ(out.stage, STAGE_WRITE);
+  EXPECT_EQ(out.blocks, 20);
+  EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE], 20u);
+  EXPECT_EQ(simLine.opens, simLine.closes);
+  EXPECT_NE(std::string(out.reason).find("partly written"), std::string::npos) << out.reason;
+}
+
+TEST_F(RadioJobTest, ProgressComesForEveryStageAndBlock) {
+  static std::vector<std::vector<int>> calls;
+  calls.clear();
+  RadioJob j = job(VERB_WRITE);
+  j.backupDirectory = dir;
+  j.verify = true;
+  j.progress = [](int16_t stage, int16_t done, int16_t total) { calls.push_back({stage, done, total}); };
+  ASSERT_EQ(run(j).exitCode, EXIT_DONE);
+  ASSERT_EQ(calls.size(), 1u + 129u + 124u + 124u);
+  EXPECT_EQ(calls[0], (std::vector<int>{STAGE_CHECK, 0, 0}));
+  EXPECT_EQ(calls[1], (std::vector<int>{STAGE_BACKUP, 0, IMAGE_SIZE}));
+  EXPECT_EQ(calls[129], (std::vector<int>{STAGE_BACKUP, IMAGE_SIZE, IMAGE_SIZE}));
+  EXPECT_EQ(calls[130], (std::vector<int>{STAGE_WRITE, 0, RADIO_WRITE_LENGTH}));
+  EXPECT_EQ(calls.back(), (std::vector<int>{STAGE_VERIFY, RADIO_WRITE_LENGTH, RADIO_WRITE_LENGTH}));
+}
+
+// --- network ports, on the host's clock as the verbs run ---
+
+// The name service of the test: addresses as they are, no name found.
+static int numericResolver(const char* host, const char* service, const addrinfo* hints, addrinfo** result) {
+  addrinfo numeric = *hints;
+  numeric.ai_flags |= AI_NUMERICHOST;
+  return getaddrinfo(host, service, &numeric, result) == 0 ? 0 : EAI_NONAME;
+}
+
+TEST(RadioJobNetwork, APortOnAnotherMachineThatCannotBeReachedIsALinkFailureWithItsReason) {
+  installBatchConsole();
+  installTimerTick();
+  useHostSerialDevice();
+  FakeServerSettings refusing;
+  refusing.refuseComPort = true;
+  FakeServer server;
+  ASSERT_TRUE(fakeServerStart(&server, refusing));
+  FakeServerSettings wrongRate;
+  wrongRate.answerBaud = 4800;
+  FakeServer other;
+  ASSERT_TRUE(fakeServerStart(&other, wrongRate));
+  struct Case {
+    std::string port;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"rfc2217://radio-bench.invalid:2217", "rfc2217://radio-bench.invalid:2217: host name not found"},
+      {fakeServerUrl(&server, "rfc2217"), "does not offer the COM port option"},
+      {fakeServerUrl(&other, "rfc2217"), "refused"},
+  };
+  netResolver = numericResolver;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    RadioJob j{};
+    j.verb = VERB_READ;
+    j.port = c.port;
+    j.output = "/nonexistent/READ.DAT";
+    RadioOutcome out;
+    runRadioJob(j, &out);
+    EXPECT_EQ(out.exitCode, EXIT_LINK);
+    EXPECT_NE(std::string(out.reason).find(c.reason), std::string::npos) << out.reason;
+    EXPECT_FALSE(serialDeviceOps.isOpen());
+  }
+  netResolver = getaddrinfo;
+  fakeServerStop(&server);
+  fakeServerStop(&other);
+}

@@ -4,7 +4,11 @@
 // Target: at most 1.10 for both, on the in-process line where both directions take their wire
 // time. The clock runs from the first byte of the identification to the last byte of the last
 // frame; the whole command (question answered to the "Done" box, with the port's opening ticks
-// and the beep) is shown beside it.
+// and the beep) is shown beside it, and as a ratio to its floor: the wire time and the timer
+// ticks the command must wait, which no faster code can save (the port's preparation waits for
+// the next tick, its opening one more; the beep before the "Done" box waits for the next tick
+// after the last frame and two more). The floor is worked out for each run from the moment the
+// question was answered, on the program's own tick boundaries (target: at most 1.02).
 //
 // A second pair of figures runs the same commands through the host driver on a pseudo-terminal
 // with the radio served by a child process; there only the radio's replies are paced (the
@@ -80,23 +84,53 @@ static void timeTheLine() {
 struct Figures {
   double frames;  // seconds from the first byte to the last
   double whole;   // seconds from the answered question to the "Done" box
+  double floor;   // the least the whole command can take: wire time and the ticks it must wait
 };
 
-static Figures runCommand(int16_t kind) {
+// The clock time (microseconds) at which the first tick after `micros` begins.
+static int64_t nextTickMicros(int64_t micros) {
+  return static_cast<int64_t>(tickStartMillis(tickIndexAt(static_cast<uint64_t>(micros / 1000)) + 1)) * 1000;
+}
+
+// From the answered question: the port's preparation waits for the next tick and its opening for
+// one more; then the frames take their wire time; the beep waits for the next tick and two more.
+static double floorSeconds(int64_t answered, double wireSeconds) {
+  int64_t opened = nextTickMicros(nextTickMicros(answered));
+  int64_t framesDone = opened + static_cast<int64_t>(wireSeconds * 1e6);
+  int64_t done = nextTickMicros(nextTickMicros(nextTickMicros(framesDone)));
+  return (done - answered) / 1e6;
+}
+
+static Figures runCommand(int16_t kind, double wireSeconds) {
   firstSend = lastTaken = 0;
   realTimeConsole.keyWaitCount = 0;
   if (readWriteCommand(kind) != 0 || realTimeConsole.keyWaitCount < 2) {
     std::fprintf(stderr, "bench_radio_transfer: the %s failed\n", kind == TRANSFER_READ ? "read" : "write");
     std::exit(1);
   }
-  return Figures{(lastTaken - firstSend) / 1e6,
-                 (realTimeConsole.keyWaitMicros[1] - realTimeConsole.keyWaitMicros[0]) / 1e6};
+  const int64_t answered = realTimeConsole.keyWaitMicros[0];
+  return Figures{(lastTaken - firstSend) / 1e6, (realTimeConsole.keyWaitMicros[1] - answered) / 1e6,
+                 floorSeconds(answered, wireSeconds)};
 }
 
-static void report(const char* what, int bytes, const Figures& f) {
+static constexpr int COMMAND_RUNS = 5;
+
+// The median run of COMMAND_RUNS by the whole command's ratio to its floor.
+static Figures medianCommand(int16_t kind, double wireSeconds) {
+  std::vector<Figures> runs;
+  for (int i = 0; i < COMMAND_RUNS; ++i) runs.push_back(runCommand(kind, wireSeconds));
+  std::sort(runs.begin(), runs.end(),
+            [](const Figures& a, const Figures& b) { return a.whole / a.floor < b.whole / b.floor; });
+  return runs[COMMAND_RUNS / 2];
+}
+
+// The floor is shown where the program's bytes take their wire time too (in process).
+static void report(const char* what, int bytes, const Figures& f, bool withFloor) {
   double wire = bytes * BYTE_SECONDS;
-  std::printf("  %-6s %4d bytes, wire %.3f s: frames %.3f s, ratio %.3f   (whole command %.3f s, %.3f)\n",
-              what, bytes, wire, f.frames, f.frames / wire, f.whole, f.whole / wire);
+  std::printf("  %-6s %4d bytes, wire %.3f s: frames %.3f s, ratio %.3f   (whole command %.3f s, %.3f", what,
+              bytes, wire, f.frames, f.frames / wire, f.whole, f.whole / wire);
+  if (withFloor) std::printf("; floor %.3f s, ratio %.3f", f.floor, f.whole / f.floor);
+  std::printf(")\n");
 }
 
 static void benchInProcess() {
@@ -108,9 +142,12 @@ static void benchInProcess() {
   installSimSerial(&radio);
   simLine.wirePaced = 1;
   timeTheLine();
-  std::printf("in process, both directions paced at 9600 baud (target: ratio at most 1.10):\n");
-  report("read", READ_BYTES, runCommand(TRANSFER_READ));
-  report("write", WRITE_BYTES, runCommand(TRANSFER_WRITE));
+  std::printf(
+      "in process, both directions paced at 9600 baud, median of %d (targets: frames at most 1.10 of the\n"
+      "wire time, the whole command at most 1.02 of its floor):\n",
+      COMMAND_RUNS);
+  report("read", READ_BYTES, medianCommand(TRANSFER_READ, READ_BYTES * BYTE_SECONDS), true);
+  report("write", WRITE_BYTES, medianCommand(TRANSFER_WRITE, WRITE_BYTES * BYTE_SECONDS), true);
 }
 
 static constexpr int READ_RUNS = 5;
@@ -119,13 +156,13 @@ static constexpr int READ_RUNS = 5;
 static Figures medianRead() {
   std::vector<double> frames, whole;
   for (int i = 0; i < READ_RUNS; ++i) {
-    Figures f = runCommand(TRANSFER_READ);
+    Figures f = runCommand(TRANSFER_READ, READ_BYTES * BYTE_SECONDS);
     frames.push_back(f.frames);
     whole.push_back(f.whole);
   }
   std::sort(frames.begin(), frames.end());
   std::sort(whole.begin(), whole.end());
-  return Figures{frames[READ_RUNS / 2], whole[READ_RUNS / 2]};
+  return Figures{frames[READ_RUNS / 2], whole[READ_RUNS / 2], 0};
 }
 
 // --- ser2net serving the pseudo-terminal on 127.0.0.1 ---
@@ -275,8 +312,8 @@ static void benchPseudoTerminal() {
   useHostSerialDevice();
   timeTheLine();
   std::printf("host driver on a pseudo-terminal, the radio's replies paced:\n");
-  report("read", READ_BYTES, runCommand(TRANSFER_READ));
-  report("write", WRITE_BYTES, runCommand(TRANSFER_WRITE));
+  report("read", READ_BYTES, runCommand(TRANSFER_READ, READ_BYTES * BYTE_SECONDS), false);
+  report("write", WRITE_BYTES, runCommand(TRANSFER_WRITE, WRITE_BYTES * BYTE_SECONDS), false);
   Figures direct = medianRead();
   benchSer2net(slave, direct);
   close(stop[1]);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -72,13 +71,15 @@ static bool linesRefusalTolerated(int error) {
 }
 
 // Raw 9600 8N2: cfmakeraw leaves the receiver, the modem-status handling, the stop bits and two
-// of the software flow-control bits alone, so they are set here.
+// of the software flow-control bits alone, so they are set here. VMIN 1 on the non-blocking
+// descriptor makes a read of an empty line fail with EAGAIN, so that a read returning nothing
+// (end of file) means a hang-up and never just "no byte yet".
 static void makeRadioLine(termios* t) {
   cfmakeraw(t);
   t->c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
   t->c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
   t->c_iflag &= ~(IXON | IXOFF | IXANY);
-  t->c_cc[VMIN] = 0;
+  t->c_cc[VMIN] = 1;
   t->c_cc[VTIME] = 0;
   cfsetispeed(t, B9600);
   cfsetospeed(t, B9600);
@@ -251,30 +252,24 @@ static int16_t markGone(int error) {
   return SERIAL_GONE;
 }
 
+// The device is non-blocking, so a read that finds nothing says so itself (EAGAIN): no poll is
+// asked first. A hang-up is told by the read as well: the tty layer answers a line that hung up
+// with end of file and a pseudo-terminal whose far end closed with EIO, before it would say
+// "nothing now". A read that gives fewer bytes than asked has taken all the driver held.
 static int16_t hostRead(uint8_t* buffer, int16_t max) {
   if (deviceFd < 0 || deviceGone) return SERIAL_GONE;
   if (max <= 0) return 0;
   int16_t total = 0;
   for (int round = 0; round < DRAIN_LIMIT && total < max; ++round) {
-    pollfd p{deviceFd, POLLIN, 0};
-    int ready = poll(&p, 1, 0);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return total > 0 ? total : markGone(errno);
-    }
-    if (ready == 0) break;
-    if (p.revents & POLLNVAL) return total > 0 ? total : markGone(EBADF);
-    // A hang-up may still leave bytes to read; the read itself then tells what happened.
-    ssize_t n = ::read(deviceFd, buffer + total, static_cast<size_t>(max - total));
+    const size_t wanted = static_cast<size_t>(max - total);
+    ssize_t n = ::read(deviceFd, buffer + total, wanted);
     if (n > 0) {
       total = static_cast<int16_t>(total + n);
+      if (static_cast<size_t>(n) < wanted) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (p.revents & (POLLHUP | POLLERR)) return total > 0 ? total : markGone(0);
-      break;
-    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     // End of file on a tty is a hang-up; EIO is what an unplugged adapter or a closed
     // pseudo-terminal gives.
     int error = n == 0 ? 0 : errno;

@@ -24,6 +24,7 @@
 #include "platform/terminal_display.h"
 #include "program_fixture.h"
 #include "radio/serial_link.h"
+#include "syscall_tally.h"
 
 namespace {
 // A pseudo-terminal pair; the slave is also held open, as a radio simulator holds it, so its
@@ -156,6 +157,46 @@ TEST(SerialDevice, ADeviceThatGoesAwayIsReportedAndNeverWaitedOn) {
   EXPECT_EQ(serialDeviceOps.watchFd(), -1);
   serialDeviceOps.close();
   EXPECT_FALSE(serialDeviceOps.isOpen());
+}
+
+// Reading the line is one read() a call, with no poll() asked first: on an empty line, on one that
+// brought bytes, and on one that hung up, which the read itself tells; a line known gone is not
+// read at all. Counted by tracing the calls the kernel sees.
+static Pty* tracedPty = nullptr;
+
+static int openTracedLine() {
+  tracedPty = new Pty;
+  useHostSerialDevice();
+  if (tracedPty->holder < 0 || serialDeviceOps.open(tracedPty->slave.c_str()) != SERIAL_OPEN_OK) return -1;
+  return serialDeviceOps.watchFd();
+}
+
+static int readTracedLine() {
+  uint8_t buffer[8];
+  if (serialDeviceOps.read(buffer, sizeof buffer) != 0) return 1;  // nothing yet
+  if (write(tracedPty->master, "\x06W\x01", 3) != 3) return 2;
+  int waiting = 0;  // asked without a read or a poll, so the count stays the device's own
+  for (int i = 0; i < 2000 && waiting < 3; ++i) {
+    if (ioctl(serialDeviceOps.watchFd(), FIONREAD, &waiting) != 0) return 3;
+    if (waiting < 3) usleep(1000);
+  }
+  if (serialDeviceOps.read(buffer, sizeof buffer) != 3 ||
+      std::string(reinterpret_cast<char*>(buffer), 3) != "\x06W\x01")
+    return 4;
+  close(tracedPty->master);  // the far end goes away
+  close(tracedPty->holder);
+  if (serialDeviceOps.read(buffer, sizeof buffer) != SERIAL_GONE) return 5;
+  if (serialDeviceOps.read(buffer, sizeof buffer) != SERIAL_GONE) return 6;
+  return 0;
+}
+
+TEST(SerialDevice, ReadingTheLineIsOneReadAndNoPoll) {
+  SyscallTally tally;
+  ASSERT_TRUE(tallySyscalls(openTracedLine, readTracedLine, &tally)) << "the calls could not be traced";
+  EXPECT_EQ(tally.exitCode, 0);
+  EXPECT_EQ(tally.reads, 3);
+  EXPECT_EQ(tally.polls, 0);
+  EXPECT_EQ(tally.zeroPolls, 0);
 }
 
 TEST(SerialDevice, MissingBusyAndNotASerialDeviceEachSayWhy) {

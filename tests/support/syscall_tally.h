@@ -1,0 +1,19 @@
+// The system calls a piece of code makes on one descriptor, as the kernel sees them: the code runs
+// in a child process that this process traces (ptrace), and each read, write and poll it enters
+// on that descriptor is counted, with the bytes the writes took and the polls that had no
+// time-out. The measure of "how many calls", not of time.
+#pragma once
+#include <cstdint>
+
+struct SyscallTally {
+  int reads;             // read() calls on the descriptor
+  int writes;            // write() calls on the descriptor
+  int64_t bytesWritten;  // bytes those writes took
+  int polls;             // poll() and ppoll() calls that watch the descriptor
+  int zeroPolls;         // of those, the ones with a zero time-out
+  int exitCode;          // what work returned (the child's exit status); -1 when it did not end so
+};
+
+// Runs setup() and then work() in a child process and counts the calls work makes on the
+// descriptor that setup returned. False when the child could not be traced.
+bool tallySyscalls(int (*setup)(), int (*work)(), SyscallTally* tally);

@@ -637,14 +637,24 @@ static int16_t netRead(uint8_t* buffer, int16_t max) {
   return total;
 }
 
-static int16_t netWrite(uint8_t byte) {
+// The bytes are queued and sent together, so a frame goes to the server in one segment; a data
+// byte is "not now" while the server holds the data or more than DATA_WAITING_LIMIT bytes wait.
+static int16_t netWrite(const uint8_t* bytes, int16_t count) {
   if (net.fd < 0 || net.gone) return SERIAL_GONE;
   if (!flushOutput()) return SERIAL_GONE;
-  if (net.suspended || net.outLength > DATA_WAITING_LIMIT) return 0;
-  uint8_t encoded[2] = {byte, 0};
-  int16_t length = net.kind == NET_PORT_TCP ? 1 : telnetEncodeData(byte, encoded);
-  if (!queueBytes(encoded, length) || !flushOutput()) return SERIAL_GONE;
-  return 1;
+  int16_t taken = 0;
+  while (taken < count && !net.suspended) {
+    if (net.outLength > DATA_WAITING_LIMIT) {
+      if (!flushOutput()) return SERIAL_GONE;
+      if (net.outLength > DATA_WAITING_LIMIT) break;
+    }
+    uint8_t encoded[2] = {bytes[taken], 0};
+    int16_t length = net.kind == NET_PORT_TCP ? 1 : telnetEncodeData(bytes[taken], encoded);
+    if (!queueBytes(encoded, length)) return SERIAL_GONE;
+    ++taken;
+  }
+  if (taken > 0 && !flushOutput()) return SERIAL_GONE;
+  return taken;
 }
 
 // DTR and RTS through the COM port option; a raw TCP port carries no control lines, which is no

@@ -278,15 +278,23 @@ static int16_t hostRead(uint8_t* buffer, int16_t max) {
   return total;
 }
 
-static int16_t hostWrite(uint8_t byte) {
+// All the bytes in one write() when the driver has room for them; what it did not take is for
+// the caller to hand over again.
+static int16_t hostWrite(const uint8_t* bytes, int16_t count) {
   if (deviceFd < 0 || deviceGone) return SERIAL_GONE;
-  for (;;) {
-    ssize_t n = ::write(deviceFd, &byte, 1);
-    if (n == 1) return 1;
+  int16_t taken = 0;
+  while (taken < count) {
+    ssize_t n = ::write(deviceFd, bytes + taken, static_cast<size_t>(count - taken));
+    if (n > 0) {
+      taken = static_cast<int16_t>(taken + n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (taken > 0) break;  // the failure shows at the next write, after these bytes
     return markGone(n == 0 ? EIO : errno);
   }
+  return taken;
 }
 
 static int16_t hostSetLines(uint8_t raise, uint8_t lower) {
@@ -365,9 +373,9 @@ static int16_t deviceRead(uint8_t* buffer, int16_t max) {
   return n;
 }
 
-static int16_t deviceWrite(uint8_t byte) {
-  int16_t n = openBackend->write(byte);
-  if (n == 1) serialTraceBytes(TRACE_SENT, &byte, 1);
+static int16_t deviceWrite(const uint8_t* bytes, int16_t count) {
+  int16_t n = openBackend->write(bytes, count);
+  if (n > 0) serialTraceBytes(TRACE_SENT, bytes, n);
   if (n == SERIAL_GONE) traceGone();
   return n;
 }

@@ -28,9 +28,10 @@ constexpr int SERIAL_ERROR_SIZE = 256;     // bytes of serialDeviceError
 
 // The operations of one serial line. Nothing here waits: the link waits in platformIdle.
 struct SerialDeviceOps {
-  int16_t (*open)(const char* path);                  // open and set the line; a SerialOpenResult
-  int16_t (*read)(uint8_t* buffer, int16_t max);      // bytes that have arrived (0 none), or SERIAL_GONE
-  int16_t (*write)(uint8_t byte);                     // 1 taken, 0 the line cannot take it now, SERIAL_GONE
+  int16_t (*open)(const char* path);              // open and set the line; a SerialOpenResult
+  int16_t (*read)(uint8_t* buffer, int16_t max);  // bytes that have arrived (0 none), or SERIAL_GONE
+  // Bytes handed to the line in one go: how many it took from the front (0 none now), or SERIAL_GONE.
+  int16_t (*write)(const uint8_t* bytes, int16_t count);
   int16_t (*setLines)(uint8_t raise, uint8_t lower);  // DTR/RTS on and off: 0, or -1 refused
   void (*close)();                                    // original settings back, device released
   bool (*isOpen)();                                   // open (and not yet closed)

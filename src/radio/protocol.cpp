@@ -23,14 +23,14 @@ uint8_t replyByte = 0;
 uint8_t readHeader[4];
 IdentificationReply identificationReply;
 
+// An unpaced call hands its bytes to the line together, so they go to the device in one write.
 int16_t sendBytes(const uint8_t* data, int16_t count, int16_t paced) {
   resetReceiveRing();
+  if (!paced) return linkOps.sendRun(data, count) == -1 ? 1 : 0;
   for (int16_t i = 0; i < count; ++i) {
     if (linkOps.send(data[i]) == -1) return 1;
-    if (paced) {
-      waitTick();
-      flushBiosKeyboard();
-    }
+    waitTick();
+    flushBiosKeyboard();
   }
   return 0;
 }

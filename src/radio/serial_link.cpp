@@ -13,7 +13,7 @@
 
 LinkParams linkParams = {LINK_BAUD, RING_SIZE, LINE_CONTROL_8N2};
 ReceiveRing receiveRing = {nullptr, RING_SIZE, RING_SIZE - 1, 0, 0, 0};
-LinkOps linkOps = {sendByte, receiveByte, bytesAvailable, closeLink};
+LinkOps linkOps = {sendByte, receiveByte, bytesAvailable, closeLink, sendByteRun};
 uint8_t modemControl = 0;
 uint32_t lastBaudRate = 0;
 
@@ -93,7 +93,7 @@ int16_t preparePort() {
 }
 
 int16_t openPort(const LinkParams* params) {
-  linkOps = LinkOps{sendByte, receiveByte, bytesAvailable, closeLink};
+  linkOps = LinkOps{sendByte, receiveByte, bytesAvailable, closeLink, sendByteRun};
   receiveRing.size = params->ringSize;
   receiveRing.mask = static_cast<uint16_t>(params->ringSize - 1);
   receiveRing.readIndex = receiveRing.writeIndex = receiveRing.count = 0;
@@ -134,11 +134,24 @@ void setBaudRate(uint32_t rate) {
 }
 
 int16_t sendByte(uint8_t byte) {
+  return sendByteRun(&byte, 1);
+}
+
+// The transmit time-out runs from the moment the line took the bytes before, as it does for a
+// byte after byte of sendByte.
+int16_t sendByteRun(const uint8_t* bytes, int16_t count) {
   uint32_t start = biosDailyTicks();
-  for (;;) {
-    int16_t taken = serialDeviceOps.isOpen() ? serialDeviceOps.write(byte) : SERIAL_GONE;
-    if (taken == 1) return 0;
+  int16_t sent = 0;
+  while (sent < count) {
+    int16_t taken = serialDeviceOps.isOpen()
+                        ? serialDeviceOps.write(bytes + sent, static_cast<int16_t>(count - sent))
+                        : SERIAL_GONE;
     if (taken == SERIAL_GONE) return -1;
+    if (taken > 0) {
+      sent = static_cast<int16_t>(sent + taken);
+      start = biosDailyTicks();
+      continue;
+    }
     uint32_t now = biosDailyTicks();
     uint16_t elapsed = static_cast<uint16_t>(now - start);
     if (now < start) elapsed = static_cast<uint16_t>(elapsed + MIDNIGHT_CORRECTION);
@@ -148,6 +161,7 @@ int16_t sendByte(uint8_t byte) {
     }
     platformIdle();
   }
+  return 0;
 }
 
 int16_t receiveByte() {

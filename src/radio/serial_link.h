@@ -1,7 +1,7 @@
 // The serial link to the radio: owns the COM port's device for the length of one radio operation.
 // Opening prepares the port, sets the control lines in a fixed pattern and sets up the 4,096-byte
 // receive ring, which is filled from the device whenever the program polls the link. The protocol
-// sees only the four operations of linkOps. Time-outs are counted in timer ticks.
+// sees only the operations of linkOps. Time-outs are counted in timer ticks.
 #pragma once
 #include <cstdint>
 
@@ -34,12 +34,13 @@ struct ReceiveRing {
   uint16_t count;       // bytes waiting, 0..size
 };
 
-// The four link operations every user of the link calls; valid before and after an opening.
+// The link operations every user of the link calls; valid before and after an opening.
 struct LinkOps {
-  int16_t (*send)(uint8_t byte);  // sendByte
-  int16_t (*receive)();           // receiveByte
-  int16_t (*available)();         // bytesAvailable
-  void (*close)();                // closeLink
+  int16_t (*send)(uint8_t byte);                            // sendByte
+  int16_t (*receive)();                                     // receiveByte
+  int16_t (*available)();                                   // bytesAvailable
+  void (*close)();                                          // closeLink
+  int16_t (*sendRun)(const uint8_t* bytes, int16_t count);  // sendByteRun
 };
 
 extern LinkParams linkParams;    // the parameters of the current or last opening
@@ -55,9 +56,12 @@ int16_t openPort(const LinkParams* params);  // ring and lines DTR on / RTS off:
 void closeLink();                            // lines DTR on / RTS off, ring freed, device given back
 void setBaudRate(uint32_t rate);             // remember the rate; 0 means the last one
 int16_t sendByte(uint8_t byte);              // 0 sent, -1 the line stayed busy for TX_READY_TIMEOUT ticks
-int16_t receiveByte();                       // the next byte 0..255, or -1 when none is waiting
-int16_t bytesAvailable();                    // bytes waiting, after taking in what has arrived
-bool linkLost();                             // the device hung up or vanished since the link opened
-void resetReceiveRing();                     // take in what has arrived, then empty the ring
+// The bytes in order, handed to the device together so that they leave in one write: 0 all sent,
+// -1 the line took no byte for TX_READY_TIMEOUT ticks (each byte waits no longer than sendByte's).
+int16_t sendByteRun(const uint8_t* bytes, int16_t count);
+int16_t receiveByte();                                // the next byte 0..255, or -1 when none is waiting
+int16_t bytesAvailable();                             // bytes waiting, after taking in what has arrived
+bool linkLost();                                      // the device hung up or vanished since the link opened
+void resetReceiveRing();                              // take in what has arrived, then empty the ring
 int16_t biosReceive(uint8_t* buffer, int16_t count);  // count bytes with a gap limit: 0, or 1 time-out
 void writeModemControl(uint8_t value);                // set the DTR and RTS lines as value says

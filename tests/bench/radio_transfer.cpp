@@ -63,9 +63,9 @@ static constexpr int WRITE_BYTES = IDENTIFICATION_BYTES + 123 * (12 + 1);
 static SerialDeviceOps line;
 static int64_t firstSend = 0, lastTaken = 0;
 
-static int16_t timedWrite(uint8_t byte) {
-  int16_t r = line.write(byte);
-  if (r == 1 && firstSend == 0) firstSend = realTimeMicros();
+static int16_t timedWrite(const uint8_t* bytes, int16_t count) {
+  int16_t r = line.write(bytes, count);
+  if (r > 0 && firstSend == 0) firstSend = realTimeMicros();
   return r;
 }
 

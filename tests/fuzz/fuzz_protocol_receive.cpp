@@ -79,7 +79,7 @@ static int16_t peerRead(uint8_t* buffer, int16_t max) {
   return n;
 }
 
-static int16_t peerWrite(uint8_t byte) {
+static int16_t peerWriteByte(uint8_t byte) {
   if (!lineOpen || faulty(FAULT_GONE)) return SERIAL_GONE;
   if (faulty(FAULT_BUSY)) return 0;
   sent.push_back(byte);
@@ -91,6 +91,17 @@ static int16_t peerWrite(uint8_t byte) {
     for (size_t i = 0; i < a.length; ++i, at += a.gapMillis) pending.push_back(Due{a.bytes[i], at});
   }
   return 1;
+}
+
+// A run of bytes is taken byte by byte, each meeting its own faults.
+static int16_t peerWrite(const uint8_t* bytes, int16_t count) {
+  int16_t taken = 0;
+  for (; taken < count; ++taken) {
+    int16_t r = peerWriteByte(bytes[taken]);
+    if (r == SERIAL_GONE) return taken > 0 ? taken : SERIAL_GONE;
+    if (r == 0) break;
+  }
+  return taken;
 }
 
 static int16_t peerSetLines(uint8_t, uint8_t) {

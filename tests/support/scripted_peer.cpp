@@ -9,6 +9,8 @@ std::vector<uint8_t> peerSent;
 std::vector<uint64_t> peerSentAt;
 std::vector<uint8_t> peerLines;
 bool peerBusy = false;
+size_t peerTakesAtMost = 0;
+std::vector<size_t> peerWriteRuns;
 int peerOpens = 0;
 int peerCloses = 0;
 
@@ -49,14 +51,19 @@ static int16_t peerRead(uint8_t* buffer, int16_t max) {
   return n;
 }
 
-static int16_t peerWrite(uint8_t byte) {
+static int16_t peerWrite(const uint8_t* bytes, int16_t count) {
   if (!open) return SERIAL_GONE;
   if (peerBusy) return 0;
-  peerSent.push_back(byte);
-  peerSentAt.push_back(clockMillis());
-  for (const PeerReply& reply : script)
-    if (reply.afterSent == peerSent.size()) schedule(reply, clockMillis());
-  return 1;
+  if (peerTakesAtMost > 0 && static_cast<size_t>(count) > peerTakesAtMost)
+    count = static_cast<int16_t>(peerTakesAtMost);
+  peerWriteRuns.push_back(static_cast<size_t>(count));
+  for (int16_t i = 0; i < count; ++i) {
+    peerSent.push_back(bytes[i]);
+    peerSentAt.push_back(clockMillis());
+    for (const PeerReply& reply : script)
+      if (reply.afterSent == peerSent.size()) schedule(reply, clockMillis());
+  }
+  return count;
 }
 
 static int16_t peerSetLines(uint8_t raise, uint8_t lower) {
@@ -85,6 +92,8 @@ void installScriptedPeer() {
   peerSentAt.clear();
   peerLines.clear();
   peerBusy = false;
+  peerTakesAtMost = 0;
+  peerWriteRuns.clear();
   peerOpens = peerCloses = 0;
   script.clear();
   pending.clear();

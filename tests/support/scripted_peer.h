@@ -13,12 +13,14 @@ struct PeerReply {
   uint64_t gapMillis;          // between reply bytes
 };
 
-extern std::vector<uint8_t> peerSent;     // every byte the PC sent
-extern std::vector<uint64_t> peerSentAt;  // clockMillis() when it was sent
-extern std::vector<uint8_t> peerLines;    // the SERIAL_LINE_* bits after every setLines call
-extern bool peerBusy;                     // the line takes no byte (the transmitter stays busy)
-extern int peerOpens;                     // opens of the device
-extern int peerCloses;                    // closes of the open device
+extern std::vector<uint8_t> peerSent;      // every byte the PC sent
+extern std::vector<uint64_t> peerSentAt;   // clockMillis() when it was sent
+extern std::vector<uint8_t> peerLines;     // the SERIAL_LINE_* bits after every setLines call
+extern bool peerBusy;                      // the line takes no byte (the transmitter stays busy)
+extern size_t peerTakesAtMost;             // bytes one write call takes at most; 0 all it is handed
+extern std::vector<size_t> peerWriteRuns;  // the bytes each write call took, in order
+extern int peerOpens;                      // opens of the device
+extern int peerCloses;                     // closes of the open device
 
 void installScriptedPeer();  // serialDeviceOps := the peer; script and records emptied
 void peerAnswer(size_t afterSent, std::vector<uint8_t> bytes, uint64_t delayMillis = 0,

@@ -53,18 +53,21 @@ static int16_t lineRead(uint8_t* buffer, int16_t max) {
   return static_cast<int16_t>(n);
 }
 
-static int16_t lineWrite(uint8_t byte) {
+static int16_t lineWrite(const uint8_t* bytes, int16_t count) {
   if (!simLine.isOpen || simLine.gone) return SERIAL_GONE;
-  if (simLine.onSend) simLine.onSend(byte);
-  int64_t now = simLineMicros();
-  int64_t arrival = now;
-  if (simLine.wirePaced) {
-    int64_t start = simLine.txFreeMicros > now ? simLine.txFreeMicros : now;
-    arrival = start + SIM_BYTE_MICROS;
-    simLine.txFreeMicros = arrival;
+  ++simLine.writes;
+  for (int16_t i = 0; i < count; ++i) {
+    if (simLine.onSend) simLine.onSend(bytes[i]);
+    int64_t now = simLineMicros();
+    int64_t arrival = now;
+    if (simLine.wirePaced) {
+      int64_t start = simLine.txFreeMicros > now ? simLine.txFreeMicros : now;
+      arrival = start + SIM_BYTE_MICROS;
+      simLine.txFreeMicros = arrival;
+    }
+    simFeed(simLine.radio, bytes[i], arrival);
   }
-  simFeed(simLine.radio, byte, arrival);
-  return 1;
+  return count;
 }
 
 static int16_t lineSetLines(uint8_t raise, uint8_t lower) {

@@ -118,7 +118,8 @@ static int16_t readBytes(size_t count, Bytes* got) {
 }
 
 static void writeBytes(const Bytes& bytes) {
-  for (uint8_t b : bytes) ASSERT_EQ(serialDeviceOps.write(b), 1);
+  ASSERT_EQ(serialDeviceOps.write(bytes.data(), static_cast<int16_t>(bytes.size())),
+            static_cast<int16_t>(bytes.size()));
 }
 
 static constexpr uint8_t SB = 250, WILL = 251, DO = 253, DONT = 254;
@@ -260,10 +261,10 @@ TEST(NetSerial, AServerThatAsksToHoldTheDataGetsNoneUntilItResumes) {
       << serialDeviceError;
   ASSERT_TRUE(fakeServerSend(&server, {0xFF, SB, 44, 108, 0xFF, 0xF0}));  // FLOWCONTROL-SUSPEND
   takeInWhatCame();
-  EXPECT_EQ(serialDeviceOps.write(0x41), 0);                              // not now
+  EXPECT_EQ(serialDeviceOps.write(Bytes{0x41}.data(), 1), 0);             // not now
   ASSERT_TRUE(fakeServerSend(&server, {0xFF, SB, 44, 109, 0xFF, 0xF0}));  // FLOWCONTROL-RESUME
   takeInWhatCame();
-  EXPECT_EQ(serialDeviceOps.write(0x42), 1);
+  EXPECT_EQ(serialDeviceOps.write(Bytes{0x42}.data(), 1), 1);
   ASSERT_TRUE(fakeServerWaitData(&server, 1));
   EXPECT_EQ(fakeServerData(&server), Bytes{0x42});
   serialDeviceOps.close();
@@ -333,7 +334,7 @@ TEST(NetSerial, AServerThatClosesMidTransferIsAGoneDevice) {
   EXPECT_EQ(received, (Bytes{'W', 0x00}));  // what came before the end is not lost
   EXPECT_EQ(std::string(serialDeviceError), url + ": the server closed the connection");
   EXPECT_EQ(serialDeviceOps.watchFd(), -1);
-  EXPECT_EQ(serialDeviceOps.write(0x06), SERIAL_GONE);
+  EXPECT_EQ(serialDeviceOps.write(Bytes{0x06}.data(), 1), SERIAL_GONE);
   serialDeviceOps.close();
   EXPECT_FALSE(serialDeviceOps.isOpen());
 }

@@ -146,6 +146,49 @@ TEST(ProtocolFrames, ProgramKeywordIsPacedOneTickPerCharacter) {
   EXPECT_LE(peerSentAt[6] - peerSentAt[0], tickStartMillis(6) + 1);
 }
 
+// Each unpaced send of a frame reaches the device in one write; a paced send stays a byte a
+// tick; a line that takes only part of a write is handed the rest, in order.
+TEST(ProtocolFrames, AnUnpacedSendIsOneWriteAndAPacedOneAByteATick) {
+  struct RunCase {
+    const char* name;
+    std::vector<PeerReply> replies;
+    std::function<int16_t()> frame;
+    std::vector<size_t> runs;
+  };
+  static uint8_t destination[8];
+  const std::vector<RunCase> cases = {
+      {"identify",
+       {{1, text("P1504\x20\x41\x31"), 0, 0}, {2, {ACK}, 0, 0}},
+       [] { return identifyRadio(&identificationReply); },
+       {1, 1}},
+      {"read block",
+       {{4, join({'W', 0x03, 0xD0, 0x08}, DATA), 0, 0}, {5, {ACK}, 0, 0}},
+       [] { return readBlock(0x3D0, destination); },
+       {1, 2, 1, 1}},
+      {"write block", {{12, {ACK}, 0, 0}}, [] { return writeBlock(0x128, DATA.data()); }, {1, 2, 1, 8}},
+      {"maintenance", {{7, {ACK}, 0, 0}}, [] { return enterMaintenanceMode(); }, {7}},
+      {"program, paced", {{7, {ACK}, 0, 0}}, [] { return enterProgramMode(); }, {1, 1, 1, 1, 1, 1, 1}},
+      {"key reset, its letter paced",
+       {{3, {ACK}, 0, 0}},
+       [] { return sendKeyAction(0x13, RADIO_KEY_PRESS, RADIO_KEY_FORM_RESET); },
+       {1, 2}},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    openPeerLink();
+    for (const PeerReply& r : c.replies) peerAnswer(r.afterSent, r.bytes, r.delayMillis, r.gapMillis);
+    EXPECT_EQ(c.frame(), 0);
+    EXPECT_EQ(peerWriteRuns, c.runs);
+    closeLink();
+  }
+  openPeerLink();
+  peerTakesAtMost = 5;
+  peerAnswer(12, {ACK});
+  EXPECT_EQ(writeBlock(0x128, DATA.data()), 0);
+  EXPECT_EQ(peerSent, join({'W', 0x01, 0x28, 0x08}, DATA));
+  EXPECT_EQ(peerWriteRuns, (std::vector<size_t>{1, 2, 1, 5, 3}));
+}
+
 TEST(ProtocolFrames, ReadReplyFailsAtTheFirstWrongEchoAndReadsNoFurther) {
   const Bytes good = {'W', 0x02, 0x48, 0x08};
   for (int wrong = 0; wrong < 4; ++wrong) {

@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/settings.h"
@@ -120,8 +121,9 @@ TEST(SerialDevice, BytesPassBothWaysAndOldInputIsFlushedAtOpen) {
   ASSERT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_OPEN_OK);
   ASSERT_EQ(write(pty.master, "\x02\x06", 2), 2);
   EXPECT_EQ(readFromDevice(2), std::string("\x02\x06"));
-  EXPECT_EQ(serialDeviceOps.write('R'), 1);
-  EXPECT_EQ(serialDeviceOps.write(0x00), 1);
+  const uint8_t frame[2] = {'R', 0x00};
+  EXPECT_EQ(serialDeviceOps.write(frame, 1), 1);
+  EXPECT_EQ(serialDeviceOps.write(frame + 1, 1), 1);
   // The two bytes were written one at a time, so they may arrive in two reads.
   char back[2] = {};
   size_t got = 0;
@@ -153,7 +155,8 @@ TEST(SerialDevice, ADeviceThatGoesAwayIsReportedAndNeverWaitedOn) {
   EXPECT_TRUE(contains(serialDeviceError, pty.slave.c_str())) << serialDeviceError;
   EXPECT_TRUE(contains(serialDeviceError, "Input/output error") || contains(serialDeviceError, "hung up"))
       << serialDeviceError;
-  EXPECT_EQ(serialDeviceOps.write(0x02), SERIAL_GONE);
+  const uint8_t identify = 0x02;
+  EXPECT_EQ(serialDeviceOps.write(&identify, 1), SERIAL_GONE);
   EXPECT_EQ(serialDeviceOps.watchFd(), -1);
   serialDeviceOps.close();
   EXPECT_FALSE(serialDeviceOps.isOpen());
@@ -197,6 +200,30 @@ TEST(SerialDevice, ReadingTheLineIsOneReadAndNoPoll) {
   EXPECT_EQ(tally.reads, 3);
   EXPECT_EQ(tally.polls, 0);
   EXPECT_EQ(tally.zeroPolls, 0);
+}
+
+// Bytes handed to the device together leave in one write().
+static int writeTracedFrame() {
+  const uint8_t frame[12] = {'W', 0x01, 0x28, 0x08, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  if (serialDeviceOps.write(frame, sizeof frame) != 12) return 1;
+  char back[12];
+  size_t got = 0;
+  while (got < sizeof back) {
+    pollfd p{tracedPty->master, POLLIN, 0};
+    if (poll(&p, 1, 1000) != 1) return 2;
+    ssize_t n = read(tracedPty->master, back + got, sizeof back - got);
+    if (n <= 0) return 3;
+    got += static_cast<size_t>(n);
+  }
+  return std::memcmp(back, frame, sizeof frame) == 0 ? 0 : 4;
+}
+
+TEST(SerialDevice, BytesHandedOverTogetherLeaveInOneWrite) {
+  SyscallTally tally;
+  ASSERT_TRUE(tallySyscalls(openTracedLine, writeTracedFrame, &tally)) << "the calls could not be traced";
+  EXPECT_EQ(tally.exitCode, 0);
+  EXPECT_EQ(tally.writes, 1);
+  EXPECT_EQ(tally.bytesWritten, 12);
 }
 
 TEST(SerialDevice, MissingBusyAndNotASerialDeviceEachSayWhy) {

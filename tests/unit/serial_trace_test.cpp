@@ -144,8 +144,9 @@ TEST(SerialTrace, ANetworkPortShowsItsNegotiationApartFromTheData) {
   std::string port = std::to_string(server.port);
   ASSERT_EQ(serialDeviceOps.open(url.c_str()), SERIAL_OPEN_OK) << serialDeviceError;
   ASSERT_EQ(serialDeviceOps.setLines(SERIAL_LINE_DTR, SERIAL_LINE_RTS), 0);
-  ASSERT_EQ(serialDeviceOps.write(0x02), 1);
-  ASSERT_EQ(serialDeviceOps.write(0xFF), 1);
+  const uint8_t sent[2] = {0x02, 0xFF};
+  ASSERT_EQ(serialDeviceOps.write(sent, 1), 1);
+  ASSERT_EQ(serialDeviceOps.write(sent + 1, 1), 1);
   ASSERT_TRUE(fakeServerWaitData(&server, 2));
   ASSERT_TRUE(fakeServerSend(&server, {0xFF, 0xF1, 0x06, 0xFF, 0xFF}));  // a NOP among the data
   uint8_t got[8];

@@ -1,6 +1,8 @@
 #include "sim_serial.h"
 
+#include <sys/timerfd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +13,21 @@
 SimSerialLine simLine;
 
 static const char* openedPath = "";
+static int arrivalFd = -1;  // on the host's clock: readable when the radio's next byte is due
+
+// The arrival descriptor set to the radio's next byte (disarmed when none is due); setting it also
+// takes back a readiness that was already reported.
+static void armArrival() {
+  if (arrivalFd < 0) return;
+  itimerspec when{};
+  int64_t due = simNextDueMicros(simLine.radio);
+  if (due >= 0) {
+    if (due < 1) due = 1;  // zero would disarm it
+    when.it_value.tv_sec = static_cast<time_t>(due / 1000000);
+    when.it_value.tv_nsec = static_cast<long>(due % 1000000) * 1000;
+  }
+  timerfd_settime(arrivalFd, TFD_TIMER_ABSTIME, &when, nullptr);
+}
 
 int64_t simLineMicros() {
   if (virtualClockActive()) return static_cast<int64_t>(clockMillis()) * 1000;
@@ -34,6 +51,8 @@ static int16_t lineOpen(const char* path) {
   simLine.isOpen = 1;
   simLine.gone = 0;
   simLine.opens++;
+  if (!virtualClockActive() && arrivalFd < 0) arrivalFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  armArrival();
   return SERIAL_OPEN_OK;
 }
 
@@ -50,6 +69,7 @@ static int16_t lineRead(uint8_t* buffer, int16_t max) {
   }
   int n = simPoll(simLine.radio, simLineMicros(), buffer, limit);
   simLine.delivered += static_cast<uint32_t>(n);
+  armArrival();
   return static_cast<int16_t>(n);
 }
 
@@ -67,6 +87,7 @@ static int16_t lineWrite(const uint8_t* bytes, int16_t count) {
     }
     simFeed(simLine.radio, bytes[i], arrival);
   }
+  armArrival();
   return count;
 }
 
@@ -80,13 +101,15 @@ static int16_t lineSetLines(uint8_t raise, uint8_t lower) {
 static void lineClose() {
   if (simLine.isOpen) simLine.closes++;
   simLine.isOpen = 0;
+  if (arrivalFd >= 0) close(arrivalFd);
+  arrivalFd = -1;
 }
 
 static bool lineIsOpen() {
   return simLine.isOpen != 0;
 }
 static int lineWatchFd() {
-  return -1;
+  return simLine.gone ? -1 : arrivalFd;
 }
 
 static uint64_t lineNextInput() {

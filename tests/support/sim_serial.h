@@ -1,7 +1,9 @@
 // The emulated radio behind the program's serial driver, in process: the serial device operations
 // hand the PC's bytes to the radio and take its replies when they are due on the program's clock
-// (the virtual clock of the headless console, or the host's). Faults of the line itself (a missing
-// device, a device that vanishes mid-transfer) are switches here; the radio's own are its own.
+// (the virtual clock of the headless console, or the host's). On the host's clock the line has a
+// descriptor, as a device has, that becomes readable the moment the radio's next byte is due, so
+// a wait for a reply ends then and not at the next whole millisecond. Faults of the line itself (a
+// missing device, a device that vanishes mid-transfer) are switches here; the radio's own are its own.
 #pragma once
 #include <cstdint>
 

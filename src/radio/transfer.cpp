@@ -49,16 +49,18 @@ void drawProgressBox(int16_t buffer, int16_t kind) {
   drawShadow(buffer, BOX_COLUMN, BOX_TOP, BOX_WIDTH, 6);
 }
 
+// The block figure, the percentage and the bar, shown in one screen update.
 void updateProgress(int16_t total, int16_t done, int16_t countUnits) {
   int16_t figure = countUnits ? done : static_cast<int16_t>(done / BLOCK_LENGTH);
-  putTextDirect(FIGURE_COLUMN, FIGURE_ROW, numberText[figure]);
   int32_t percent = static_cast<int32_t>(done) * 100 / total;
-  putTextDirect(PERCENT_COLUMN, FIGURE_ROW, numberText[percent]);
   int32_t bar = static_cast<int32_t>(done) * BAR_CELLS / total;
   char cells[BAR_CELLS + 1];
   std::memset(cells, 0xDB, static_cast<size_t>(bar));
   cells[bar] = '\0';
-  putTextDirect(BAR_COLUMN, BAR_ROW, cells);
+  const DirectText texts[3] = {{FIGURE_COLUMN, FIGURE_ROW, numberText[figure]},
+                               {PERCENT_COLUMN, FIGURE_ROW, numberText[percent]},
+                               {BAR_COLUMN, BAR_ROW, cells}};
+  putTextsDirect(texts, 3);
 }
 
 // The progress box's figures after each block.

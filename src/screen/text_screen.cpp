@@ -223,10 +223,19 @@ void scrollDownPut(int16_t buffer, int16_t left, int16_t top, int16_t right, int
 }
 
 void putTextDirect(int16_t column, int16_t row, const char* text) {
-  int32_t offset = cellOffset(column, row);
-  if (offset < 0) return;
-  for (int32_t i = 0; text[i] != '\0' && offset + 2 * i < VIDEO_PAGE_BYTES; ++i)
-    videoPage[offset + 2 * i] = static_cast<uint8_t>(text[i]);
+  const DirectText one = {column, row, text};
+  putTextsDirect(&one, 1);
+}
+
+// Every text goes into the page first, so the screen is updated once for all of them.
+void putTextsDirect(const DirectText* texts, int16_t count) {
+  for (int16_t t = 0; t < count; ++t) {
+    int32_t offset = cellOffset(texts[t].column, texts[t].row);
+    if (offset < 0) continue;
+    const char* text = texts[t].text;
+    for (int32_t i = 0; text[i] != '\0' && offset + 2 * i < VIDEO_PAGE_BYTES; ++i)
+      videoPage[offset + 2 * i] = static_cast<uint8_t>(text[i]);
+  }
   videoChanged();
 }
 

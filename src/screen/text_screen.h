@@ -64,7 +64,14 @@ void scrollDownPut(int16_t buffer, int16_t left, int16_t top, int16_t right, int
 void drawBox(int16_t buffer, int16_t column, int16_t top, int16_t width, int16_t bottom,
              uint8_t attribute);  // double frame, blank inside
 
-void putTextDirect(int16_t column, int16_t row, const char* text);                  // straight to the screen
+void putTextDirect(int16_t column, int16_t row, const char* text);  // straight to the screen
+// One text of putTextsDirect: characters up to NUL from (column, row).
+struct DirectText {
+  int16_t column;
+  int16_t row;
+  const char* text;
+};
+void putTextsDirect(const DirectText* texts, int16_t count);  // straight to the screen, shown together
 void setAttrDirect(int16_t column, int16_t row, uint8_t attribute, int16_t count);  // straight to the screen
 
 void centerText(const char* text, char* out, int16_t width);  // out needs width + 1 bytes

@@ -40,6 +40,7 @@ struct ProgressShown {
   std::string figure;
   std::string percent;
   int barCells;
+  int presents;  // screen updates so far
 };
 static std::vector<ProgressShown> progressAtRequest;
 static std::string titleShown;
@@ -54,7 +55,8 @@ static int barCells() {
 static void recordProgress(uint8_t byte) {
   // Only the first byte of a block request: 'R' or 'W' sent while the radio is between frames.
   if ((byte != 'R' && byte != 'W') || radio.frameLength != 0) return;
-  progressAtRequest.push_back(ProgressShown{screenText(29, 12, 3), screenText(51, 12, 3), barCells()});
+  progressAtRequest.push_back(
+      ProgressShown{screenText(29, 12, 3), screenText(51, 12, 3), barCells(), headlessPresents()});
   titleShown = screenText(33, 10, 17);
   titleAttr = screenAttr(33, 10);
 }
@@ -124,6 +126,21 @@ TEST(ReadFromRadio, ProgressFiguresAtTheEndOfAReadAndOfAWrite) {
   updateProgress(RADIO_WRITE_LENGTH, RADIO_WRITE_LENGTH, 0);
   EXPECT_EQ(screenText(29, 12, 3), "123");
   EXPECT_EQ(screenText(51, 12, 3), "100");
+}
+
+// Between two blocks the screen is updated once: the figure, the percentage and the bar together.
+TEST(ReadFromRadio, EachProgressStepIsOneScreenUpdate) {
+  for (int16_t kind : {TRANSFER_READ, TRANSFER_WRITE}) {
+    SCOPED_TRACE(kind == TRANSFER_READ ? "read" : "write");
+    startWithRadio();
+    std::memcpy(editImage.bytes, radio.memory, IMAGE_SIZE);  // the radio's model, so a write asks nothing
+    press(K_ENTER);
+    press(K_SPACE);
+    ASSERT_EQ(readWriteCommand(kind), 0);
+    ASSERT_EQ(progressAtRequest.size(), kind == TRANSFER_READ ? 128u : 123u);
+    for (size_t i = 1; i < progressAtRequest.size(); ++i)
+      ASSERT_EQ(progressAtRequest[i].presents - progressAtRequest[i - 1].presents, 1) << "block " << i;
+  }
 }
 
 TEST(ReadFromRadio, CancelInTheQuestionOpensNothing) {

@@ -147,7 +147,7 @@ int runProgram(bool serviceItems, const std::string& treeRoot, const std::string
   // From here on the settings in memory are the user's: a fatal signal writes them as an exit does.
   setFatalExitStep(saveSettingsQuietly);
   showTitleScreen();
-  waitAnyKey();
+  waitOnTitleScreen();
   buildMainScreen();
   runMainLoop();
   shutdownProgram();

@@ -1,6 +1,7 @@
 #include "menu/title.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/version.h"
 #include "platform/console.h"
@@ -15,6 +16,19 @@ const char* const MAKER_NOTICE[2] = {"Copyright (C) 2002 HALVERN Corp.", "All ri
 // Where the keyboard cannot report Alt pressed and released on its own, F12 stands for it: the
 // title screen says so on its free row 22.
 const char LONE_ALT_SUBSTITUTE_NOTE[] = "F12 = Alt  (this terminal cannot report the Alt key alone)";
+
+static constexpr int16_t NOTE_ROW = 22;
+static bool noteDrawnFor = true;  // the consoleReportsLoneModifiers that row 22 was drawn for
+
+// Row 22 inside the frame: the note where no lone Alt can be reported, else blank.
+static void putLoneAltNote() {
+  noteDrawnFor = consoleReportsLoneModifiers;
+  putText(MAIN_SCREEN_BUFFER, 1, NOTE_ROW, std::string(SCREEN_COLUMNS - 2, ' ').c_str());
+  if (consoleReportsLoneModifiers) return;
+  int16_t column =
+      static_cast<int16_t>((SCREEN_COLUMNS - static_cast<int>(std::strlen(LONE_ALT_SUBSTITUTE_NOTE))) / 2);
+  putText(MAIN_SCREEN_BUFFER, column, NOTE_ROW, LONE_ALT_SUBSTITUTE_NOTE);
+}
 
 // A line of a template with a value copied over it from `at`, cut right after the value.
 static void overlay(char* out, const char* templ, int at, const char* value, int maxValue) {
@@ -40,12 +54,21 @@ void showTitleScreen() {
   putText(MAIN_SCREEN_BUFFER, 22, 15, MAKER_NOTICE[0]);
   putText(MAIN_SCREEN_BUFFER, 22, 16, MAKER_NOTICE[1]);
   putText(MAIN_SCREEN_BUFFER, 22, 20, "      Press any key to start.");
-  if (!consoleReportsLoneModifiers) {
-    int16_t column =
-        static_cast<int16_t>((SCREEN_COLUMNS - static_cast<int>(std::strlen(LONE_ALT_SUBSTITUTE_NOTE))) / 2);
-    putText(MAIN_SCREEN_BUFFER, column, 22, LONE_ALT_SUBSTITUTE_NOTE);
-  }
+  putLoneAltNote();
   restoreScreen(MAIN_SCREEN_BUFFER);
+}
+
+// A change of what the console reports (the terminal's answer came, or the wait for it ended)
+// redraws row 22 alone.
+static void followLoneModifierReports() {
+  if (consoleReportsLoneModifiers == noteDrawnFor) return;
+  saveScreen(MAIN_SCREEN_BUFFER);
+  putLoneAltNote();
+  restoreScreen(MAIN_SCREEN_BUFFER);
+}
+
+void waitOnTitleScreen() {
+  waitAnyKeyWith(followLoneModifierReports);
 }
 
 // One line of the maker's notice, centred between the About box's frame sides.

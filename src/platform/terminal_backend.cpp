@@ -15,6 +15,7 @@
 static int inputFd = -1;
 static std::string frame;         // the bytes of one present, kept to reuse its memory
 static bool shownPhaseOn = true;  // the blink phase the terminal shows
+static bool onLinuxConsole = false;
 static bool inputHungUp = false;  // the terminal reported a hang-up on the last wait
 static bool watchHungUp = false;  // the extra descriptor reported a hang-up on the last wait
 
@@ -44,11 +45,25 @@ static void present() {
   presentPage();
 }
 
+// Lone modifiers come as their own reports from a kitty terminal and as the polled shift state
+// on the Linux console; anywhere else F12 must stand in for the lone Alt. Until the terminal has
+// answered the keyboard query they count as reported, so that nothing that depends on the answer
+// (the title's F12 note) shows only to vanish again on a kitty terminal.
+static void judgeLoneModifiers() {
+  consoleReportsLoneModifiers = kittyKeyboardQueryPending() || kittyKeyboardActive || onLinuxConsole;
+}
+
 // Read what the terminal sent; while it is too small for the page, nobody sees what a key would do,
-// so the keys are thrown away.
-static void pumpTerminalInput() {
+// so the keys are thrown away. The answer to the keyboard query is news for the screen (the
+// title's note): the next wait returns at once, so that whoever waits can show it. True when the
+// answer was taken in now.
+static bool pumpTerminalInput() {
   terminalInputSetDiscarding(!terminalDisplayReady());
   terminalInputPump();
+  if (!terminalTakeKeyboardAnswer()) return false;
+  judgeLoneModifiers();
+  requestWakeAt(clockMillis());
+  return true;
 }
 
 static void pumpInput() {
@@ -56,13 +71,14 @@ static void pumpInput() {
   if (terminalSessionActive()) pumpTerminalInput();
 }
 
-// The input decoder's own deadline (a pending lone Esc); one already due is settled by pumping,
-// so a wait that nobody pumps around (a transfer in progress) cannot return at once for ever.
+// The input decoder's own deadline (a pending lone Esc, the end of the wait for the keyboard
+// query's answer); one already due is settled by pumping, so a wait that nobody pumps around (a
+// transfer in progress) cannot return at once for ever. An answer taken in so ends this wait now.
 static uint64_t inputDeadline(uint64_t now) {
   if (!terminalSessionActive()) return 0;
   uint64_t deadline = terminalInputDeadline();
   if (deadline != 0 && deadline <= now) {
-    pumpTerminalInput();
+    if (pumpTerminalInput()) return now;
     deadline = terminalInputDeadline();
     if (deadline != 0 && deadline <= now) deadline = 0;
   }
@@ -151,11 +167,9 @@ static void resume() {
 int installTerminalBackend(int inFd, int outFd) {
   if (terminalDisplayStart(inFd, outFd) != 0) return -1;
   inputFd = inFd;
-  bool linuxConsole = isLinuxConsole(inFd);
-  terminalInputStart(inFd, linuxConsole);
-  // Lone modifiers come as their own reports from a kitty terminal and as the polled shift state
-  // on the Linux console; anywhere else F12 must stand in for the lone Alt.
-  consoleReportsLoneModifiers = kittyKeyboardActive || linuxConsole;
+  onLinuxConsole = isLinuxConsole(inFd);
+  terminalInputStart(inFd, onLinuxConsole);
+  judgeLoneModifiers();
   consoleOps = ConsoleOps{present, pumpInput, waitInput, bell, suspend, resume};
   return 0;
 }

@@ -261,7 +261,10 @@ static volatile sig_atomic_t signalStopped = 0;   // given back on SIGTSTP, take
 static volatile sig_atomic_t continuePending = 0;
 static volatile sig_atomic_t resizePending = 0;
 static bool sizeLargeEnough = true;
+static bool keyboardAnswerTaken = false;  // terminalTakeKeyboardAnswer acted on the query's answer
 static int selfPipe[2] = {-1, -1};
+
+static constexpr int KEYBOARD_QUERY_MILLIS = 300;  // how long a terminal may take to answer the query
 
 static const char enterScreenText[] = "\x1b[?1049h";
 static const char pushKittyText[] = "\x1b[>27u";  // disambiguate, event types, all keys as escapes, text
@@ -442,9 +445,22 @@ int terminalDisplayStart(int inFd, int outFd) {
   if (enterRawMode(true) != 0) return -1;
   sessionStarted = 1;
   sessionActive = 1;  // from here on a fatal signal restores the modes
-  detectKittyKeyboard(inFd, outFd, 300);
+  keyboardAnswerTaken = false;
+  startKittyKeyboardQuery(outFd, KEYBOARD_QUERY_MILLIS);
   enterScreen();
   return 0;
+}
+
+// The flags are pushed on the alternate screen the program is on; they count as pushed before
+// they are written, so that a fatal signal in between pops them (a pop of nothing is harmless).
+bool terminalTakeKeyboardAnswer() {
+  if (keyboardAnswerTaken || kittyKeyboardQueryPending()) return false;
+  keyboardAnswerTaken = true;
+  if (kittyKeyboardActive && sessionActive && !kittyPushed) {
+    kittyPushed = 1;
+    writeBytes(pushKittyText, sizeof pushKittyText - 1, false);
+  }
+  return true;
 }
 
 void terminalDisplayStop() {

@@ -57,12 +57,17 @@ void renderPlainRows(const uint8_t* page, int rows, std::string* out);
 extern DisplayState terminalShown;      // what the session's terminal shows
 extern DisplayOptions terminalOptions;  // the session's colour mode (truecolor when COLORTERM says so)
 
-int terminalDisplayStart(int inFd, int outFd);  // take the terminal over; 0, or -1 when it is not a terminal
-void terminalDisplayStop();                     // give the terminal back for good; idempotent, signal-safe
-void terminalSuspend();                         // give the terminal back for the shell, as on exit
-void terminalResume();                          // take it again as on start; the next render redraws all
-int terminalSignalFd();                         // read end of the self-pipe that signals write to; -1 none
-bool terminalSignalsPending();                  // a SIGCONT or SIGWINCH waits for terminalServiceSignals
+// Take the terminal over; 0, or -1 when it is not a terminal. The keyboard query is sent first and
+// not waited for: the page can be drawn at once, and terminalTakeKeyboardAnswer acts on the answer.
+int terminalDisplayStart(int inFd, int outFd);
+// Once the answer to the keyboard query came or the wait for it ended (the input pump decides):
+// the kitty flags pushed on a terminal that has them; true the one time this happens.
+bool terminalTakeKeyboardAnswer();
+void terminalDisplayStop();     // give the terminal back for good; idempotent, signal-safe
+void terminalSuspend();         // give the terminal back for the shell, as on exit
+void terminalResume();          // take it again as on start; the next render redraws all
+int terminalSignalFd();         // read end of the self-pipe that signals write to; -1 none
+bool terminalSignalsPending();  // a SIGCONT or SIGWINCH waits for terminalServiceSignals
 bool terminalServiceSignals();  // act on SIGCONT and SIGWINCH; true when the page must be repainted
 bool terminalDisplayReady();    // taken over, not suspended and at least 80x25: the page may be drawn
 bool terminalSessionActive();   // taken over and not suspended (too small or not)

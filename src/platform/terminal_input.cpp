@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "platform/console.h"
 #include "platform/input_decoder.h"
@@ -64,14 +63,6 @@ void terminalInputSetDiscarding(bool discard) {
   discarding = discard;
 }
 
-// Real elapsed time for the start-up query, which talks to a real terminal even when the program's
-// clock is virtual.
-static uint64_t hostMillis() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
 static bool writeAll(int fd, const char* text, size_t length) {
   while (length > 0) {
     ssize_t n = write(fd, text, length);
@@ -85,31 +76,29 @@ static bool writeAll(int fd, const char* text, size_t length) {
   return true;
 }
 
-bool detectKittyKeyboard(int inFd, int outFd, int timeoutMillis) {
+static uint64_t queryDeadline = 0;  // clockMillis() at which the wait for the query's answer ends; 0 none
+
+bool startKittyKeyboardQuery(int outFd, int timeoutMillis) {
   prepareDecoder();
   decoder.sawKittyFlagsReply = false;
   decoder.sawDeviceAttributes = false;
   kittyKeyboardActive = false;
+  queryDeadline = 0;
   static const char query[] = "\x1b[?u\x1b[c";
   if (!writeAll(outFd, query, sizeof query - 1)) return false;
-  // Every terminal answers the device attributes query; a kitty terminal answers the flags query
-  // first. Key strokes typed meanwhile are decoded as usual.
-  uint64_t end = hostMillis() + static_cast<uint64_t>(timeoutMillis > 0 ? timeoutMillis : 0);
-  while (!decoder.sawDeviceAttributes) {
-    uint64_t now = hostMillis();
-    if (now >= end) break;
-    pollfd p{inFd, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(end - now));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || !(p.revents & POLLIN)) break;
-    uint8_t bytes[READ_CHUNK];
-    ssize_t n = read(inFd, bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;
-    decodeInputBytes(&decoder, bytes, static_cast<size_t>(n), clockMillis());
-  }
+  queryDeadline = clockMillis() + static_cast<uint64_t>(timeoutMillis > 0 ? timeoutMillis : 0);
+  return true;
+}
+
+bool kittyKeyboardQueryPending() {
+  return queryDeadline != 0;
+}
+
+// The wait ends with the device attributes, which come after a kitty terminal's flags reply.
+static void settleKeyboardQuery() {
+  if (queryDeadline == 0 || (!decoder.sawDeviceAttributes && clockMillis() < queryDeadline)) return;
+  queryDeadline = 0;
   kittyKeyboardActive = decoder.sawKittyFlagsReply;
-  return kittyKeyboardActive;
 }
 
 bool isLinuxConsole(int fd) {
@@ -170,6 +159,7 @@ void terminalInputPump() {
   readWaitingBytes();
   if (onLinuxConsole) decoderSetModifiers(&decoder, consoleShift);  // releases after the keys
   decodeInputTimeout(&decoder, clockMillis());
+  settleKeyboardQuery();
   uint64_t deadline = terminalInputDeadline();
   if (deadline != 0) requestWakeAt(deadline);
 }
@@ -177,6 +167,7 @@ void terminalInputPump() {
 uint64_t terminalInputDeadline() {
   if (!decoderReady) return 0;
   uint64_t deadline = inputDecoderDeadline(&decoder);
+  if (queryDeadline != 0 && (deadline == 0 || queryDeadline < deadline)) deadline = queryDeadline;
   if (onLinuxConsole) {
     uint64_t poll = lastShiftPoll + CONSOLE_SHIFT_POLL_MILLIS;
     if (deadline == 0 || poll < deadline) deadline = poll;

@@ -5,9 +5,13 @@
 
 extern bool kittyKeyboardActive;  // the terminal answered the kitty query (flags are pushed by the display)
 
-// Send "\x1b[?u\x1b[c" and read the answers until the device attributes come or the time is up;
-// true when a kitty flags reply came. Key strokes typed meanwhile go into the timeline.
-bool detectKittyKeyboard(int inFd, int outFd, int timeoutMillis);
+// Send "\x1b[?u\x1b[c" and return at once: the answers are read with the key strokes by
+// terminalInputPump, which ends the wait when the device attributes come (every terminal answers
+// them; a kitty terminal answers the flags query first) or timeoutMillis have passed, and sets
+// kittyKeyboardActive then. Key strokes typed meanwhile go into the timeline as they come. False
+// when the query could not be sent (nothing is waited for then).
+bool startKittyKeyboardQuery(int outFd, int timeoutMillis);
+bool kittyKeyboardQueryPending();                      // the wait for the answer has not ended yet
 bool isLinuxConsole(int fd);                           // the Linux virtual console (KDGKBTYPE answers)
 void terminalInputStart(int inFd, bool linuxConsole);  // read key strokes from inFd from now on
 // Read all waiting bytes without blocking and decode them into the timeline, decide a lone Esc
@@ -16,7 +20,9 @@ void terminalInputPump();
 // While set, what arrives is read and thrown away (the terminal is too small to show the page, so
 // nobody sees what a key would do); modifiers pressed meanwhile stay unseen until released.
 void terminalInputSetDiscarding(bool discard);
-uint64_t terminalInputDeadline();  // clock time (clockMillis) at which the pump must run again; 0 for none
+// Clock time (clockMillis) at which the pump must run again (a lone Esc, the end of the wait for
+// the keyboard query's answer, the Linux console's shift state); 0 for none.
+uint64_t terminalInputDeadline();
 // The Linux console's shift state as SHIFT_* bits, -1 when it cannot be read (TIOCLINUX; a test
 // may put another reader here).
 extern int (*consoleShiftReader)(int fd);

@@ -147,6 +147,10 @@ void getKey() {
 }
 
 void waitAnyKey() {
+  waitAnyKeyWith(nullptr);
+}
+
+void waitAnyKeyWith(void (*eachWait)()) {
   uint8_t start = biosShiftFlags();
   bool changed = false;
   for (;;) {
@@ -155,7 +159,10 @@ void waitAnyKey() {
       changed = true;
     else if (changed)
       return;  // a modifier was pressed and released
-    if (noKeyWaiting()) continue;
+    if (noKeyWaiting()) {
+      if (eachWait != nullptr) eachWait();
+      continue;
+    }
     biosReadKey();
     lastChar = 0;
     if (changed) modifierState = MODIFIER_AFTER_WAIT;

@@ -26,6 +26,9 @@ extern uint8_t altCombination;  // ALT_COMBINATION_*
 extern int16_t helpTopic;       // the help topic F1 opens (help_topics.h)
 extern int16_t screenMode;      // id of the screen being shown (screen_modes.h)
 
-void getKey();           // wait for one key, set lastKey and lastChar, run the hot keys
-void waitAnyKey();       // wait for a key (dropped) or a modifier press and release
+void getKey();      // wait for one key, set lastKey and lastChar, run the hot keys
+void waitAnyKey();  // wait for a key (dropped) or a modifier press and release
+// As waitAnyKey; eachWait runs after every wait for input that brought no key, so that what a
+// screen shows can follow what the console learns meanwhile.
+void waitAnyKeyWith(void (*eachWait)());
 int16_t noKeyWaiting();  // 1 when the keyboard buffer is empty

@@ -1,5 +1,6 @@
 // The program on a terminal that answers no query (no kitty reply, no device attributes), fed a
-// burst of random bytes: it starts, survives the noise, and still ends cleanly on F3 and Enter.
+// burst of random bytes: it draws its first frame without waiting for an answer, starts, survives
+// the noise, and still ends cleanly on F3 and Enter.
 // Usage: e2e_silent_terminal ABSOLUTE-PATH-OF-zep71r
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,14 @@ int main(int argc, char** argv) {
   check(startPtyProgram(&program, argv[1], "xterm", "/bin/true"), "the program starts");
   check(waitForOutput(&program, "HALVERN", 10),
         "the title screen appears although the terminal answers no query");
+  // The first frame is whole before the wait for the answer ends: drawn as for a terminal that
+  // reports a lone Alt, down to its last cell (the frame's bottom right corner), with the F12 note
+  // following on its own once the wait is over.
+  check(waitForOutput(&program, "F12 = Alt", 10), "the F12 note follows, as the terminal never answered");
+  const size_t lastCell = program.seen.find("\xE2\x95\x9D");
+  const size_t note = program.seen.find("F12 = Alt");
+  check(lastCell != std::string::npos && note > lastCell,
+        "the first frame went out before the wait for the answer ended, without the note");
   sendInput(&program, "\r");
   check(waitForOutput(&program, "Help", 10), "the main screen follows");
 

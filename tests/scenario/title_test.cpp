@@ -31,3 +31,32 @@ TEST(TitleScreen, NamesF12ForAltOnlyWhereNoLoneAltCanBeReported) {
     EXPECT_EQ(screenText(22, 20, 29), "      Press any key to start.");
   }
 }
+
+// The first frame is drawn before the terminal has told whether it reports a lone Alt, as for one
+// that does; while the title waits, row 22 follows the answer: the note appears where no lone Alt
+// can be reported, and never shows on a terminal that reports it.
+TEST(TitleScreen, TheNoteFollowsWhatTheConsoleLearnsWhileTheTitleWaits) {
+  for (bool learned : {true, false}) {
+    SCOPED_TRACE(learned ? "reports a lone Alt" : "cannot report a lone Alt");
+    startHeadlessProgram();
+    consoleReportsLoneModifiers = true;  // the answer has not come yet
+    showTitleScreen();
+    const std::string blank(78, ' ');
+    std::string before, after;
+    scriptCall([&] {
+      before = screenText(1, 22, 78);
+      consoleReportsLoneModifiers = learned;
+    });
+    scriptCall([&] { after = screenText(1, 22, 78); });
+    press(K_ENTER);
+    waitOnTitleScreen();
+    EXPECT_EQ(before, blank);
+    if (learned) {
+      EXPECT_EQ(after, blank);
+    } else {
+      EXPECT_NE(after.find(LONE_ALT_SUBSTITUTE_NOTE), std::string::npos) << after;
+    }
+    EXPECT_EQ(screenText(22, 20, 29), "      Press any key to start.");
+    EXPECT_EQ(scriptItemsLeft(), 0);  // Enter ended the wait
+  }
+}

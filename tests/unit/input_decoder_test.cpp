@@ -385,14 +385,36 @@ struct PseudoTerminal : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PseudoTerminal, DetectionTellsAKittyTerminalFromAnyOther) {
+// The query is sent and not waited for; the pump reads the answer with the keys and ends the wait
+// at the device attributes, or at the time limit for a terminal that never answers.
+TEST_F(PseudoTerminal, TheQueryTellsAKittyTerminalFromAnyOtherWithoutWaiting) {
+  useVirtualClock(1000, DosDateTime{2026, 12, 22, 10, 0, 0});
+  terminalInputStart(program, false);
+  ASSERT_TRUE(startKittyKeyboardQuery(program, 300));
+  EXPECT_TRUE(kittyKeyboardQueryPending());
+  EXPECT_EQ(terminalInputDeadline(), 1300u);
   terminalSends("\x1b[?0u\x1b[?62;22c");
-  EXPECT_TRUE(detectKittyKeyboard(program, program, 2000));
+  pumpUntil([] { return !kittyKeyboardQueryPending(); });
+  EXPECT_FALSE(kittyKeyboardQueryPending());
   EXPECT_TRUE(kittyKeyboardActive);
+
+  ASSERT_TRUE(startKittyKeyboardQuery(program, 300));
   terminalSends("x\x1b[?1;2c");  // a key typed meanwhile is kept
-  EXPECT_FALSE(detectKittyKeyboard(program, program, 2000));
+  pumpUntil([] { return !kittyKeyboardQueryPending(); });
   EXPECT_FALSE(kittyKeyboardActive);
   EXPECT_EQ(pendingInputEvents(), 1);
+
+  ASSERT_TRUE(startKittyKeyboardQuery(program, 300));  // a terminal that never answers
+  terminalInputPump();
+  EXPECT_TRUE(kittyKeyboardQueryPending());
+  advanceVirtualClock(299);
+  terminalInputPump();
+  EXPECT_TRUE(kittyKeyboardQueryPending());
+  advanceVirtualClock(1);
+  terminalInputPump();
+  EXPECT_FALSE(kittyKeyboardQueryPending());
+  EXPECT_FALSE(kittyKeyboardActive);
+  EXPECT_EQ(terminalInputDeadline(), 0u);
   EXPECT_FALSE(isLinuxConsole(program));
 }
 

@@ -277,11 +277,13 @@ static const char LEAVE_PLAIN[] = "\x1b[?25h\x1b[0 q\x1b[0m\x1b[?1049l";
 static const char LEAVE_KITTY[] = "\x1b[<u\x1b[?25h\x1b[0 q\x1b[0m\x1b[?1049l";
 
 // A pseudo-terminal whose master side records everything the program sends and answers the
-// start-up queries as a terminal would (with a kitty flags reply when asked to).
+// start-up queries as a terminal would (with a kitty flags reply when asked to), or holds its
+// answers back while told to.
 struct FakeTerminal {
   int master = -1;
   int slave = -1;
   bool answersKitty = false;
+  std::atomic<bool> holdsAnswers{false};
   termios original{};
   std::atomic<bool> stopping{false};
   std::mutex lock;
@@ -301,16 +303,14 @@ struct FakeTerminal {
     size_t answered = 0;
     while (!stopping) {
       pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
       char buffer[4096];
-      ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) continue;
+      ssize_t n = poll(&p, 1, 10) > 0 ? read(master, buffer, sizeof buffer) : 0;
       std::string answer;
       {
         std::lock_guard<std::mutex> guard(lock);
-        received.append(buffer, static_cast<size_t>(n));
+        if (n > 0) received.append(buffer, static_cast<size_t>(n));
         size_t at;
-        while ((at = received.find("\x1b[c", answered)) != std::string::npos) {
+        while (!holdsAnswers && (at = received.find("\x1b[c", answered)) != std::string::npos) {
           answered = at + 3;
           answer += answersKitty ? "\x1b[?0u\x1b[?62;22c" : "\x1b[?62;22c";
         }
@@ -357,6 +357,18 @@ struct FakeTerminal {
   }
 };
 
+// The program's side takes the terminal's answer to the keyboard query in, as its input pump does.
+static bool takeKeyboardAnswer(int fd) {
+  terminalInputStart(fd, false);
+  for (int i = 0; i < 500; ++i) {
+    terminalInputPump();
+    if (terminalTakeKeyboardAnswer()) return true;
+    pollfd p = {fd, POLLIN, 0};
+    poll(&p, 1, 10);
+  }
+  return false;
+}
+
 static size_t countOf(const std::string& text, const std::string& needle) {
   size_t count = 0;
   for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
@@ -392,15 +404,27 @@ TEST(TerminalSession, TakesTheTerminalAndGivesItBackExactly) {
   EXPECT_EQ(terminalOutputBytes, written);
 }
 
-TEST(TerminalSession, KittyFlagsArePushedOnTheAlternateScreenAndPoppedBeforeLeavingIt) {
+// The terminal is taken and the page may be drawn before the terminal has answered the keyboard
+// query; the kitty flags follow on the alternate screen once it has, and are popped before leaving it.
+TEST(TerminalSession, TheScreenIsTakenBeforeTheKeyboardAnswerAndKittyFlagsFollowIt) {
   FakeTerminal t;
+  t.holdsAnswers = true;
   t.open(80, 25, true);
   ASSERT_EQ(terminalDisplayStart(t.slave, t.slave), 0);
-  EXPECT_TRUE(kittyKeyboardActive);
-  EXPECT_TRUE(t.waitFor("\x1b[?1049h\x1b[>27u\x1b[?25l"));
+  EXPECT_TRUE(t.waitFor("\x1b[?u\x1b[c\x1b[?1049h\x1b[?25l"));  // no answer has come yet
+  EXPECT_TRUE(terminalDisplayReady());
+  EXPECT_TRUE(kittyKeyboardQueryPending());
+  EXPECT_FALSE(terminalTakeKeyboardAnswer());
   size_t mark = t.text().size();
+  t.holdsAnswers = false;
+  ASSERT_TRUE(takeKeyboardAnswer(t.slave));
+  EXPECT_TRUE(kittyKeyboardActive);
+  EXPECT_TRUE(t.waitFor("\x1b[>27u", mark));
+  EXPECT_FALSE(terminalTakeKeyboardAnswer());  // acted on once
+  mark = t.text().size();
   terminalDisplayStop();
   EXPECT_TRUE(t.waitFor(LEAVE_KITTY, mark));
+  EXPECT_EQ(countOf(t.text(), "\x1b[>27u"), 1u);
   EXPECT_TRUE(t.modesAsFound());
 }
 
@@ -408,6 +432,7 @@ TEST(TerminalSession, SuspendForTheShellLeavesAsOnExitAndResumeComesBackAsOnStar
   FakeTerminal t;
   t.open(80, 25, true);
   ASSERT_EQ(terminalDisplayStart(t.slave, t.slave), 0);
+  ASSERT_TRUE(takeKeyboardAnswer(t.slave));
   terminalShown.valid = true;
   size_t mark = t.text().size();
   terminalSuspend();
@@ -460,6 +485,7 @@ TEST(TerminalSession, FatalSignalsRestoreTheTerminalAndEndTheProgramAsTheySay) {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       if (terminalDisplayStart(t.slave, t.slave) != 0) _exit(2);
+      if (!takeKeyboardAnswer(t.slave)) _exit(4);
       raise(sig);
       platformIdle();
       _exit(3);
@@ -552,10 +578,30 @@ TEST(TerminalBackend, PresentsRingsAndCountsEveryByte) {
   EXPECT_TRUE(t.modesAsFound());
 }
 
+// Until the terminal has answered the keyboard query, lone modifiers count as reported, so the
+// title draws no F12 note that a kitty terminal would then take away; the answer decides.
+TEST(TerminalBackend, LoneModifiersCountAsReportedUntilTheAnswerSaysOtherwise) {
+  for (bool kitty : {true, false}) {
+    SCOPED_TRACE(kitty ? "kitty" : "xterm");
+    FakeTerminal t;
+    t.holdsAnswers = true;
+    t.open(80, 25, kitty);
+    ASSERT_EQ(installTerminalBackend(t.slave, t.slave), 0);
+    consoleOps.pumpInput();
+    EXPECT_TRUE(consoleReportsLoneModifiers);
+    t.holdsAnswers = false;
+    for (int i = 0; i < 500 && kittyKeyboardQueryPending(); ++i) consoleOps.waitInput(clockMillis() + 10);
+    consoleOps.pumpInput();
+    EXPECT_EQ(consoleReportsLoneModifiers, kitty);
+    terminalBackendShutdown();
+  }
+}
+
 TEST(TerminalBackend, WaitingRepaintsBlinkingCellsAtTheirToggle) {
   FakeTerminal t;
   t.open(80, 25, false);
   ASSERT_EQ(installTerminalBackend(t.slave, t.slave), 0);
+  ASSERT_TRUE(takeKeyboardAnswer(t.slave));  // its arrival would end the wait below early
   videoCursor = {15, 0, 0, 0};
   videoBlinkSelected = true;
   putPage(10, 12, "Now Data Reading.", 0xFE);  // yellow on grey, blinking

@@ -95,9 +95,11 @@ static void appendColour(std::string* out, int colour, bool background, bool tru
   }
 }
 
-// One SGR with only the colours that differ from the ones last selected.
-static void selectColours(DisplayState* shown, const DisplayCell& look, bool truecolor, std::string* out) {
-  bool fgChanged = shown->sgrFg != look.fg;
+// One SGR with only the colours that differ from the ones last selected. Without foreground (for
+// an erase, which draws no character) the foreground stays as it is.
+static void selectColours(DisplayState* shown, const DisplayCell& look, bool truecolor, std::string* out,
+                          bool foreground = true) {
+  bool fgChanged = foreground && shown->sgrFg != look.fg;
   bool bgChanged = shown->sgrBg != look.bg;
   bool underlineChanged = shown->sgrUnderline != look.underline;
   if (!fgChanged && !bgChanged && !underlineChanged) return;
@@ -108,7 +110,7 @@ static void selectColours(DisplayState* shown, const DisplayCell& look, bool tru
   if ((fgChanged || bgChanged) && underlineChanged) out->push_back(';');
   if (underlineChanged) out->append(look.underline ? "4" : "24");
   out->push_back('m');
-  shown->sgrFg = static_cast<int8_t>(look.fg);
+  if (foreground) shown->sgrFg = static_cast<int8_t>(look.fg);
   shown->sgrBg = static_cast<int8_t>(look.bg);
   shown->sgrUnderline = static_cast<int8_t>(look.underline);
 }
@@ -176,6 +178,77 @@ static void drawCell(DisplayState* shown, int index, const DisplayCell& look, bo
   ++shown->cursorColumn;
 }
 
+// --- erasing blanks on a terminal that erases in the background colour ---
+
+static constexpr int ERASE_TO_ROW_END_WORTH = 4;  // changed blanks that make "ESC [ K" (3 bytes) shorter
+
+static int digitCount(int n) {
+  return n < 10 ? 1 : (n < 100 ? 2 : 3);
+}
+
+// A blank an erase leaves: a space, not underlined (an erase draws no underline).
+static bool erasable(const DisplayCell& look) {
+  return look.ch == ' ' && look.underline == 0;
+}
+
+// The blanks of one background from a cell on, within its row, as the page wants them.
+struct BlankRun {
+  int length;       // cells
+  int changed;      // of those, the ones that differ from what the terminal shows
+  int lastChanged;  // index of the last of those
+  bool toRowEnd;    // the run reaches the row's last cell
+};
+
+static BlankRun blankRunAt(const DisplayCell* looks, const DisplayState* shown, int index) {
+  const int rowEnd = (index / VIDEO_COLUMNS + 1) * VIDEO_COLUMNS;
+  BlankRun run{0, 0, index, false};
+  int i = index;
+  for (; i < rowEnd && erasable(looks[i]) && looks[i].bg == looks[index].bg; ++i) {
+    if (sameLook(looks[i], shown->cells[i])) continue;
+    ++run.changed;
+    run.lastChanged = i;
+  }
+  run.length = i - index;
+  run.toRowEnd = i == rowEnd;
+  return run;
+}
+
+// The changed blank at index and the blanks of its background after it, erased where that is
+// shorter than writing them: to the row's end (EL) when the run reaches it, else up to the run's
+// last changed cell (ECH); an erase leaves the cursor where it was, so the ECH pays for a move
+// over the run as well. The erased cells are taken to look as the page wants them (a blank shows
+// no foreground). The cells handled, 0 when writing them is shorter.
+static int eraseBlanks(const DisplayCell* looks, DisplayState* shown, int index, bool truecolor,
+                       std::string* out) {
+  const BlankRun run = blankRunAt(looks, shown, index);
+  const bool toRowEnd = run.toRowEnd && run.changed >= ERASE_TO_ROW_END_WORTH;
+  const int length = toRowEnd ? run.length : run.lastChanged - index + 1;
+  if (!toRowEnd && run.changed <= 2 * digitCount(length) + 6) return 0;  // ESC [ n X, then ESC [ n C
+  fillShortGap(shown, index, out);
+  moveCursor(shown, index % VIDEO_COLUMNS, index / VIDEO_COLUMNS, out);
+  selectColours(shown, looks[index], truecolor, out, false);
+  if (toRowEnd) {
+    out->append("\x1b[K");
+  } else {
+    out->append("\x1b[");
+    appendNumber(out, length);
+    out->push_back('X');
+  }
+  for (int i = index; i < index + length; ++i) shown->cells[i] = looks[i];
+  return length;
+}
+
+// The background most of the page's erasable blanks have: a full repaint clears the screen in it.
+static uint8_t commonestBlankBackground(const DisplayCell* looks) {
+  int counts[16] = {};
+  for (int i = 0; i < DISPLAY_CELLS; ++i)
+    if (erasable(looks[i])) ++counts[looks[i].bg & 0x0F];
+  uint8_t commonest = 0;
+  for (uint8_t bg = 1; bg < 16; ++bg)
+    if (counts[bg] > counts[commonest]) commonest = bg;
+  return commonest;
+}
+
 void invalidateDisplay(DisplayState* shown) {
   shown->valid = false;
 }
@@ -190,22 +263,40 @@ bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected) {
 
 void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
                 const DisplayOptions& opt, DisplayState* shown, std::string* out) {
+  DisplayCell looks[DISPLAY_CELLS];
+  for (int i = 0; i < DISPLAY_CELLS; ++i)
+    looks[i] = displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, opt.monochrome);
   bool full = !shown->valid;
   if (full) {
     // A clean start: default colours, cleared screen, cursor at the top left; then every cell.
-    out->append("\x1b[0m\x1b[H\x1b[2J");
+    // Where the clear is in the current background, it is the page's commonest blank background,
+    // and only the cells that differ from such a blank follow.
+    out->append("\x1b[0m");
     shown->sgrFg = -1;
     shown->sgrBg = -1;
     shown->sgrUnderline = 0;  // the reset above ends any underlining
+    if (opt.backgroundErase) {
+      const uint8_t bg = commonestBlankBackground(looks);
+      selectColours(shown, DisplayCell{' ', 0, bg, 0}, opt.truecolor, out, false);
+      for (int i = 0; i < DISPLAY_CELLS; ++i) shown->cells[i] = DisplayCell{' ', looks[i].fg, bg, 0};
+      full = false;
+    }
+    out->append("\x1b[H\x1b[2J");
     shown->cursorColumn = 0;
     shown->cursorRow = 0;
     shown->cursorVisible = -1;
     shown->cursorShape = -1;
   }
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
-    DisplayCell look =
-        displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, opt.monochrome);
-    if (full || !sameLook(look, shown->cells[i])) drawCell(shown, i, look, opt.truecolor, out);
+    if (!full && sameLook(looks[i], shown->cells[i])) continue;
+    if (opt.backgroundErase && erasable(looks[i])) {
+      int erased = eraseBlanks(looks, shown, i, opt.truecolor, out);
+      if (erased > 0) {
+        i += erased - 1;
+        continue;
+      }
+    }
+    drawCell(shown, i, looks[i], opt.truecolor, out);
   }
   shown->valid = true;
 
@@ -427,6 +518,17 @@ static void installSignalHandlers() {
   }
 }
 
+bool terminalErasesInBackground(const char* term, bool insideTmux) {
+  if (term == nullptr) return false;
+  auto startsWith = [term](const char* prefix) {
+    return std::strncmp(term, prefix, std::strlen(prefix)) == 0;
+  };
+  if (startsWith("screen")) return insideTmux;
+  for (const char* prefix : {"xterm", "rxvt", "linux", "alacritty", "foot", "tmux"})
+    if (startsWith(prefix)) return true;
+  return false;
+}
+
 int terminalDisplayStart(int inFd, int outFd) {
   if (sessionStarted) return 0;
   if (!isatty(inFd) || !isatty(outFd)) return -1;
@@ -437,6 +539,8 @@ int terminalDisplayStart(int inFd, int outFd) {
                                                         std::strcmp(colourTerm, "24bit") == 0);
   // On a monochrome adapter (the equipment word's bits 4-5, set by --mono) the page looks as there.
   terminalOptions.monochrome = (biosEquipmentWord() & 0x30) == 0x30;
+  terminalOptions.backgroundErase =
+      terminalErasesInBackground(std::getenv("TERM"), std::getenv("TMUX") != nullptr);
   if (selfPipe[0] < 0 && pipe2(selfPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     selfPipe[0] = -1;
     selfPipe[1] = -1;

@@ -16,6 +16,9 @@ constexpr int BLINK_HALF_PERIOD_MS = 250;                  // blinking cells cha
 struct DisplayOptions {
   bool truecolor;   // 24-bit VGA palette; otherwise the 16 ANSI colours
   bool monochrome;  // the looks of a monochrome adapter (--mono): black, normal, bright, underlined, reverse
+  // The terminal erases in the current background colour (bce): a full repaint clears the screen
+  // in the page's commonest blank background, and long runs of blanks are erased, not written.
+  bool backgroundErase = false;
 };
 
 // One cell as drawn on the terminal: the character and the PC colours (0-15) it was drawn in.
@@ -44,6 +47,11 @@ extern const uint32_t vgaPalette[16];  // the VGA text mode's 16 colours as 0xRR
 DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn, bool monochrome);
 void invalidateDisplay(DisplayState* shown);  // forget what the terminal shows: the next render redraws all
 bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected);  // some shown cell blinks
+// Whether a terminal of this TERM erases in the current background colour (bce), from what the
+// terminals that give these names are known to do: the xterm family (every terminal that calls
+// itself xterm is drawn by curses programs as one with bce), rxvt, the Linux console, alacritty,
+// foot, and tmux (also under the name screen, with TMUX set; GNU screen itself does not by default).
+bool terminalErasesInBackground(const char* term, bool insideTmux);
 // Append to out the bytes that make the terminal show page and cursor, and update shown to match.
 void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
                 const DisplayOptions& opt, DisplayState* shown, std::string* out);

@@ -1,13 +1,43 @@
 #!/usr/bin/env bash
 # A terminal made smaller than 80x25 while a dialog is open shows the request to enlarge it; made
 # large again, it shows the dialog over the screen as it was, colours and all, and the dialog
-# still answers its keys.
+# still answers its keys. The screens are compared as they look: every character with its colours,
+# every blank with its background (a blank that was erased and one that was written look the
+# same, though tmux keeps a foreground for the written one).
 set -euo pipefail
 PROGRAM="$1"
 E2E_NAME=resize
 . "$(dirname "$0")/e2e_lib.sh"
 
-screen_with_colours() { tmux -L "$E2E_SOCKET" capture-pane -e -p -t e2e; }
+# The pane cell by cell: "c/fg/bg|" for a character, " /bg|" for a blank (SGR state carried on).
+screen_with_colours() {
+  tmux -L "$E2E_SOCKET" capture-pane -e -p -t e2e | awk '
+    BEGIN { fg = "-"; bg = "-" }
+    {
+      s = $0; out = ""
+      while (length(s) > 0) {
+        if (substr(s, 1, 2) == "\033[") {
+          end = index(s, "m")
+          n = split(substr(s, 3, end - 3), p, ";")
+          if (n == 0) { fg = "-"; bg = "-" }
+          for (i = 1; i <= n; i++) {
+            v = p[i] + 0
+            if (v == 0) { fg = "-"; bg = "-" }
+            else if (v == 39) fg = "-"
+            else if (v == 49) bg = "-"
+            else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = v
+            else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg = v
+            else if ((v == 38 || v == 48) && p[i + 1] == 5) { if (v == 38) fg = "c" p[i + 2]; else bg = "c" p[i + 2]; i += 2 }
+          }
+          s = substr(s, end + 1)
+          continue
+        }
+        c = substr(s, 1, 1); s = substr(s, 2)
+        out = out (c == " " ? " /" bg : c "/" fg "/" bg) "|"
+      }
+      print out
+    }'
+}
 resize() { tmux -L "$E2E_SOCKET" resize-window -t e2e -x "$1" -y "$2"; }
 
 e2e_start "'$PROGRAM' --quiet"

@@ -15,10 +15,13 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/pc_clock.h"
 #include "platform/terminal_backend.h"
 #include "platform/terminal_input.h"
@@ -268,6 +271,258 @@ TEST_F(RenderFixture, MovingAHighlightCostsWellUnder200Bytes) {
     out = render({0, 7, 17, 6}, true, true, opt);
     EXPECT_LT(out.size(), 200u) << (opt->truecolor ? "truecolor" : "ansi");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The picture a terminal makes of the renderer's bytes
+
+// A small model of a terminal: it replays the sequences the renderer sends (SGR colours and
+// underline, cursor positions and forward moves, CR LF, the erases ED 2, EL and ECH, characters in
+// UTF-8 with the wrap left pending at the last column) into 80x25 cells. A terminal with bce
+// erases in the current background colour, one without in the default (-1).
+struct ModelTerminal {
+  struct Cell {
+    uint32_t ch = ' ';
+    int fg = -1, bg = -1;
+    bool underline = false;
+  };
+  bool bce = false;
+  Cell cells[VIDEO_ROWS][VIDEO_COLUMNS];
+  int row = 0, column = 0;
+  int fg = -1, bg = -1;
+  bool underline = false;
+
+  static int pcColourOfAnsi(int n) {
+    static const int swap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return swap[n & 7] | (n & 8);
+  }
+  static int pcColourOfRgb(int r, int g, int b) {
+    for (int c = 0; c < 16; ++c)
+      if (vgaPalette[c] == static_cast<uint32_t>(r << 16 | g << 8 | b)) return c;
+    return -2;
+  }
+  void erase(int r, int from, int to) {
+    for (int c = from; c < to; ++c) cells[r][c] = Cell{' ', fg, bce ? bg : -1, false};
+  }
+  void select(const std::vector<int>& p) {
+    for (size_t i = 0; i < p.size(); ++i) {
+      int n = p[i];
+      if (n == 0) fg = bg = -1, underline = false;
+      if (n == 4) underline = true;
+      if (n == 24) underline = false;
+      if (n >= 30 && n <= 37) fg = pcColourOfAnsi(n - 30);
+      if (n >= 90 && n <= 97) fg = pcColourOfAnsi(n - 90 + 8);
+      if (n >= 40 && n <= 47) bg = pcColourOfAnsi(n - 40);
+      if (n >= 100 && n <= 107) bg = pcColourOfAnsi(n - 100 + 8);
+      if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+        (n == 38 ? fg : bg) = pcColourOfRgb(p[i + 2], p[i + 3], p[i + 4]);
+        i += 4;
+      }
+    }
+  }
+  void control(char final, const std::vector<int>& p, bool priv) {
+    auto at = [&](size_t i, int otherwise) { return i < p.size() && p[i] > 0 ? p[i] : otherwise; };
+    if (priv) return;  // cursor visibility
+    switch (final) {
+      case 'm':
+        select(p.empty() ? std::vector<int>{0} : p);
+        break;
+      case 'H':
+        row = at(0, 1) - 1, column = at(1, 1) - 1;
+        break;
+      case 'C':
+        column = std::min(column + at(0, 1), VIDEO_COLUMNS - 1);
+        break;
+      case 'X':
+        erase(row, column, std::min(column + at(0, 1), VIDEO_COLUMNS));
+        break;
+      case 'K':
+        erase(row, column, VIDEO_COLUMNS);
+        break;
+      case 'J':
+        for (int r = 0; r < VIDEO_ROWS; ++r) erase(r, 0, VIDEO_COLUMNS);
+        break;
+      default:
+        break;  // the cursor shape
+    }
+  }
+  void feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      unsigned char b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        i += 2;
+        bool priv = i < bytes.size() && bytes[i] == '?';
+        if (priv) ++i;
+        std::vector<int> p;
+        std::string number;
+        while (i < bytes.size() &&
+               (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == ';' || bytes[i] == ' ')) {
+          if (bytes[i] == ';')
+            p.push_back(number.empty() ? 0 : std::stoi(number)), number.clear();
+          else if (bytes[i] != ' ')
+            number += bytes[i];
+          ++i;
+        }
+        if (!number.empty() || !p.empty()) p.push_back(number.empty() ? 0 : std::stoi(number));
+        control(bytes[i++], p, priv);
+        continue;
+      }
+      ++i;
+      if (b == '\r') {
+        column = 0;
+        continue;
+      }
+      if (b == '\n') {
+        row = std::min(row + 1, VIDEO_ROWS - 1);
+        continue;
+      }
+      uint32_t ch = b;
+      int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+      if (more) ch = b & (0x3F >> more);
+      for (; more > 0 && i < bytes.size(); --more)
+        ch = ch << 6 | (static_cast<unsigned char>(bytes[i++]) & 0x3F);
+      if (column >= VIDEO_COLUMNS) column = 0, row = std::min(row + 1, VIDEO_ROWS - 1);  // the pending wrap
+      cells[row][column++] = Cell{ch, fg, bg, underline};
+    }
+  }
+  // The terminal shows what the page holds: every cell's character, background and underline, and
+  // the foreground of every cell that is not blank.
+  ::testing::AssertionResult shows(const uint8_t* page, bool blinkSelected, bool phaseOn, bool monochrome) {
+    for (int i = 0; i < DISPLAY_CELLS; ++i) {
+      const DisplayCell look =
+          displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, phaseOn, monochrome);
+      const Cell& cell = cells[i / VIDEO_COLUMNS][i % VIDEO_COLUMNS];
+      if (cell.ch != cp437ToUnicode[look.ch] || cell.bg != look.bg ||
+          cell.underline != (look.underline != 0) || (look.ch != ' ' && cell.fg != look.fg))
+        return ::testing::AssertionFailure()
+               << "cell " << i % VIDEO_COLUMNS << "," << i / VIDEO_COLUMNS << " shows " << cell.ch << " "
+               << cell.fg << "/" << cell.bg << ", the page " << cp437ToUnicode[look.ch] << " " << int(look.fg)
+               << "/" << int(look.bg);
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+static size_t countOf(const std::string& text, const std::string& needle);
+
+static bool hasEraseOfCharacters(const std::string& out) {
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) ++end;
+    if (end > at + 2 && end < out.size() && out[end] == 'X') return true;
+  }
+  return false;
+}
+
+// A screen of the program's kind: a menu bar, a double frame in white on blue with a blank inside,
+// a table of text, a box in another colour, the hint row, an underlined and a blinking field.
+static void drawSampleScreen(RenderFixture* f) {
+  f->fill(' ', 0x1F);
+  f->setAttrs(0, 0, 80, 0x70);
+  f->put(2, 0, "File  Model  Edit  Program  Setup", 0x70);
+  f->put(70, 0, "F1=Help", 0x70);
+  f->put(0, 1, "\xC9", 0x1F);
+  for (int c = 1; c < 79; ++c) f->put(c, 1, "\xCD", 0x1F);
+  f->put(79, 1, "\xBB", 0x1F);
+  for (int r = 2; r < 23; ++r) {
+    f->put(0, r, "\xBA", 0x1F);
+    f->put(79, r, "\xBA", 0x1F);
+  }
+  f->put(4, 3, "RV-4410    VHF 1: 150 - 174 MHz  Wide", 0x1F);
+  for (int r = 6; r < 12; ++r) f->put(10, r, "146.52000 146.52000  D023N  D023N", 0x1E);
+  f->setAttrs(10, 8, 40, 0x31);  // a highlighted row with blanks after its text
+  f->setAttrs(1, 14, 78, 0x07);  // a row of grey on black blanks inside the frame
+  f->put(30, 16, "underlined", 0x01);
+  f->put(50, 16, "blinking", 0x9E);
+  f->setAttrs(0, 24, 80, 0x70);
+  f->put(2, 24, "Arrows:Move  Alt:Menu  Enter:Input", 0x70);
+}
+
+// With bce, blanks are erased (the clear in the page's commonest background, EL to a row's end,
+// ECH over a long run) and fewer bytes go out; without, nothing is erased but the first clear. The
+// terminal shows the same picture either way, after every frame, in every colour mode.
+TEST_F(RenderFixture, OnABceTerminalBlanksAreErasedAndTheTerminalShowsTheSamePicture) {
+  DisplayOptions mono{false, true};
+  for (const DisplayOptions* base : {&ansi, &truecolor, &mono}) {
+    size_t bytes[2] = {0, 0};
+    for (bool bce : {false, true}) {
+      SCOPED_TRACE(std::string(base == &ansi        ? "ansi"
+                               : base == &truecolor ? "truecolor"
+                                                    : "mono") +
+                   (bce ? ", bce" : ""));
+      DisplayOptions opt = *base;
+      opt.backgroundErase = bce;
+      ModelTerminal terminal;
+      terminal.bce = bce;
+      std::string all;
+      auto frame = [&](bool phaseOn) {
+        std::string out = render(HIDDEN_CURSOR, true, phaseOn, &opt);
+        terminal.feed(out);
+        all += out;
+        return terminal.shows(page, true, phaseOn, opt.monochrome);
+      };
+      invalidateDisplay(&shown);
+      drawSampleScreen(this);
+      EXPECT_TRUE(frame(true)) << "the full repaint";
+      for (int r = 2; r < 9; ++r) put(20, r, "\xB3            \xB3", 0x70);  // a pull-down box
+      EXPECT_TRUE(frame(true)) << "a box opened";
+      EXPECT_TRUE(frame(false)) << "the blink's off phase";
+      drawSampleScreen(this);
+      EXPECT_TRUE(frame(true)) << "the box closed";
+      setAttrs(1, 12, 78, 0x40);  // a row turns red up to the frame
+      setAttrs(5, 13, 60, 0x20);  // a long run in the middle of a row turns green
+      EXPECT_TRUE(frame(true)) << "blank runs recoloured";
+      std::mt19937 random(12);
+      for (int round = 0; round < 30; ++round) {
+        for (int n = 0; n < 12; ++n) {
+          int at = static_cast<int>(random() % DISPLAY_CELLS), length = static_cast<int>(random() % 70);
+          uint8_t ch = random() % 3 == 0 ? static_cast<uint8_t>(random() & 0xFF) : ' ';
+          uint8_t attr = static_cast<uint8_t>(random() & 0xFF);
+          for (int i = at; i < at + length && i < DISPLAY_CELLS; ++i)
+            page[2 * i] = ch, page[2 * i + 1] = attr;
+        }
+        ASSERT_TRUE(frame(round % 2 == 0)) << "random round " << round;
+      }
+      EXPECT_EQ(hasEraseOfCharacters(all), bce);
+      EXPECT_EQ(all.find("\x1b[K") != std::string::npos, bce);
+      EXPECT_EQ(countOf(all, "\x1b[2J"), 1u);
+      bytes[bce] = all.size();
+    }
+    EXPECT_LT(bytes[1], bytes[0]);
+  }
+}
+
+// The clear of a full repaint on a bce terminal is in the page's commonest blank background, and
+// the blanks in it are not sent again: a blank blue page is the clear alone.
+TEST_F(RenderFixture, ABceFullRepaintClearsInTheCommonestBackground) {
+  DisplayOptions bce = ansi;
+  bce.backgroundErase = true;
+  fill(' ', 0x1F);
+  EXPECT_EQ(render(HIDDEN_CURSOR, true, true, &bce), "\x1b[0m\x1b[44m\x1b[H\x1b[2J\x1b[?25l");
+  put(40, 12, "X", 0x1F);
+  fill(' ', 0x1F);
+  put(40, 12, "X", 0x1F);
+  invalidateDisplay(&shown);
+  EXPECT_EQ(render(HIDDEN_CURSOR, true, true, &bce),
+            "\x1b[0m\x1b[44m\x1b[H\x1b[2J\x1b[13;41H\x1b[97mX\x1b[?25l");
+}
+
+TEST(TerminalErase, TheTerminalsKnownToEraseInTheBackgroundColour) {
+  struct Case {
+    const char* term;
+    bool insideTmux;
+    bool erases;
+  };
+  const Case cases[] = {
+      {"xterm-256color", false, true}, {"xterm", false, true},
+      {"xterm-kitty", false, true},    {"linux", false, true},
+      {"tmux-256color", true, true},   {"screen-256color", true, true},
+      {"screen", false, false},        {"rxvt-unicode-256color", false, true},
+      {"vt100", false, false},         {"dumb", false, false},
+      {nullptr, false, false},         {"", false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(terminalErasesInBackground(c.term, c.insideTmux), c.erases) << (c.term ? c.term : "(none)");
 }
 
 // ---------------------------------------------------------------------------------------------

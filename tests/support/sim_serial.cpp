@@ -75,7 +75,6 @@ static int16_t lineRead(uint8_t* buffer, int16_t max) {
 
 static int16_t lineWrite(const uint8_t* bytes, int16_t count) {
   if (!simLine.isOpen || simLine.gone) return SERIAL_GONE;
-  ++simLine.writes;
   for (int16_t i = 0; i < count; ++i) {
     if (simLine.onSend) simLine.onSend(bytes[i]);
     int64_t now = simLineMicros();

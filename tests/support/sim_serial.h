@@ -25,7 +25,6 @@ struct SimSerialLine {
   int16_t opens;                       // successful opens
   int16_t closes;                      // closes of an open device
   uint32_t delivered;                  // bytes handed to the driver
-  uint32_t writes;                     // write calls of the driver (each hands over one run of bytes)
   int64_t txFreeMicros;                // when the PC's transmitter is free again (wire-paced only)
   void (*onSend)(uint8_t byte);  // called with every byte the PC sends, before the radio hears it; null none
 };

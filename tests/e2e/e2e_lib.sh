@@ -56,14 +56,19 @@ start_sim() {
   "$RADIOSIM" "$@" >"$out" 2>>"$E2E_DIR/sim.err" &
   SIM_PID=$!
   E2E_PIDS="${E2E_PIDS:-} $SIM_PID"
-  while [ ! -s "$out" ]; do
+  # The device is the first line, complete with its newline.
+  while [ "$(wc -l <"$out")" -lt 1 ]; do
     sleep 0.1
     waited=$((waited + 1))
-    [ $waited -lt 100 ] || fail "the radio simulator printed no device"
+    [ $waited -lt 100 ] || fail "the radio simulator printed no device; its errors: $(cat "$E2E_DIR/sim.err")"
   done
   PTY=$(head -n 1 "$out")
   SIM_OUT="$out"
-  [ -e "$PTY" ] || fail "the radio simulator's device $PTY does not exist"
+  if [ ! -e "$PTY" ]; then
+    local state="gone"
+    kill -0 "$SIM_PID" 2>/dev/null && state="running"
+    fail "the radio simulator's device $PTY does not exist (simulator $state; its errors: $(cat "$E2E_DIR/sim.err"))"
+  fi
 }
 
 stop_sim() {

@@ -116,9 +116,11 @@ struct EmulatedRadio {
   uint8_t identitySource;                    // SimIdentitySource
   uint8_t reportedId[SIM_MODEL_BLOCK_SIZE];  // the identification reported under SIM_ID_MODEL / SIM_ID_FULL
   uint8_t badLevelReply;  // 1: battery and squelch values are answered with a wrong first byte (not 'b'/'G')
-  uint8_t flood;          // 1: from the first byte heard, junk at the wire rate instead of replies
-  int64_t floodNextMicros;  // due time of the next junk byte; -1 before the flood started
-  uint32_t floodSeed;       // state of the junk generator
+  uint8_t flood;  // 1: from the first byte heard (after faultAfterFrames), junk at the wire rate instead of
+                  // replies
+  int32_t faultAfterFrames;  // wrongEcho and flood begin once this many frames were answered (0: at once)
+  int64_t floodNextMicros;   // due time of the next junk byte; -1 before the flood started
+  uint32_t floodSeed;        // state of the junk generator
 
   // Test-mode state, as the PC's commands left it.
   uint8_t testChannel;       // last 'C' value

@@ -37,9 +37,17 @@ static int16_t lineOpen(const char* path) {
   return SERIAL_OPEN_OK;
 }
 
+// The cable is cut: what the radio sends is lost on the way, and so is what the PC sends.
+static bool lineCut() {
+  return simLine.cutAfterBytes >= 0 && simLine.delivered >= static_cast<uint32_t>(simLine.cutAfterBytes);
+}
+
 static int16_t lineRead(uint8_t* buffer, int16_t max) {
   if (!simLine.isOpen || simLine.gone) return SERIAL_GONE;
   int limit = max;
+  if (lineCut()) return 0;
+  if (simLine.cutAfterBytes >= 0 && simLine.cutAfterBytes - static_cast<int64_t>(simLine.delivered) < limit)
+    limit = static_cast<int>(simLine.cutAfterBytes - static_cast<int64_t>(simLine.delivered));
   if (simLine.unplugAfterBytes >= 0) {
     int64_t left = static_cast<int64_t>(simLine.unplugAfterBytes) - simLine.delivered;
     if (left <= 0) {
@@ -56,6 +64,7 @@ static int16_t lineRead(uint8_t* buffer, int16_t max) {
 static int16_t lineWrite(uint8_t byte) {
   if (!simLine.isOpen || simLine.gone) return SERIAL_GONE;
   if (simLine.onSend) simLine.onSend(byte);
+  if (lineCut()) return 1;
   int64_t now = simLineMicros();
   int64_t arrival = now;
   if (simLine.wirePaced) {
@@ -87,7 +96,7 @@ static int lineWatchFd() {
 }
 
 static uint64_t lineNextInput() {
-  if (!simLine.isOpen || simLine.gone) return 0;
+  if (!simLine.isOpen || simLine.gone || lineCut()) return 0;
   int64_t due = simNextDueMicros(simLine.radio);
   if (due < 0) return 0;
   return static_cast<uint64_t>((due + 999) / 1000);
@@ -97,6 +106,7 @@ void installSimSerial(EmulatedRadio* radio) {
   std::memset(&simLine, 0, sizeof simLine);
   simLine.radio = radio;
   simLine.unplugAfterBytes = -1;
+  simLine.cutAfterBytes = -1;
   serialDeviceOps = SerialDeviceOps{lineOpen,  lineRead,   lineWrite,   lineSetLines,
                                     lineClose, lineIsOpen, lineWatchFd, lineNextInput};
 }

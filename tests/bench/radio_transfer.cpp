@@ -15,7 +15,17 @@
 // and tcp://, each as a ratio to the read on the pseudo-terminal directly (goal: at most 1.05).
 // Every figure is the median of READ_RUNS reads.
 //
+// With --program, only the built program is measured, end to end: zep71r on a pseudo-terminal of
+// its own (xterm-256color) reads and writes the emulated radio served on another, paced at 9600
+// baud both ways (the PC's bytes reach the radio after their wire time too). The time runs from the
+// key that answers the question to the "Done" box arriving on the terminal, and is set beside the
+// wire time of the frames and beside the floor the design allows: the two timer ticks the port's
+// opening waits, the frames, and the three ticks of the beep before "Done" (each first wait ending
+// at the next tick boundary, so the floor is computed from the tick phase of the key). Goal: within
+// 2% of the floor. The program's peak resident memory (VmHWM) after the transfers is given too.
+//
 // Usage: bench_radio_transfer
+//        bench_radio_transfer --program ABSOLUTE-PATH-OF-zep71r
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -36,12 +46,14 @@
 #include <vector>
 
 #include "app/program.h"
+#include "bench_figures.h"
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"
 #include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
+#include "pty_program.h"
 #include "radio/transfer.h"
 #include "realtime_console.h"
 #include "sim/demo_radio.h"
@@ -283,7 +295,136 @@ static void benchPseudoTerminal() {
   waitpid(child, nullptr, 0);
 }
 
-int main() {
+// --- the built program, end to end ---
+
+static constexpr int PROGRAM_RUNS = 3;
+
+// The moment the command would end if the program added nothing to what it must wait for, from the
+// key that answers its question: the port's opening waits for the next tick and one more, then
+// the frames take their wire time, then the beep waits for the next tick and two more before the
+// "Done" box is drawn. Ticks are counted as the program counts them: whole milliseconds of the
+// monotonic clock at 18.2065 Hz.
+static int64_t floorEndMicros(int64_t keyMicros, int bytes) {
+  const uint64_t keyMillis = static_cast<uint64_t>(keyMicros / 1000);
+  const int64_t opened = static_cast<int64_t>(tickStartMillis(tickIndexAt(keyMillis) + 2)) * 1000;
+  const int64_t framesEnd = opened + bytes * SIM_BYTE_MICROS;
+  return static_cast<int64_t>(tickStartMillis(tickIndexAt(static_cast<uint64_t>(framesEnd / 1000)) + 3)) *
+         1000;
+}
+
+struct ProgramRun {
+  double seconds;  // from the answering key to the "Done" box on the terminal
+  double floor;    // the floor for that key
+};
+
+// One Read (letter r) or Write (w) of the Program menu; false when a screen did not come.
+static bool programCommand(PtyProgram* p, const char* letter, const char* question, const char* done,
+                           int bytes, ProgramRun* run) {
+  sendInput(p, "\x1b[24~");  // F12: the menus, on the one last opened
+  if (!waitForScreen(p, "Enter:Select", 10)) return false;
+  for (int moves = 0; !waitForScreen(p, "Test mode", 1); ++moves) {
+    if (moves == 6) return false;
+    sendInput(p, "\x1b[C");  // the next menu, until the Program menu is open
+  }
+  sendInput(p, letter);
+  if (!waitForScreen(p, question, 10)) return false;
+  takeOutput(p);
+  p->seen.clear();
+  const int64_t key = realTimeMicros();
+  sendInput(p, "\r");
+  if (!waitForOutput(p, done, 30)) return false;
+  const int64_t end = realTimeMicros();
+  run->seconds = (end - key) / 1e6;
+  run->floor = (floorEndMicros(key, bytes) - key) / 1e6;
+  sendInput(p, " ");  // closes "Done"
+  return waitForScreen(p, "Alt:Menu", 10);
+}
+
+static long peakResidentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+static void reportProgram(const char* what, const char* figure, int bytes, std::vector<ProgramRun> runs) {
+  std::sort(runs.begin(), runs.end(), [](const ProgramRun& a, const ProgramRun& b) {
+    return a.seconds / a.floor < b.seconds / b.floor;
+  });
+  const ProgramRun& median = runs[runs.size() / 2];
+  const double wire = bytes * SIM_BYTE_MICROS / 1e6;
+  std::printf(
+      "  %-6s %4d bytes, wire %.3f s, floor %.3f s: %.3f s, %.3f x wire, %.4f x floor (median of %zu)\n",
+      what, bytes, wire, median.floor, median.seconds, median.seconds / wire, median.seconds / median.floor,
+      runs.size());
+  printFigure((std::string(figure) + "_seconds").c_str(), median.seconds);
+  printFigure((std::string(figure) + "_floor_seconds").c_str(), median.floor);
+  printFigure((std::string(figure) + "_wire_seconds").c_str(), wire);
+}
+
+static int benchProgram(const char* zep71r) {
+  static EmulatedRadio radio;
+  uint8_t memory[SIM_MEMORY_SIZE];
+  simBuildDemoMemory(memory);
+  simInitRadioWithMemory(&radio, memory);
+  radio.paced = 1;
+  int master;
+  std::string slave;
+  int stop[2];
+  if (simOpenPty(&master, &slave) != 0 || pipe(stop) != 0) {
+    std::fprintf(stderr, "bench_radio_transfer: no pseudo-terminal for the radio\n");
+    return 1;
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    close(stop[1]);
+    SimServeOptions options;
+    simDefaultServeOptions(&options);
+    options.stopFd = stop[0];
+    options.pacePcBytes = 1;
+    simServe(&radio, master, &options);
+    _exit(0);
+  }
+  close(stop[0]);
+  close(master);
+
+  PtyProgram p;
+  std::vector<ProgramRun> reads, writes;
+  bool ok = startPtyProgram(&p, zep71r, "xterm-256color", "/bin/true", {"--com1", slave}) &&
+            answerTerminalQuery(&p, TERMINAL_XTERM, 10) && waitForOutput(&p, "Press any key to start.", 10);
+  if (ok) {
+    sendInput(&p, "\r");
+    ok = waitForOutput(&p, "Alt:Menu", 10);
+  }
+  for (int i = 0; ok && i < PROGRAM_RUNS; ++i) {
+    ProgramRun run;
+    ok = programCommand(&p, "r", "Read data from the radio.", "Done reading the radio data.", READ_BYTES,
+                        &run);
+    if (ok) reads.push_back(run);
+    ok = ok &&
+         programCommand(&p, "w", "Write data to the radio.", "Done writing the PC data.", WRITE_BYTES, &run);
+    if (ok) writes.push_back(run);
+  }
+  const long peak = p.pid > 0 ? peakResidentKb(p.pid) : -1;
+  stopPtyProgram(&p);
+  close(stop[1]);
+  waitpid(child, nullptr, 0);
+  if (!ok) {
+    std::fprintf(stderr, "bench_radio_transfer: the program did not read and write the radio\n");
+    return 1;
+  }
+  std::printf(
+      "the built program on a terminal, the radio paced at 9600 baud both ways (goal: within 2%% of the "
+      "floor):\n");
+  reportProgram("read", "program_read", READ_BYTES, reads);
+  reportProgram("write", "program_write", WRITE_BYTES, writes);
+  std::printf("  peak resident memory after the transfers: %ld kB (VmHWM)\n", peak);
+  printFigure("transfer_peak_rss_kb", static_cast<double>(peak));
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--program") == 0) return benchProgram(argv[2]);
   startRealTimeProgram();
   benchInProcess();
   benchPseudoTerminal();

@@ -52,6 +52,7 @@ static bool readSome(PtyProgram* p, long micros) {
   ssize_t n = read(p->master, buf, sizeof buf);
   if (n <= 0) return false;
   p->seen.append(buf, static_cast<size_t>(n));
+  screenModelFeed(&p->screen, buf, static_cast<size_t>(n));
   return true;
 }
 
@@ -62,6 +63,15 @@ bool waitForOutput(PtyProgram* p, const std::string& text, int seconds) {
     if (!readSome(p, 100000)) return p->seen.find(text) != std::string::npos;
   }
   return p->seen.find(text) != std::string::npos;
+}
+
+bool waitForScreen(PtyProgram* p, const std::string& text, int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!screenModelContains(p->screen, text)) {
+    if (std::chrono::steady_clock::now() >= end || !readSome(p, 100000))
+      return screenModelContains(p->screen, text);
+  }
+  return true;
 }
 
 void drainOutput(PtyProgram* p, int seconds) {

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "screen_model.h"
+
 struct PtyProgram {
-  pid_t pid = -1;    // the program's process
-  int master = -1;   // our side of its terminal
-  std::string dir;   // its home, data directory and working directory (removed by stopPtyProgram); one
-                     // given before the start is used as it is, else a new one is made
-  std::string seen;  // its output so far (a caller may cut it)
-  int userId = -1;   // >= 0: the program runs as this user (and the group of that number)
+  pid_t pid = -1;      // the program's process
+  int master = -1;     // our side of its terminal
+  std::string dir;     // its home, data directory and working directory (removed by stopPtyProgram); one
+                       // given before the start is used as it is, else a new one is made
+  std::string seen;    // its output so far (a caller may cut it)
+  ScreenModel screen;  // what its terminal shows after all of it
+  int userId = -1;     // >= 0: the program runs as this user (and the group of that number)
 };
 
 // How the terminal answers the program's start-up query (the kitty keyboard flags, then the device
@@ -29,7 +32,8 @@ enum TerminalAnswer {
 bool startPtyProgram(PtyProgram* p, const char* program, const char* term, const char* shell,
                      const std::vector<std::string>& arguments = {});
 bool waitForOutput(PtyProgram* p, const std::string& text,
-                   int seconds);               // until text was seen, or the time is up
+                   int seconds);  // until text was seen, or the time is up
+bool waitForScreen(PtyProgram* p, const std::string& text, int seconds);  // until a row shows text
 void drainOutput(PtyProgram* p, int seconds);  // keep reading for that long (the program never blocks)
 void takeOutput(PtyProgram* p);                // read what the program has written so far, without waiting
 void sendInput(PtyProgram* p, const std::string& bytes);  // type bytes at the program's terminal

@@ -38,9 +38,10 @@ enum ChannelCsvColumn : int16_t {
   COL_BEAT_SHIFT,
 };
 
-static constexpr double UNITS_PER_MHZ = 100000.0;  // 10 Hz units in a megahertz
-static const char* const UNUSED_TONE = "88.5";     // what a tone column holds when no tone uses it
-static const char* const UNUSED_DTCS = "023";      // the same for a DTCS code column
+static constexpr double UNITS_PER_MHZ = 100000.0;                // 10 Hz units in a megahertz
+static constexpr double CHANNEL_CSV_LARGEST_SHIFT_MHZ = 1000.0;  // above every band's highest frequency
+static const char* const UNUSED_TONE = "88.5";  // what a tone column holds when no tone uses it
+static const char* const UNUSED_DTCS = "023";   // the same for a DTCS code column
 // The radio has one transmit power, set by its tuning, not one per channel; readers of the format
 // want a power on every row, so each carries a hand-held's usual 5 W (an import ignores it).
 static const char* const EXPORTED_POWER = "5.0W";
@@ -488,6 +489,9 @@ static bool readRow(const ImportContext& ctx, const CsvRow& row, int16_t* locati
     double offset;
     if (!readDecimal(offsetText, &offset))
       return refuse(why, "Offset \"%s\" is not a shift in MHz", offsetText);
+    // A shift beyond every band cannot give a transmit frequency (and would not fit the units).
+    if (offset > CHANNEL_CSV_LARGEST_SHIFT_MHZ)
+      return refuse(why, "Offset %s MHz puts the transmit frequency outside every band", offsetText);
     const int64_t tx = ch->rxUnits + (duplex == "+" ? unitsOf(offset) : -unitsOf(offset));
     if (!readFrequency(ctx, megahertzText(tx < 0 ? 0 : tx), "the transmit frequency", &ch->txUnits, why))
       return false;

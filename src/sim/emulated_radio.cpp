@@ -186,9 +186,19 @@ static void queueAck(EmulatedRadio* radio, int64_t now, int64_t delay) {
   queueReply(radio, &ack, 1, now, delay);
 }
 
+// The faults that begin after a number of answered frames have begun.
+static bool faultsBegun(const EmulatedRadio* radio) {
+  return radio->framesAnswered >= (uint32_t)radio->faultAfterFrames;
+}
+
+// The flood has begun: junk goes out instead of every reply, the ones already queued included.
+static bool flooding(const EmulatedRadio* radio) {
+  return radio->flood && radio->floodNextMicros >= 0;
+}
+
 // Whether the radio still speaks: not silent, not flooding, not stopped after its frame budget.
 static bool radioSpeaks(const EmulatedRadio* radio) {
-  if (radio->silent || radio->flood) return false;
+  if (radio->silent || flooding(radio)) return false;
   if (radio->stopAfterFrames >= 0 && radio->framesAnswered >= (uint32_t)radio->stopAfterFrames) return false;
   return true;
 }
@@ -245,7 +255,7 @@ static bool answerFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
       uint8_t reply[4 + SIM_BLOCK_LENGTH];
       reply[0] = 'W';
       reply[1] = f[1];
-      reply[2] = radio->wrongEcho ? (uint8_t)(f[2] ^ 0x08) : f[2];
+      reply[2] = radio->wrongEcho && faultsBegun(radio) ? (uint8_t)(f[2] ^ 0x08) : f[2];
       reply[3] = SIM_BLOCK_LENGTH;
       std::memcpy(reply + 4, radio->memory + address, SIM_BLOCK_LENGTH);
       queueReply(radio, reply, sizeof reply, now, 0);
@@ -321,7 +331,7 @@ static void completeFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) 
   // A confirming ACK belongs to the frame it closes: it is answered even when that frame used up the
   // budget of a radio that stops after N frames.
   bool confirm = (kind == SIM_FRAME_IDENTIFY_ACK || kind == SIM_FRAME_READ_ACK);
-  bool speaks = confirm ? !radio->silent && !radio->flood : radioSpeaks(radio);
+  bool speaks = confirm ? !radio->silent && !flooding(radio) : radioSpeaks(radio);
   bool answered = speaks && answerFrame(radio, kind, now);
   if (!answered)
     radio->framesDropped++;
@@ -432,7 +442,9 @@ static void startFlood(EmulatedRadio* radio, int64_t now) {
 
 void simFeed(EmulatedRadio* radio, uint8_t byte, int64_t nowMicros) {
   radio->bytesReceived++;
-  if (radio->flood) startFlood(radio, nowMicros);
+  // A flood after N frames begins with the next frame: the PC's ACK that closes frame N belongs to it.
+  const bool closingAck = radio->frameLength == 0 && radio->awaiting != SIM_AWAIT_NONE && byte == SIM_ACK;
+  if (radio->flood && faultsBegun(radio) && !closingAck) startFlood(radio, nowMicros);
 
   bool gap = radio->frameGapMicros > 0 && nowMicros - radio->lastByteMicros > radio->frameGapMicros;
   radio->lastByteMicros = nowMicros;
@@ -479,8 +491,7 @@ static uint8_t nextJunk(EmulatedRadio* radio) {
 
 int simPoll(EmulatedRadio* radio, int64_t nowMicros, uint8_t* out, int max) {
   int n = 0;
-  if (radio->flood) {
-    if (radio->floodNextMicros < 0) return 0;
+  if (flooding(radio)) {
     // A reader that fell far behind finds the oldest junk already gone, as on a real line.
     int64_t oldest = nowMicros - (int64_t)SIM_FLOOD_BACKLOG * SIM_BYTE_MICROS;
     if (radio->floodNextMicros < oldest) radio->floodNextMicros = oldest;
@@ -501,7 +512,7 @@ int simPoll(EmulatedRadio* radio, int64_t nowMicros, uint8_t* out, int max) {
 }
 
 int64_t simNextDueMicros(const EmulatedRadio* radio) {
-  if (radio->flood) return radio->floodNextMicros;
+  if (flooding(radio)) return radio->floodNextMicros;
   if (radio->outCount == 0) return -1;
   return radio->outDue[radio->outHead];
 }

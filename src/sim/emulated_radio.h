@@ -118,7 +118,9 @@ struct EmulatedRadio {
   uint8_t badLevelReply;  // 1: battery and squelch values are answered with a wrong first byte (not 'b'/'G')
   int32_t dropWriteAddress;  // >= 0: a write of the block at this address is acknowledged but not stored
   int64_t writeDelayMicros;  // time before a block write's ACK (a slow memory); 0 at once
-  uint8_t flood;             // 1: from the first byte heard, junk at the wire rate instead of replies
+  uint8_t flood;  // 1: from the first byte heard (after faultAfterFrames), junk at the wire rate instead of
+                  // replies
+  int32_t faultAfterFrames;  // wrongEcho and flood begin once this many frames were answered (0: at once)
   int64_t floodNextMicros;   // due time of the next junk byte; -1 before the flood started
   uint32_t floodSeed;        // state of the junk generator
 

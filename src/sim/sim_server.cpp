@@ -35,6 +35,7 @@ void simDefaultServeOptions(SimServeOptions* options) {
   options->holdSlave = 1;
   options->stopFlag = nullptr;
   options->stopFd = -1;
+  options->pacePcBytes = 0;
 }
 
 int simOpenPty(int* masterFd, std::string* slavePath) {
@@ -148,6 +149,7 @@ struct ServeState {
   int64_t lastReceiveMicros;          // when the PC last sent a byte
   int64_t lastSaveTry;                // lastReceiveMicros at the last failed save (no retry until new bytes)
   bool seenOpen;                      // the slave side has been open at some point
+  int64_t lineFreeMicros;             // paced: when the last byte from the PC has reached the radio
 };
 
 static void saveIfChanged(EmulatedRadio* radio, const SimServeOptions* options, ServeState* state) {
@@ -178,14 +180,23 @@ static bool flushPending(int masterFd, ServeState* state) {
   return true;
 }
 
-// Read and feed what the PC sent. Returns 0, 1 on a hang-up, 2 on an error.
-static int receiveBytes(EmulatedRadio* radio, int masterFd, ServeState* state) {
+// Read and feed what the PC sent, paced as on a cable when asked. Returns 0, 1 on a hang-up, 2 on
+// an error.
+static int receiveBytes(EmulatedRadio* radio, int masterFd, const SimServeOptions* options,
+                        ServeState* state) {
   uint8_t buffer[256];
   for (;;) {
     ssize_t n = read(masterFd, buffer, sizeof buffer);
     if (n > 0) {
       int64_t now = simMonotonicMicros();
-      for (ssize_t i = 0; i < n; ++i) simFeed(radio, buffer[i], now);
+      for (ssize_t i = 0; i < n; ++i) {
+        int64_t heard = now;
+        if (options->pacePcBytes) {
+          heard = (state->lineFreeMicros > now ? state->lineFreeMicros : now) + SIM_BYTE_MICROS;
+          state->lineFreeMicros = heard;
+        }
+        simFeed(radio, buffer[i], heard);
+      }
       state->lastReceiveMicros = now;
       continue;
     }
@@ -218,6 +229,7 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
   state.lastReceiveMicros = simMonotonicMicros();
   state.lastSaveTry = -1;
   state.seenOpen = held >= 0;
+  state.lineFreeMicros = 0;
   bool waitingForOpen = false;
   int result = SIM_SERVE_STOPPED;
 
@@ -286,7 +298,7 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
       break;
     }
     int received = 0;
-    if (revents & (POLLIN | POLLHUP | POLLERR)) received = receiveBytes(radio, masterFd, &state);
+    if (revents & (POLLIN | POLLHUP | POLLERR)) received = receiveBytes(radio, masterFd, options, &state);
     if (received == 2) {
       result = SIM_SERVE_ERROR;
       break;

@@ -36,9 +36,12 @@ struct SimServeOptions {
                                           // the program's openings; serving then ends only on a stop
   const volatile sig_atomic_t* stopFlag;  // serving ends once this is non-zero; nullptr = none
   int stopFd;                             // serving ends once this descriptor is readable; -1 = none
+  uint8_t pacePcBytes;                    // 1: the PC's bytes reach the radio one after another, each
+                                          // after its 11 bits at 9600 baud, as on a cable
 };
 
-void simDefaultServeOptions(SimServeOptions* options);  // no saving, quiet 500 ms, slave held, no stop
+// No saving, quiet 500 ms, slave held, no stop, the PC's bytes heard as they are read.
+void simDefaultServeOptions(SimServeOptions* options);
 // Serve radio on masterFd until a stop or (without a held slave) until the other side closes the line.
 // Saves a changed memory when the line has been quiet, and once more before it returns.
 int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options);

@@ -1,33 +1,30 @@
-// Measures the time from starting the built zep71r on a pseudo-terminal of 80x25 to its first
-// frame (the title screen's text arriving), for three terminals: one that answers no query, one
-// that answers the device attributes only (as xterm does), and one that answers as a kitty
-// terminal; each figure is the median of the runs. For the silent terminal the time until the
-// note of the lone-Alt substitute arrives is shown too: it can only be drawn once the wait for
-// the keyboard query's answer has ended.
-// Target: the first frame in under 20 ms with the silent terminal.
+// The time from starting the built program to its first frame (the title screen's "Press any key
+// to start." arriving on the terminal), on a pseudo-terminal of 80x25 that answers the start-up
+// keyboard-protocol query as kitty does, as xterm does (the device attributes only), or never.
+// The time until the title's note of the lone-Alt substitute ("F12 = Alt") arrives is shown too:
+// it is drawn once the answer (or the end of the wait for it) says no lone Alt can be reported, so
+// it comes after the answer of xterm, at the end of the wait on the silent terminal, and never on
+// kitty. Each figure is the median of the starts, in one directory whose data tree a first start
+// made.
+// Goal: the first frame in under 20 ms with a terminal that never answers.
 //
-// Usage: bench_first_frame ABSOLUTE-PATH-OF-zep71r [runs]
-#include <sys/select.h>
-#include <unistd.h>
+// Usage: bench_first_frame ABSOLUTE-PATH-OF-zep71r [STARTS]
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "pty_program.h"
 
 namespace {
-struct Terminal {
-  const char* what;
-  const char* answer;  // written once the device attributes query has come; nullptr: none
-};
-
-struct Times {
-  double firstFrame;  // milliseconds to the title's text
-  double note;        // milliseconds to the lone-Alt note; -1 when it did not come
+struct StartTimes {
+  double firstFrame;  // milliseconds to the title screen; -1 when it did not come
+  double note;        // milliseconds to the F12 note; -1 when it did not come within a second
 };
 }  // namespace
 
@@ -35,37 +32,19 @@ static double millisSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One start: reads what the program sends, answers the query as the terminal would, and notes
-// when the title and the note arrive (the note is waited for at most a second).
-static bool timeOneStart(const char* program, const Terminal& terminal, Times* times) {
+static StartTimes oneStart(const char* program, const std::string& dir, TerminalAnswer answer) {
   PtyProgram p;
-  auto start = std::chrono::steady_clock::now();
-  if (!startPtyProgram(&p, program, "xterm-256color", nullptr)) return false;
-  bool answered = false;
-  times->firstFrame = -1;
-  times->note = -1;
-  while (millisSince(start) < 5000) {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(p.master, &set);
-    timeval tv{0, 2000};
-    if (select(p.master + 1, &set, nullptr, nullptr, &tv) > 0) {
-      char buffer[8192];
-      ssize_t n = read(p.master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      p.seen.append(buffer, static_cast<size_t>(n));
-    }
-    if (!answered && terminal.answer != nullptr && p.seen.find("\x1b[c") != std::string::npos) {
-      sendInput(&p, terminal.answer);
-      answered = true;
-    }
-    if (times->firstFrame < 0 && p.seen.find("HALVERN") != std::string::npos)
-      times->firstFrame = millisSince(start);
-    if (times->note < 0 && p.seen.find("F12 = Alt") != std::string::npos) times->note = millisSince(start);
-    if (times->firstFrame >= 0 && (times->note >= 0 || millisSince(start) > times->firstFrame + 1000)) break;
+  p.dir = dir;
+  StartTimes times{-1, -1};
+  const auto start = std::chrono::steady_clock::now();
+  if (startPtyProgram(&p, program, "xterm-256color", nullptr) && answerTerminalQuery(&p, answer, 5) &&
+      waitForOutput(&p, "Press any key to start.", 5)) {
+    times.firstFrame = millisSince(start);
+    if (waitForOutput(&p, "F12 = Alt", 1)) times.note = millisSince(start);
   }
+  p.dir.clear();  // kept for the next start
   stopPtyProgram(&p);
-  return times->firstFrame >= 0;
+  return times;
 }
 
 static double median(std::vector<double> values) {
@@ -75,33 +54,44 @@ static double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s ABSOLUTE-PATH-OF-zep71r [runs]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ABSOLUTE-PATH-OF-zep71r [STARTS]\n", argv[0]);
     return 2;
   }
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
-  const Terminal terminals[] = {
-      {"answers no query", nullptr},
-      {"answers as xterm (device attributes)", "\x1b[?62;22c"},
-      {"answers as kitty", "\x1b[?0u\x1b[?62;22c"},
-  };
-  std::printf(
-      "time to the first frame, median of %d starts (target: under 20 ms with the silent terminal):\n", runs);
-  for (const Terminal& terminal : terminals) {
+  const int starts = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 7;
+  char made[] = "/tmp/zep71r-bench-XXXXXX";
+  if (!mkdtemp(made)) return 1;
+  const std::string dir = made;
+  oneStart(argv[1], dir, TERMINAL_XTERM);  // the first start makes the data tree and copies the help file
+  const struct {
+    TerminalAnswer answer;
+    const char* name;
+    const char* figure;
+  } kinds[] = {{TERMINAL_KITTY, "a terminal that answers as kitty does", "kitty"},
+               {TERMINAL_XTERM, "a terminal that answers as xterm does", "xterm"},
+               {TERMINAL_SILENT, "a terminal that never answers", "silent"}};
+  std::printf("time to the first frame, median of %d starts (goal: under 20 ms with the silent terminal):\n",
+              starts);
+  int failed = 0;
+  for (const auto& kind : kinds) {
     std::vector<double> frames, notes;
-    for (int i = 0; i < runs; ++i) {
-      Times t;
-      if (!timeOneStart(argv[1], terminal, &t)) {
-        std::fprintf(stderr, "the title screen did not appear (%s)\n", terminal.what);
-        return 1;
+    for (int i = 0; i < starts; ++i) {
+      const StartTimes t = oneStart(argv[1], dir, kind.answer);
+      if (t.firstFrame < 0) {
+        std::fprintf(stderr, "the title screen did not appear (%s)\n", kind.name);
+        ++failed;
+        continue;
       }
       frames.push_back(t.firstFrame);
       if (t.note >= 0) notes.push_back(t.note);
     }
-    std::printf("  %-38s first frame %6.1f ms", terminal.what, median(frames));
+    std::printf("  %-38s first frame %6.1f ms", kind.name, median(frames));
     if (notes.empty())
       std::printf(", no F12 note\n");
     else
-      std::printf(", F12 note at %6.1f ms (%zu of %d starts)\n", median(notes), notes.size(), runs);
+      std::printf(", F12 note at %6.1f ms (%zu of %zu starts)\n", median(notes), notes.size(), frames.size());
+    printFigure((std::string("first_frame_ms_") + kind.figure).c_str(), median(frames));
+    if (!notes.empty()) printFigure((std::string("f12_note_ms_") + kind.figure).c_str(), median(notes));
   }
-  return 0;
+  std::filesystem::remove_all(dir);
+  return failed == 0 ? 0 : 1;
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
+
 #ifndef ZEP_PROGRAM
 #define ZEP_PROGRAM "zep71r"
 #endif
@@ -121,16 +123,19 @@ int main(int argc, char** argv) {
                 RADIOS, RUNS);
     struct Verb {
       const char* what;
+      const char* figure;  // fleet_FIGURE_ratio
       std::vector<std::string> head;
     };
-    const std::vector<Verb> verbs = {{"read", {"read", "-o", dir}},
-                                     {"write --verify", {"write", file, "--verify"}}};
+    const std::vector<Verb> verbs = {{"read", "read", {"read", "-o", dir}},
+                                     {"write --verify", "write_verify", {"write", file, "--verify"}}};
     for (const Verb& verb : verbs) {
       double one = timeVerb(program, verb.head, radios, 1);
       double eight = timeVerb(program, verb.head, radios, RADIOS);
-      if (one > 0 && eight > 0)
+      if (one > 0 && eight > 0) {
         std::printf("  %-15s one radio %.3f s, eight radios %.3f s: ratio %.3f (goal: at most 1.2)\n",
                     verb.what, one, eight, eight / one);
+        printFigure((std::string("fleet_") + verb.figure + "_ratio").c_str(), eight / one);
+      }
     }
   } else {
     std::fprintf(stderr, "bench_fleet: the radio simulators did not start\n");

@@ -19,7 +19,17 @@
 // and tcp://, each as a ratio to the read on the pseudo-terminal directly (goal: at most 1.05).
 // Every figure is the median of READ_RUNS reads.
 //
+// With --program, only the built program is measured, end to end: zep71r on a pseudo-terminal of
+// its own (xterm-256color) reads and writes the emulated radio served on another, paced at 9600
+// baud both ways (the PC's bytes reach the radio after their wire time too). The time runs from the
+// key that answers the question to the "Done" box arriving on the terminal, and is set beside the
+// wire time of the frames and beside the floor the design allows: the two timer ticks the port's
+// opening waits, the frames, and the three ticks of the beep before "Done" (each first wait ending
+// at the next tick boundary, so the floor is computed from the tick phase of the key). Goal: within
+// 2% of the floor. The program's peak resident memory (VmHWM) after the transfers is given too.
+//
 // Usage: bench_radio_transfer
+//        bench_radio_transfer --program ABSOLUTE-PATH-OF-zep71r
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -40,12 +50,14 @@
 #include <vector>
 
 #include "app/program.h"
+#include "bench_figures.h"
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"
 #include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
+#include "pty_program.h"
 #include "radio/transfer.h"
 #include "realtime_console.h"
 #include "sim/demo_radio.h"
@@ -53,10 +65,14 @@
 #include "sim/sim_server.h"
 #include "sim_serial.h"
 
-static constexpr double BYTE_SECONDS = 11.0 / 9600.0;
 static constexpr int IDENTIFICATION_BYTES = 1 + 8 + 1 + 1;
 static constexpr int READ_BYTES = IDENTIFICATION_BYTES + 128 * (4 + 4 + 8 + 1 + 1);
 static constexpr int WRITE_BYTES = IDENTIFICATION_BYTES + 123 * (12 + 1);
+
+// The time `bytes` take on the wire at the emulated radio's rate.
+static double wireSeconds(int bytes) {
+  return bytes * SIM_BYTE_MICROS / 1e6;
+}
 
 // --- the line, timed: first byte sent, last byte taken ---
 
@@ -87,21 +103,23 @@ struct Figures {
   double floor;   // the least the whole command can take: wire time and the ticks it must wait
 };
 
-// The clock time (microseconds) at which the first tick after `micros` begins.
+// The clock time (microseconds) at which the first tick after `micros` begins. Ticks are counted as
+// the program counts them: whole milliseconds of the monotonic clock at 18.2065 Hz.
 static int64_t nextTickMicros(int64_t micros) {
   return static_cast<int64_t>(tickStartMillis(tickIndexAt(static_cast<uint64_t>(micros / 1000)) + 1)) * 1000;
 }
 
-// From the answered question: the port's preparation waits for the next tick and its opening for
-// one more; then the frames take their wire time; the beep waits for the next tick and two more.
-static double floorSeconds(int64_t answered, double wireSeconds) {
+// The moment a command would end if the program added nothing to what it must wait for, from the
+// key that answers its question: the port's preparation waits for the next tick and its opening
+// for one more; then the frames take their wire time; the beep waits for the next tick and two
+// more before the "Done" box is drawn.
+static int64_t floorEndMicros(int64_t answered, int bytes) {
   int64_t opened = nextTickMicros(nextTickMicros(answered));
-  int64_t framesDone = opened + static_cast<int64_t>(wireSeconds * 1e6);
-  int64_t done = nextTickMicros(nextTickMicros(nextTickMicros(framesDone)));
-  return (done - answered) / 1e6;
+  int64_t framesDone = opened + bytes * SIM_BYTE_MICROS;
+  return nextTickMicros(nextTickMicros(nextTickMicros(framesDone)));
 }
 
-static Figures runCommand(int16_t kind, double wireSeconds) {
+static Figures runCommand(int16_t kind, int bytes) {
   firstSend = lastTaken = 0;
   realTimeConsole.keyWaitCount = 0;
   if (readWriteCommand(kind) != 0 || realTimeConsole.keyWaitCount < 2) {
@@ -110,27 +128,33 @@ static Figures runCommand(int16_t kind, double wireSeconds) {
   }
   const int64_t answered = realTimeConsole.keyWaitMicros[0];
   return Figures{(lastTaken - firstSend) / 1e6, (realTimeConsole.keyWaitMicros[1] - answered) / 1e6,
-                 floorSeconds(answered, wireSeconds)};
+                 (floorEndMicros(answered, bytes) - answered) / 1e6};
 }
 
 static constexpr int COMMAND_RUNS = 5;
 
 // The median run of COMMAND_RUNS by the whole command's ratio to its floor.
-static Figures medianCommand(int16_t kind, double wireSeconds) {
+static Figures medianCommand(int16_t kind, int bytes) {
   std::vector<Figures> runs;
-  for (int i = 0; i < COMMAND_RUNS; ++i) runs.push_back(runCommand(kind, wireSeconds));
+  for (int i = 0; i < COMMAND_RUNS; ++i) runs.push_back(runCommand(kind, bytes));
   std::sort(runs.begin(), runs.end(),
             [](const Figures& a, const Figures& b) { return a.whole / a.floor < b.whole / b.floor; });
   return runs[COMMAND_RUNS / 2];
 }
 
-// The floor is shown where the program's bytes take their wire time too (in process).
-static void report(const char* what, int bytes, const Figures& f, bool withFloor) {
-  double wire = bytes * BYTE_SECONDS;
+// The floor is shown where the program's bytes take their wire time too (in process), with the
+// figures FIGURE_frames_seconds, _seconds (the whole command), _floor_seconds and _wire_seconds.
+static void report(const char* what, int bytes, const Figures& f, const char* figure) {
+  double wire = wireSeconds(bytes);
   std::printf("  %-6s %4d bytes, wire %.3f s: frames %.3f s, ratio %.3f   (whole command %.3f s, %.3f", what,
               bytes, wire, f.frames, f.frames / wire, f.whole, f.whole / wire);
-  if (withFloor) std::printf("; floor %.3f s, ratio %.3f", f.floor, f.whole / f.floor);
+  if (figure) std::printf("; floor %.3f s, ratio %.3f", f.floor, f.whole / f.floor);
   std::printf(")\n");
+  if (!figure) return;
+  printFigure((std::string(figure) + "_frames_seconds").c_str(), f.frames);
+  printFigure((std::string(figure) + "_seconds").c_str(), f.whole);
+  printFigure((std::string(figure) + "_floor_seconds").c_str(), f.floor);
+  printFigure((std::string(figure) + "_wire_seconds").c_str(), wire);
 }
 
 static void benchInProcess() {
@@ -146,8 +170,8 @@ static void benchInProcess() {
       "in process, both directions paced at 9600 baud, median of %d (targets: frames at most 1.10 of the\n"
       "wire time, the whole command at most 1.02 of its floor):\n",
       COMMAND_RUNS);
-  report("read", READ_BYTES, medianCommand(TRANSFER_READ, READ_BYTES * BYTE_SECONDS), true);
-  report("write", WRITE_BYTES, medianCommand(TRANSFER_WRITE, WRITE_BYTES * BYTE_SECONDS), true);
+  report("read", READ_BYTES, medianCommand(TRANSFER_READ, READ_BYTES), "inprocess_read");
+  report("write", WRITE_BYTES, medianCommand(TRANSFER_WRITE, WRITE_BYTES), "inprocess_write");
 }
 
 static constexpr int READ_RUNS = 5;
@@ -156,7 +180,7 @@ static constexpr int READ_RUNS = 5;
 static Figures medianRead() {
   std::vector<double> frames, whole;
   for (int i = 0; i < READ_RUNS; ++i) {
-    Figures f = runCommand(TRANSFER_READ, READ_BYTES * BYTE_SECONDS);
+    Figures f = runCommand(TRANSFER_READ, READ_BYTES);
     frames.push_back(f.frames);
     whole.push_back(f.whole);
   }
@@ -256,14 +280,15 @@ static void benchSer2net(const std::string& device, const Figures& direct) {
   }
   struct Variant {
     const char* what;
+    const char* figure;  // ser2net_FIGURE_ratio
     const char* scheme;
     const char* accepter;
     bool charDelay;
   };
   const Variant variants[] = {
-      {"rfc2217://, ser2net's defaults", "rfc2217", "telnet(rfc2217),tcp", true},
-      {"rfc2217://, chardelay: false", "rfc2217", "telnet(rfc2217),tcp", false},
-      {"tcp://, chardelay: false", "tcp", "tcp", false},
+      {"rfc2217://, ser2net's defaults", "rfc2217", "rfc2217", "telnet(rfc2217),tcp", true},
+      {"rfc2217://, chardelay: false", "rfc2217_nodelay", "rfc2217", "telnet(rfc2217),tcp", false},
+      {"tcp://, chardelay: false", "tcp", "tcp", "tcp", false},
   };
   std::printf(
       "ser2net on 127.0.0.1 serving the same pseudo-terminal, read (median of %d) as a ratio to the\n"
@@ -280,6 +305,7 @@ static void benchSer2net(const std::string& device, const Figures& direct) {
     Figures f = medianRead();
     std::printf("  %-32s frames %.3f s, ratio %.3f   (whole command %.3f s, %.3f)\n", v.what, f.frames,
                 f.frames / direct.frames, f.whole, f.whole / direct.whole);
+    printFigure((std::string("ser2net_") + v.figure + "_ratio").c_str(), f.frames / direct.frames);
     stopSer2net(&server);
   }
 }
@@ -312,15 +338,131 @@ static void benchPseudoTerminal() {
   useHostSerialDevice();
   timeTheLine();
   std::printf("host driver on a pseudo-terminal, the radio's replies paced:\n");
-  report("read", READ_BYTES, runCommand(TRANSFER_READ, READ_BYTES * BYTE_SECONDS), false);
-  report("write", WRITE_BYTES, runCommand(TRANSFER_WRITE, WRITE_BYTES * BYTE_SECONDS), false);
+  report("read", READ_BYTES, runCommand(TRANSFER_READ, READ_BYTES), nullptr);
+  report("write", WRITE_BYTES, runCommand(TRANSFER_WRITE, WRITE_BYTES), nullptr);
   Figures direct = medianRead();
   benchSer2net(slave, direct);
   close(stop[1]);
   waitpid(child, nullptr, 0);
 }
 
-int main() {
+// --- the built program, end to end ---
+
+static constexpr int PROGRAM_RUNS = 3;
+
+struct ProgramRun {
+  double seconds;  // from the answering key to the "Done" box on the terminal
+  double floor;    // the floor for that key
+};
+
+// One Read (letter r) or Write (w) of the Program menu; false when a screen did not come.
+static bool programCommand(PtyProgram* p, const char* letter, const char* question, const char* done,
+                           int bytes, ProgramRun* run) {
+  sendInput(p, "\x1b[24~");  // F12: the menus, on the one last opened
+  if (!waitForScreen(p, "Enter:Select", 10)) return false;
+  for (int moves = 0; !waitForScreen(p, "Test mode", 1); ++moves) {
+    if (moves == 6) return false;
+    sendInput(p, "\x1b[C");  // the next menu, until the Program menu is open
+  }
+  sendInput(p, letter);
+  if (!waitForScreen(p, question, 10)) return false;
+  takeOutput(p);
+  p->seen.clear();
+  const int64_t key = realTimeMicros();
+  sendInput(p, "\r");
+  if (!waitForOutput(p, done, 30)) return false;
+  const int64_t end = realTimeMicros();
+  run->seconds = (end - key) / 1e6;
+  run->floor = (floorEndMicros(key, bytes) - key) / 1e6;
+  sendInput(p, " ");  // closes "Done"
+  return waitForScreen(p, "Alt:Menu", 10);
+}
+
+static long peakResidentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+static void reportProgram(const char* what, const char* figure, int bytes, std::vector<ProgramRun> runs) {
+  std::sort(runs.begin(), runs.end(), [](const ProgramRun& a, const ProgramRun& b) {
+    return a.seconds / a.floor < b.seconds / b.floor;
+  });
+  const ProgramRun& median = runs[runs.size() / 2];
+  const double wire = wireSeconds(bytes);
+  std::printf(
+      "  %-6s %4d bytes, wire %.3f s, floor %.3f s: %.3f s, %.3f x wire, %.4f x floor (median of %zu)\n",
+      what, bytes, wire, median.floor, median.seconds, median.seconds / wire, median.seconds / median.floor,
+      runs.size());
+  printFigure((std::string(figure) + "_seconds").c_str(), median.seconds);
+  printFigure((std::string(figure) + "_floor_seconds").c_str(), median.floor);
+  printFigure((std::string(figure) + "_wire_seconds").c_str(), wire);
+}
+
+static int benchProgram(const char* zep71r) {
+  static EmulatedRadio radio;
+  uint8_t memory[SIM_MEMORY_SIZE];
+  simBuildDemoMemory(memory);
+  simInitRadioWithMemory(&radio, memory);
+  radio.paced = 1;
+  int master;
+  std::string slave;
+  int stop[2];
+  if (simOpenPty(&master, &slave) != 0 || pipe(stop) != 0) {
+    std::fprintf(stderr, "bench_radio_transfer: no pseudo-terminal for the radio\n");
+    return 1;
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    close(stop[1]);
+    SimServeOptions options;
+    simDefaultServeOptions(&options);
+    options.stopFd = stop[0];
+    options.pacePcBytes = 1;
+    simServe(&radio, master, &options);
+    _exit(0);
+  }
+  close(stop[0]);
+  close(master);
+
+  PtyProgram p;
+  std::vector<ProgramRun> reads, writes;
+  bool ok = startPtyProgram(&p, zep71r, "xterm-256color", "/bin/true", {"--com1", slave}) &&
+            answerTerminalQuery(&p, TERMINAL_XTERM, 10) && waitForOutput(&p, "Press any key to start.", 10);
+  if (ok) {
+    sendInput(&p, "\r");
+    ok = waitForOutput(&p, "Alt:Menu", 10);
+  }
+  for (int i = 0; ok && i < PROGRAM_RUNS; ++i) {
+    ProgramRun run;
+    ok = programCommand(&p, "r", "Read data from the radio.", "Done reading the radio data.", READ_BYTES,
+                        &run);
+    if (ok) reads.push_back(run);
+    ok = ok &&
+         programCommand(&p, "w", "Write data to the radio.", "Done writing the PC data.", WRITE_BYTES, &run);
+    if (ok) writes.push_back(run);
+  }
+  const long peak = p.pid > 0 ? peakResidentKb(p.pid) : -1;
+  stopPtyProgram(&p);
+  close(stop[1]);
+  waitpid(child, nullptr, 0);
+  if (!ok) {
+    std::fprintf(stderr, "bench_radio_transfer: the program did not read and write the radio\n");
+    return 1;
+  }
+  std::printf(
+      "the built program on a terminal, the radio paced at 9600 baud both ways (goal: within 2%% of the "
+      "floor):\n");
+  reportProgram("read", "program_read", READ_BYTES, reads);
+  reportProgram("write", "program_write", WRITE_BYTES, writes);
+  std::printf("  peak resident memory after the transfers: %ld kB (VmHWM)\n", peak);
+  printFigure("transfer_peak_rss_kb", static_cast<double>(peak));
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--program") == 0) return benchProgram(argv[2]);
   startRealTimeProgram();
   benchInProcess();
   benchPseudoTerminal();

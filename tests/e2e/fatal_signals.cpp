@@ -2,7 +2,9 @@
 // radio line on a pseudo-terminal that nobody answers: SIGTERM, SIGINT, SIGHUP (the terminal
 // closed) and SIGQUIT each end the program by that signal, with the terminal's modes and the radio
 // line's settings given back and our exclusive flag cleared; all but SIGQUIT write ZEP71R.BK as a
-// normal exit does, and a write that fails with no terminal left neither shows nor waits.
+// normal exit does, and a write that fails with no terminal left neither shows nor waits. Then on a
+// terminal that answers the keyboard-protocol query as kitty does, each of the four signals pops
+// the keyboard flags the program pushed, before the main screen comes back.
 // Usage: e2e_fatal_signals ABSOLUTE-PATH-OF-zep71r
 #include <fcntl.h>
 #include <poll.h>
@@ -80,7 +82,7 @@ bool lineInUse(const Line& line, int seconds) {
 
 bool waitForEnd(PtyProgram* program, int seconds, int* status) {
   for (int i = 0; i < seconds * 10; ++i) {
-    if (program->master >= 0) drainOutput(program, 0);
+    if (program->master >= 0) takeOutput(program);
     if (waitpid(program->pid, status, WNOHANG) == program->pid) return true;
     usleep(100000);
   }
@@ -167,6 +169,37 @@ void runCase(const char* zep71r, const Case& c) {
   close(line.master);
 }
 
+// On a kitty terminal: the flags pushed when the answer came are popped on the signal, on the
+// alternate screen still, and the modes come back.
+void runKittyCase(const char* zep71r, const char* name, int sig) {
+  std::printf("--- %s on a kitty terminal\n", name);
+  PtyProgram program;
+  check(startPtyProgram(&program, zep71r, "xterm-kitty", "/bin/true"), "the program starts");
+  check(answerTerminalQuery(&program, TERMINAL_KITTY, 15), "the keyboard-protocol query is answered");
+  check(waitForOutput(&program, "HALVERN", 15), "the title screen");
+  // The first frame does not wait for the answer: the flags are pushed once the program has read it.
+  check(waitForOutput(&program, "\x1b[>27u", 15), "the keyboard flags are pushed once the answer is read");
+  sendInput(&program, "\r");
+  check(waitForOutput(&program, "Receive", 15), "the main screen");
+  check(program.seen.find("F12 = Alt") == std::string::npos, "no lone-Alt substitute is named");
+  takeOutput(&program);
+  const size_t before = program.seen.size();
+  kill(program.pid, sig);
+  int status = 0;
+  const bool ended = waitForEnd(&program, 15, &status);
+  check(ended && WIFSIGNALED(status) && WTERMSIG(status) == sig, "the program ended by the signal");
+  if (ended) program.pid = -1;
+  takeOutput(&program);
+  const size_t popped = program.seen.find("\x1b[<u", before);
+  const size_t mainScreen = program.seen.find("\x1b[?1049l", before);
+  check(popped != std::string::npos && mainScreen != std::string::npos && popped < mainScreen,
+        "the keyboard flags are popped before the main screen comes back");
+  termios modes;
+  tcgetattr(program.master, &modes);
+  check((modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO), "the terminal's modes are given back");
+  stopPtyProgram(&program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +214,11 @@ int main(int argc, char** argv) {
       {"SIGQUIT", SIGQUIT, false, false, false},
   };
   for (const Case& c : cases) runCase(argv[1], c);
+  const struct {
+    const char* name;
+    int signal;
+  } kittyCases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGQUIT", SIGQUIT}};
+  for (const auto& c : kittyCases) runKittyCase(argv[1], c.name, c.signal);
   std::printf("%d failed\n", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // Fuzz target for loading a data file: the input is the file, written into the data directory of a
 // temporary drive A: and loaded with loadDataFile on the headless console. Each refusal's error box
 // waits for a key, so Enter keys are scripted before every load. Whatever the bytes, the load
-// must decide as the file's signature and model say, and it must leave either the file's image
-// (0xFF where the file ends early) or everything as it was.
+// must decide as the file's size, signature and model say, and it must leave either the file's
+// image or everything as it was.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -60,7 +60,8 @@ static void startOnce() {
   for (int i = 0; i < IMAGE_SIZE; ++i) before.bytes[i] = static_cast<uint8_t>((i * 7 + 200) % 250);
 }
 
-// The image a load must give: the file's bytes after the header, 0xFF where it ends early.
+// The image a load must give: the file's bytes after the header (0xFF where a short file ends,
+// though such a file is refused).
 static void expectedImage(const uint8_t* data, size_t size, uint8_t* image) {
   std::memset(image, 0xFF, IMAGE_SIZE);
   if (size > static_cast<size_t>(DATA_FILE_HEADER_SIZE)) {
@@ -69,10 +70,10 @@ static void expectedImage(const uint8_t* data, size_t size, uint8_t* image) {
   }
 }
 
-// True when the file is not one this program may load: another signature, or the model code
-// 4052P on a refused band.
+// True when the file is not one this program may load: shorter than a data file, another
+// signature, or the model code 4052P on a refused band.
 static bool refused(const uint8_t* data, size_t size, const uint8_t* image) {
-  if (size < DATA_FILE_SIGNATURE_SIZE) return true;
+  if (size < static_cast<size_t>(DATA_FILE_SIZE)) return true;
   if (std::memcmp(data, DATA_FILE_SIGNATURE, DATA_FILE_SIGNATURE_SIZE) != 0) return true;
   const uint8_t band = image[BAND_BYTE_OFFSET];
   return std::memcmp(image + MODEL_CODE_OFFSET, "4052P", MODEL_CODE_LENGTH) == 0 &&

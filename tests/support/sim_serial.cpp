@@ -15,13 +15,18 @@ SimSerialLine simLine;
 static const char* openedPath = "";
 static int arrivalFd = -1;  // on the host's clock: readable when the radio's next byte is due
 
-// The arrival descriptor set to the radio's next byte (disarmed when none is due); setting it also
-// takes back a readiness that was already reported.
+// The cable is cut: what the radio sends is lost on the way, and so is what the PC sends.
+static bool lineCut() {
+  return simLine.cutAfterBytes >= 0 && simLine.delivered >= static_cast<uint32_t>(simLine.cutAfterBytes);
+}
+
+// The arrival descriptor set to the radio's next byte (disarmed when none is due or the cable is
+// cut); setting it also takes back a readiness that was already reported.
 static void armArrival() {
   if (arrivalFd < 0) return;
   itimerspec when{};
   int64_t due = simNextDueMicros(simLine.radio);
-  if (due >= 0) {
+  if (due >= 0 && !lineCut()) {
     if (due < 1) due = 1;  // zero would disarm it
     when.it_value.tv_sec = static_cast<time_t>(due / 1000000);
     when.it_value.tv_nsec = static_cast<long>(due % 1000000) * 1000;
@@ -59,6 +64,9 @@ static int16_t lineOpen(const char* path) {
 static int16_t lineRead(uint8_t* buffer, int16_t max) {
   if (!simLine.isOpen || simLine.gone) return SERIAL_GONE;
   int limit = max;
+  if (lineCut()) return 0;
+  if (simLine.cutAfterBytes >= 0 && simLine.cutAfterBytes - static_cast<int64_t>(simLine.delivered) < limit)
+    limit = static_cast<int>(simLine.cutAfterBytes - static_cast<int64_t>(simLine.delivered));
   if (simLine.unplugAfterBytes >= 0) {
     int64_t left = static_cast<int64_t>(simLine.unplugAfterBytes) - simLine.delivered;
     if (left <= 0) {
@@ -77,6 +85,7 @@ static int16_t lineWrite(const uint8_t* bytes, int16_t count) {
   if (!simLine.isOpen || simLine.gone) return SERIAL_GONE;
   for (int16_t i = 0; i < count; ++i) {
     if (simLine.onSend) simLine.onSend(bytes[i]);
+    if (lineCut()) continue;
     int64_t now = simLineMicros();
     int64_t arrival = now;
     if (simLine.wirePaced) {
@@ -112,7 +121,7 @@ static int lineWatchFd() {
 }
 
 static uint64_t lineNextInput() {
-  if (!simLine.isOpen || simLine.gone) return 0;
+  if (!simLine.isOpen || simLine.gone || lineCut()) return 0;
   int64_t due = simNextDueMicros(simLine.radio);
   if (due < 0) return 0;
   return static_cast<uint64_t>((due + 999) / 1000);
@@ -122,6 +131,7 @@ void installSimSerial(EmulatedRadio* radio) {
   std::memset(&simLine, 0, sizeof simLine);
   simLine.radio = radio;
   simLine.unplugAfterBytes = -1;
+  simLine.cutAfterBytes = -1;
   serialDeviceOps = SerialDeviceOps{lineOpen,  lineRead,   lineWrite,   lineSetLines,
                                     lineClose, lineIsOpen, lineWatchFd, lineNextInput};
 }

@@ -3,7 +3,8 @@
 // (the virtual clock of the headless console, or the host's). On the host's clock the line has a
 // descriptor, as a device has, that becomes readable the moment the radio's next byte is due, so
 // a wait for a reply ends then and not at the next whole millisecond. Faults of the line itself (a
-// missing device, a device that vanishes mid-transfer) are switches here; the radio's own are its own.
+// missing device, a device that vanishes mid-transfer, a cable cut mid-frame) are switches here; the
+// radio's own are its own.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +17,8 @@ struct SimSerialLine {
   uint8_t wirePaced;         // 1: a byte the PC sends reaches the radio after its 11 bits at 9600 baud
   uint8_t missing;           // 1: there is no device (the open fails as for an unplugged adapter)
   int32_t unplugAfterBytes;  // >= 0: the device vanishes once the radio has delivered this many bytes
+  int32_t cutAfterBytes;     // >= 0: the cable is cut once the radio has delivered this many bytes: the
+                             // device stays, but nothing more passes either way
   uint8_t isOpen;            // the driver holds the device
   uint8_t gone;              // the device vanished
   uint8_t lines;             // SERIAL_LINE_* bits as last set

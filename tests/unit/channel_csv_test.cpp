@@ -244,6 +244,11 @@ TEST(ChannelCsv, RowsTheRadioCannotHoldAreRefusedWithTheirLineAndNothingIsStored
       {"1,,99.990000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2, "outside 100.0-550.0 MHz"},
       {"1,,550.006250,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2, "outside 100.0-550.0 MHz"},
       {"1,,460.000000,+,95.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2, "transmit frequency"},
+      // A shift of 20 digits (found by fuzzing: it overflowed the 10 Hz units).
+      {"1,,460.000000,-,99999999999999999999,,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2,
+       "Offset 99999999999999999999 MHz puts the transmit frequency outside"},
+      {"1,,460.000000,+,99999999999999999999,,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2,
+       "Offset 99999999999999999999 MHz puts the transmit frequency outside"},
       {"1,,160.000000,split,600.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2, "outside"},
       {"1,,160.000000,,0.000000,Tone,69.3,88.5,023,NN,023,Tone->Tone,FM\n", 2,
        "rToneFreq 69.3 is not a tone"},

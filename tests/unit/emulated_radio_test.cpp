@@ -428,6 +428,31 @@ TEST_F(EmulatedRadioTest, ADroppedWriteIsAcknowledgedButNotStoredAndASlowWriteAc
   EXPECT_EQ(memoryAt(0x1B0), data);
 }
 
+// A wrong echo and a flood that begin after N answered frames leave those frames as they were,
+// the reply of the last one included.
+TEST_F(EmulatedRadioTest, WrongEchoAndFloodCanBeginAfterSomeFrames) {
+  radio.wrongEcho = 1;
+  radio.faultAfterFrames = 2;
+  for (uint8_t block = 0; block < 3; ++block) {
+    Bytes reply = pc.exchange({'R', 0x00, (uint8_t)(8 * block), 0x08});
+    ASSERT_EQ(reply.size(), 12u);
+    EXPECT_EQ(reply[2] == 8 * block, block < 2) << int(block);
+    pc.exchange(ACK);
+  }
+
+  simInitRadio(&radio, P1504_ID);
+  radio.flood = 1;
+  radio.faultAfterFrames = 1;
+  pc.send({SIM_IDENTIFY});
+  EXPECT_EQ(pc.takeDue(pc.now), Bytes(P1504_ID, P1504_ID + 8));  // queued before the flood began
+  EXPECT_EQ(pc.exchange(ACK), ACK);
+  pc.send({'R', 0x00, 0x00, 0x08});
+  Bytes junk = pc.takeDue(pc.now + 20 * SIM_BYTE_MICROS);
+  EXPECT_EQ(junk.size(), 20u);
+  EXPECT_NE(junk[0], 'W');
+  EXPECT_EQ(radio.framesAnswered, 1u);
+}
+
 TEST_F(EmulatedRadioTest, ReportedIdentificationCanDifferFromTheModelBlock) {
   simSetReportedModel(&radio, "P2504");
   EXPECT_EQ(pc.exchange({SIM_IDENTIFY}), (Bytes{'P', '2', '5', '0', '4', 0x20, 0x41, 0x31}));

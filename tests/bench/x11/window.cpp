@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_figures.h"
 #include "x/window_screen.h"
 #include "x/x_session.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
       "window mapped after %.0f ms; first frame (the title screen readable) after %.0f ms "
       "(one reading of the screen, included, takes %.0f ms)\n",
       mapped, firstFrame, millisSince(readStart));
+  printFigure("window_first_frame_ms", firstFrame);
 
   runXdotool(&x, "windowfocus --sync " + std::to_string(window));
   runXdotool(&x, "key Return");
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
   std::printf(
       "idle CPU while waiting for a key: %.1f ms over %d s (%.3f%% of one core; target at most %.0f ms)\n",
       used, seconds, used / (10.0 * seconds), 1.0 * seconds);
+  printFigure("window_idle_cpu_ms_per_10s", used * 10.0 / seconds);
   kill(program, SIGTERM);
   waitpid(program, nullptr, 0);
   stopXSession(&x);

@@ -53,7 +53,10 @@ PTY=""
 # simulator's standard output: the device, then with --verbose a line per frame).
 start_sim() {
   local out="$E2E_DIR/sim.$RANDOM.out" waited=0
-  "$RADIOSIM" "$@" >"$out" 2>>"$E2E_DIR/sim.err" &
+  # The file exists before the simulator starts: the background job opens its own redirection, so
+  # reading it at once could otherwise find nothing there yet.
+  : >"$out"
+  "$RADIOSIM" "$@" >>"$out" 2>>"$E2E_DIR/sim.err" &
   SIM_PID=$!
   E2E_PIDS="${E2E_PIDS:-} $SIM_PID"
   # The device is the first line, complete with its newline.

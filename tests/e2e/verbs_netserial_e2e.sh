@@ -78,7 +78,7 @@ start_ser2net telnet "telnet(rfc2217),tcp"
 "$PROGRAM" read --port "rfc2217://127.0.0.1:$S2N_PORT" -o X.DAT >stopped.out 2>stopped.err </dev/null &
 READER=$!
 waited=0
-until grep -q ": read (128 blocks)" stopped.err; do
+until grep -q ": read (128 blocks)" stopped.err 2>/dev/null; do
   sleep 0.1
   waited=$((waited + 1))
   [ $waited -lt 100 ] || fail "the read did not begin: $(cat stopped.err)"

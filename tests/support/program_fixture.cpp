@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <vector>
 
 #include "app/entry_points.h"
 #include "app/program.h"
@@ -25,9 +27,14 @@ TestDrives makeTestDrives() {
   setDriveDirectory('A', d.a);
   setDriveDirectory('C', d.c);
   if (chdir(d.root.c_str()) != 0) std::abort();
-  static std::string toRemove;
-  toRemove = d.root;
-  std::atexit([] { std::filesystem::remove_all(toRemove); });
+  // Every tree made in this process goes at its exit (a test may make several).
+  static std::vector<std::string> toRemove;
+  if (toRemove.empty())
+    std::atexit([] {
+      std::error_code ignored;
+      for (const std::string& root : toRemove) std::filesystem::remove_all(root, ignored);
+    });
+  if (made) toRemove.push_back(d.root);
   return d;
 }
 

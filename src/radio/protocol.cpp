@@ -98,12 +98,14 @@ int16_t enterMaintenanceMode() {
   return result;
 }
 
-// The request of a block read or write: letter; address high, low; the length byte.
-static int16_t sendBlockRequest(uint8_t letter, uint16_t address, int16_t pacedLetter) {
-  if (sendOne(letter, pacedLetter) != 0) return 1;
-  const uint8_t where[2] = {static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF)};
-  if (sendBytes(where, 2, 0) != 0) return 1;
-  return sendOne(BLOCK_LENGTH, 0);
+constexpr int16_t BLOCK_REQUEST_LENGTH = 4;  // letter; address high, low; the length byte
+
+// The request of a block read or write into frame: letter; address high, low; the length byte.
+static void putBlockRequest(uint8_t letter, uint16_t address, uint8_t* frame) {
+  frame[0] = letter;
+  frame[1] = static_cast<uint8_t>(address >> 8);
+  frame[2] = static_cast<uint8_t>(address & 0xFF);
+  frame[3] = BLOCK_LENGTH;
 }
 
 // The rest of a read: the echoed header, the data, the PC's ACK and the radio's.
@@ -117,16 +119,21 @@ static int16_t receiveReadReply(uint16_t address, uint8_t* destination) {
   return expectAck();
 }
 
+// A block's request, and a write's data behind it, leave as one send: one write to the device.
 int16_t readBlock(uint16_t address, uint8_t* destination) {
   flushDosKeyboard();
-  if (sendBlockRequest(READ_REQUEST, address, 0) != 0) return 1;
+  uint8_t request[BLOCK_REQUEST_LENGTH];
+  putBlockRequest(READ_REQUEST, address, request);
+  if (sendBytes(request, BLOCK_REQUEST_LENGTH, 0) != 0) return 1;
   return receiveReadReply(address, destination);
 }
 
 int16_t writeBlock(uint16_t address, const uint8_t* source) {
   flushDosKeyboard();
-  if (sendBlockRequest(WRITE_REQUEST, address, 0) != 0) return 1;
-  if (sendBytes(source, BLOCK_LENGTH, 0) != 0) return 1;
+  uint8_t frame[BLOCK_REQUEST_LENGTH + BLOCK_LENGTH];
+  putBlockRequest(WRITE_REQUEST, address, frame);
+  for (int i = 0; i < BLOCK_LENGTH; ++i) frame[BLOCK_REQUEST_LENGTH + i] = source[i];
+  if (sendBytes(frame, sizeof frame, 0) != 0) return 1;
   return expectAck();
 }
 

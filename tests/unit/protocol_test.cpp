@@ -146,8 +146,9 @@ TEST(ProtocolFrames, ProgramKeywordIsPacedOneTickPerCharacter) {
   EXPECT_LE(peerSentAt[6] - peerSentAt[0], tickStartMillis(6) + 1);
 }
 
-// Each unpaced send of a frame reaches the device in one write; a paced send stays a byte a
-// tick; a line that takes only part of a write is handed the rest, in order.
+// Each unpaced send of a frame reaches the device in one write, a block's request with a write's
+// data behind it included; a paced send stays a byte a tick; a line that takes only part of a
+// write is handed the rest, in order.
 TEST(ProtocolFrames, AnUnpacedSendIsOneWriteAndAPacedOneAByteATick) {
   struct RunCase {
     const char* name;
@@ -164,8 +165,8 @@ TEST(ProtocolFrames, AnUnpacedSendIsOneWriteAndAPacedOneAByteATick) {
       {"read block",
        {{4, join({'W', 0x03, 0xD0, 0x08}, DATA), 0, 0}, {5, {ACK}, 0, 0}},
        [] { return readBlock(0x3D0, destination); },
-       {1, 2, 1, 1}},
-      {"write block", {{12, {ACK}, 0, 0}}, [] { return writeBlock(0x128, DATA.data()); }, {1, 2, 1, 8}},
+       {4, 1}},
+      {"write block", {{12, {ACK}, 0, 0}}, [] { return writeBlock(0x128, DATA.data()); }, {12}},
       {"maintenance", {{7, {ACK}, 0, 0}}, [] { return enterMaintenanceMode(); }, {7}},
       {"program, paced", {{7, {ACK}, 0, 0}}, [] { return enterProgramMode(); }, {1, 1, 1, 1, 1, 1, 1}},
       {"key reset, its letter paced",
@@ -186,7 +187,7 @@ TEST(ProtocolFrames, AnUnpacedSendIsOneWriteAndAPacedOneAByteATick) {
   peerAnswer(12, {ACK});
   EXPECT_EQ(writeBlock(0x128, DATA.data()), 0);
   EXPECT_EQ(peerSent, join({'W', 0x01, 0x28, 0x08}, DATA));
-  EXPECT_EQ(peerWriteRuns, (std::vector<size_t>{1, 2, 1, 5, 3}));
+  EXPECT_EQ(peerWriteRuns, (std::vector<size_t>{5, 5, 2}));
 }
 
 TEST(ProtocolFrames, ReadReplyFailsAtTheFirstWrongEchoAndReadsNoFurther) {

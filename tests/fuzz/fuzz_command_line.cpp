@@ -1,12 +1,14 @@
 // Fuzz target for the command line: the input, cut at NUL bytes into words, is the argument list
 // of the program and of a verb. parseCommandLine must accept it or say why, and every value it
-// keeps must be a word of the list or the part after "=" of one; the verbs' option reader must
-// step only over words that are there and give each option's value as it stands.
+// keeps must be a word of the list or the part after "=" of one; so must every value a verb's
+// command line keeps; the option reader they share must step only over words that are there and
+// give each option's value as it stands.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,30 +52,56 @@ static void checkProgramOptions(int argc, char** argv, const std::vector<std::st
   if (line.tolvik) check(isWordValue(words, "tolvik"), "the service items without their word");
 }
 
-// Every word through the verbs' option reader, as a verb's loop steps through its arguments.
-static void checkVerbOptions(int argc, char** argv) {
+// Every word through the option reader, as a verb's loop steps through its arguments: it steps
+// only over words that are there and gives each option's value as it stands.
+static void checkOptionReader(int argc, char** argv) {
   static const char* const names[] = {"-o", "--output", "--base", "--model", "--o"};
   for (int i = 1; i < argc; ++i) {
     for (const char* name : names) {
       int at = i;
+      const char* which = nullptr;
       std::string value = "unchanged";
-      const int taken = verbOptionValue(argc, argv, &at, name, &value);
+      const int16_t taken =
+          takeOptionValue(argc, argv, &at, std::span<const char* const>(&name, 1), &which, &value);
       const size_t n = std::strlen(name);
-      check(taken == VERB_OPTION_OTHER || taken == VERB_OPTION_TAKEN || taken == VERB_OPTION_MISSING,
-            "verbOptionValue gave a result it has not");
-      check(at == i || (taken == VERB_OPTION_TAKEN && at == i + 1), "the reader stepped where it may not");
+      check(taken == OPTION_OTHER || taken == OPTION_TAKEN || taken == OPTION_MISSING,
+            "takeOptionValue gave a result it has not");
+      check(at == i || (taken == OPTION_TAKEN && at == i + 1), "the reader stepped where it may not");
       check(at < argc, "the reader stepped past the last word");
-      if (taken == VERB_OPTION_OTHER) {
-        check(value == "unchanged", "a value for another option");
+      if (taken == OPTION_OTHER) {
+        check(value == "unchanged" && which == nullptr, "a value for another option");
         continue;
       }
+      check(which == name, "the option taken is not the one named");
       check(std::strncmp(argv[i], name, n) == 0, "an option taken for another name");
-      if (taken == VERB_OPTION_TAKEN) {
+      if (taken == OPTION_TAKEN) {
         check(!value.empty(), "an empty value taken");
         check(at == i + 1 ? value == argv[i + 1] : value == argv[i] + n + 1, "a value not as given");
+      } else {
+        check(value.empty(), "a missing value with a value");
       }
     }
   }
+}
+
+// The words as a verb's command line (the first word the verb): accepted or refused with a reason,
+// and every value kept as a word gave it. The ports are left out, and so are lines with a glob's
+// characters: a glob of --port is expanded over the file system.
+static void checkVerbLine(int argc, char** argv, const std::vector<std::string>& words) {
+  if (argc < 2) return;
+  for (const std::string& word : words)
+    if (word.find_first_of("*?[") != std::string::npos) return;
+  VerbOptions options;
+  const int16_t result = parseVerbOptions(argc - 1, argv + 1, &options);
+  check(result == 0 || result == 1, "parseVerbOptions gave a result it has not");
+  if (result == 1) {
+    check(!options.error.empty(), "a refused verb line without a reason");
+    return;
+  }
+  for (const std::string* value : {&options.output, &options.backupDirectory, &options.trace, &options.log,
+                                   &options.base, &options.model})
+    check(value->empty() || isWordValue(words, *value), "a verb's value that no word gave");
+  for (const std::string& file : options.files) check(isWordValue(words, file), "a file that no word gave");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
   checkProgramOptions(argc, argv.data(), words);
-  checkVerbOptions(argc, argv.data());
+  checkOptionReader(argc, argv.data());
+  checkVerbLine(argc, argv.data(), words);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -223,6 +224,9 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
     char name[128];
     if (ptsname_r(masterFd, name, sizeof name) == 0) held = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   }
+
+  // A paced byte leaves at its moment on the wire, not up to the kernel's default 50 us later.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
   ServeState state;
   state.pendingLength = 0;

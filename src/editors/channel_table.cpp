@@ -407,11 +407,14 @@ static bool isPageKey(int16_t key) {
 void channelTableLoop() {
   stripExtension(dataFileName);
   appendExtension(dataFileName);
-  if (tableResetRequested) {
+  // New data home the cursor; a model of fewer channels (a byte changed in the memory map) brings
+  // it back to the last channel there is.
+  const int16_t lastChannel = static_cast<int16_t>(channelCapacity() - 1);
+  if (tableResetRequested || currentRow > lastChannel) {
     saveScreen(TABLE_BUFFER);
     paintChannelNumber(TABLE_BUFFER, roleAttr[DISPLAY_BACK]);
     restoreScreen(TABLE_BUFFER);
-    windowRow = currentRow = 0;
+    windowRow = currentRow = tableResetRequested ? 0 : lastChannel;
     tableResetRequested = 0;
   }
   drawChannelRows(TABLE_BUFFER, static_cast<int16_t>(currentRow - windowRow));

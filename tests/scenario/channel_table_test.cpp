@@ -118,6 +118,26 @@ TEST(ChannelTable, CursorMovesWithinTheModelsChannels) {
   }
 }
 
+// A model of fewer channels under the cursor (a byte changed in the memory map) brings the cursor
+// and the number highlight back to the last channel there is.
+TEST(ChannelTable, CursorBeyondTheCapacityComesBackToTheLastChannel) {
+  startTableWithModel(MODEL_RV4470);
+  press(K_END);
+  pressAlt();
+  channelTableLoop();
+  ASSERT_EQ(currentRow, 15);
+  editImage.bytes[MODEL_CODE_OFFSET] = '4';  // 8051P becomes 4051P, as the map edits it: 4 channels
+  const int16_t capacity = channelCapacity();
+  ASSERT_EQ(capacity, 4);
+  press(K_UP);
+  pressAlt();
+  channelTableLoop();
+  EXPECT_EQ(currentRow, capacity - 2);  // from the last channel, one up
+  EXPECT_EQ(windowRow, capacity - 2);
+  EXPECT_TRUE(numberHighlighted(capacity - 2));
+  EXPECT_EQ(highlightedNumbers(), 1);
+}
+
 TEST(ChannelTable, ChannelsBeyondTheCapacityShowTheirDataWithoutANumber) {
   startTableWithModel(MODEL_RV4410);
   putTestChannel(2, "151");

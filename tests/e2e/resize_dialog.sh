@@ -3,7 +3,8 @@
 # large again, it shows the dialog over the screen as it was, colours and all, and the dialog
 # still answers its keys. The screens are compared as they look: every character with its colours,
 # every blank with its background (a blank that was erased and one that was written look the
-# same, though tmux keeps a foreground for the written one).
+# same, though tmux keeps a foreground for the written one); the clock's figures, which may move on
+# meanwhile, by their background alone.
 set -euo pipefail
 PROGRAM="$1"
 E2E_NAME=resize
@@ -33,6 +34,9 @@ screen_with_colours() {
           continue
         }
         c = substr(s, 1, 1); s = substr(s, 2)
+        # The clock on the bottom row of the frame moves on and its colon blinks: its figures, colon and
+        # blanks count only by their background.
+        if (NR == 24 && c ~ /[0-9: ]/) { out = out "#/" bg "|"; continue }
         out = out (c == " " ? " /" bg : c "/" fg "/" bg) "|"
       }
       print out

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "print_help/help_pages.h"
 
 static const int HELP_FILE_LIMIT = 64000;  // the reader's buffer
 static const int HELP_TITLE_LIMIT = 40;    // characters of a title the reader keeps
@@ -32,63 +33,6 @@ static const int LONG_PAGE_WIDTH = 76;     // columns of the full-screen viewer 
 static const int LONG_PAGE_COUNT = 2;      // pages 0 and 1 are the long documents
 static const int LONG_PAGE_SCREEN = 20;    // text rows between two separator rows of a long page
 static const int MAX_ERRORS = 30;          // faults listed before the builder gives up counting
-
-// The fixed page table: page number -> title. The entries of the help index name the same pages.
-static const char* const HELP_PAGE_TITLES[] = {
-    "General Help",
-    "Keyboard Help",
-    "About ZEP-71R Help",
-    "New",
-    "Load",
-    "Save",
-    "Save As",
-    "Delete",
-    "Print",
-    "Go to DOS",
-    "Exit",
-    "Model Type",
-    "Radio Band",
-    "Moni Key",
-    "Time Out Timer",
-    "Squelch Level",
-    "Beep Tone",
-    "Battery Save",
-    "Wide/Narrow",
-    "Test Frequency",
-    "Frequency Receive/Transmit",
-    "SG/DSG",
-    "Busy Channel Lockout",
-    "Beat Shift",
-    "Data Copy",
-    "Data Delete",
-    "Inserting Blank Row",
-    "Read From Radio",
-    "Write To Radio",
-    "Frequency Channel",
-    "Signalling Tone",
-    "Frequency Tune",
-    "RF Power",
-    "Battery",
-    "Squelch (Tight)",
-    "Squelch (Open)",
-    "SG Deviation (Wide)",
-    "DSG Deviation (Wide)",
-    "SG Deviation (Narrow)",
-    "DSG Deviation (Narrow)",
-    "Print Tuning Data",
-    "Communication Port",
-    "Black Color",
-    "Display Back Color",
-    "Input Data Color",
-    "Feature Highlight Color",
-    "Screen Bordor Inf. Color",
-    "Windows Menu Color",
-    "General Messege Color",
-    "Windows Color",
-    "Help Window Color",
-    "Help Path",
-};
-static const int HELP_PAGE_COUNT = sizeof HELP_PAGE_TITLES / sizeof HELP_PAGE_TITLES[0];
 
 // One text line of a page: its code page 437 bytes, its UTF-8 source and where it stands.
 struct HelpLine {
@@ -282,10 +226,10 @@ static void checkHelpPages(HelpSource* source) {
       addError(source, page.sourceLine,
                pageName + ": the title has " + std::to_string(page.title.size()) + " characters; at most " +
                    std::to_string(HELP_TITLE_LIMIT));
-    } else if (page.number < HELP_PAGE_COUNT && page.title != HELP_PAGE_TITLES[page.number]) {
+    } else if (page.number < HELP_PAGE_COUNT && page.title != helpPageTitles[page.number]) {
       addError(source, page.sourceLine,
                pageName + ": the title \"" + page.title + "\" is not the page table's \"" +
-                   HELP_PAGE_TITLES[page.number] + "\"");
+                   helpPageTitles[page.number] + "\"");
     }
     if (page.number >= HELP_PAGE_COUNT) {
       addError(source, page.sourceLine,

@@ -1,9 +1,10 @@
-// A help file for the tests: the page table's titles, and pages of numbered lines.
+// A help file for the tests: the page table's titles (print_help/help_pages.h), and pages of
+// numbered lines.
 #pragma once
 #include <string>
 #include <vector>
 
-extern const std::vector<std::string> HELP_PAGE_TITLES;  // page number -> title, pages 0..51
+#include "print_help/help_pages.h"
 
 // A help file of pages 0..51 with the page table's titles; page p has lines[p] lines (5 where
 // lines is shorter), "Page P line K" for K = 1.., so a line shows where it comes from.

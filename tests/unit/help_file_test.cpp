@@ -83,9 +83,9 @@ TEST(BuiltHelpFile, HoldsTheVersionLineAndPages0To51WithTheTitlesOfThePageTable)
   EXPECT_EQ(revision, std::stoi(number));
   EXPECT_GE(revision, 1);
 
-  ASSERT_EQ(pages.size(), HELP_PAGE_TITLES.size());
+  ASSERT_EQ(pages.size(), static_cast<size_t>(HELP_PAGE_COUNT));
   for (size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(pages[i].title, HELP_PAGE_TITLES[i]) << "page " << i;
+    EXPECT_EQ(pages[i].title, helpPageTitles[i]) << "page " << i;
     EXPECT_EQ(pages[i].skipped, '\n') << "page " << i;
   }
   EXPECT_EQ(bytes.back(), '\n') << "the last text line ends with LF";
@@ -97,7 +97,7 @@ TEST(BuiltHelpFile, FitsTheHelpBufferAndTheViewerWindows) {
   std::string preamble;
   int32_t revision = 0;
   const std::vector<ReadPage> pages = readHelpBytes(bytes, &preamble, &revision);
-  ASSERT_EQ(pages.size(), HELP_PAGE_TITLES.size());
+  ASSERT_EQ(pages.size(), static_cast<size_t>(HELP_PAGE_COUNT));
   for (size_t i = 0; i < pages.size(); ++i) {
     const size_t width = i < 2 ? 76 : 69;  // the long viewer's text area, the topic window
     EXPECT_LE(pages[i].title.size(), 40u) << "page " << i;
@@ -129,8 +129,8 @@ class HelpFileBuilder : public ::testing::Test {
   // A source every rule accepts: every page with a line as wide as its window allows.
   static Lines goodSource() {
     Lines lines = {"# a help file", "@revision 7", ""};
-    for (size_t i = 0; i < HELP_PAGE_TITLES.size(); ++i) {
-      lines.push_back("@page " + std::to_string(i) + " " + HELP_PAGE_TITLES[i]);
+    for (size_t i = 0; i < static_cast<size_t>(HELP_PAGE_COUNT); ++i) {
+      lines.push_back("@page " + std::to_string(i) + " " + helpPageTitles[i]);
       lines.push_back("Text of page " + std::to_string(i) + ", \xC3\xA9t\xC3\xA9 \xE2\x95\x90 \xC2\xB5s.");
       lines.push_back(std::string(i < 2 ? 76 : 69, i < 2 ? 'L' : 'T'));
       lines.push_back("");
@@ -175,7 +175,7 @@ TEST_F(HelpFileBuilder, BuildsAGoodSourceInTheReadersFormat) {
   const std::vector<ReadPage> pages = readHelpBytes(bytes, &preamble, &revision);
   EXPECT_EQ(preamble, "ZEP71R.HLP revision 7\n");
   EXPECT_EQ(revision, 7);
-  ASSERT_EQ(pages.size(), HELP_PAGE_TITLES.size());
+  ASSERT_EQ(pages.size(), static_cast<size_t>(HELP_PAGE_COUNT));
   // UTF-8 became code page 437; trailing blank lines of a page were dropped.
   EXPECT_EQ(pages[3].lines.size(), 2u);
   EXPECT_EQ(pages[3].lines[0], "Text of page 3, \x82t\x82 \xCD \xE6s.");

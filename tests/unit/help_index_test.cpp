@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "print_help/help_pages.h"
+
 namespace {
 
 std::string text(const HelpPlace& p) {
@@ -108,6 +110,18 @@ TEST(HelpIndex, EnterOpensTheEntrysPageOrSubGroup) {
       const HelpPlace from{g.number, HELP_INDEX, e};
       expectPlace(climbHelp(descendHelp(from)), g.number, HELP_INDEX, e,
                   g.title + std::string(" ") + g.entries[e].name);
+    }
+  }
+}
+
+// An index lists each page under the title the page table gives it.
+TEST(HelpIndex, EveryPageEntryIsNamedAsItsPageIsTitled) {
+  for (int16_t i = 0; i < HELP_GROUP_COUNT; ++i) {
+    const HelpGroup& g = helpGroups[i];
+    for (int16_t e = 0; e < g.count; ++e) {
+      if (g.entries[e].isGroup) continue;
+      ASSERT_LT(g.entries[e].target, HELP_PAGE_COUNT) << g.title;
+      EXPECT_STREQ(g.entries[e].name, helpPageTitles[g.entries[e].target]) << g.title;
     }
   }
 }

@@ -416,14 +416,7 @@ int16_t enterTestMode() {
 
 // The error box with "Error !!", two lines and "Press any key.", then a key.
 static void showTestError(const char* upper, const char* lower) {
-  showError(lower, 1);
-  if (upper != nullptr) {
-    char line[40];
-    centerText(upper, line, 38);
-    saveScreen(MESSAGE_BOX_BUFFER);
-    putTextAttr(MESSAGE_BOX_BUFFER, 21, 10, errorAttr, line);
-    restoreScreen(MESSAGE_BOX_BUFFER);
-  }
+  showErrorWithLine(upper, lower);
   waitAnyKey();
 }
 

@@ -43,7 +43,6 @@ void drawKeyAssignmentDialog(int16_t buffer) {
   putFrameLineAttr(buffer, 15, 9, a, 36, FRAME_DIVIDER);
   putTextAttr(buffer, 16, 10, a, "  Moni key  : [                 ] ");
   char text[24];
-  normaliseMoniKey(editImage);  // the dialog shows and steps a stored 0xFF as the 0 it reads as
   formatMoniKey(0, text);
   putText(buffer, 31, 10, text);
   setAttrRun(buffer, 18, 10, hi, 8);
@@ -56,6 +55,7 @@ void drawKeyAssignmentDialog(int16_t buffer) {
 void keyAssignmentDialog() {
   // The mode of its menu item, so that F1 climbs from the Moni Key page to the Key Assignment index.
   screenMode = MODE_KEY_ASSIGNMENT;
+  normaliseMoniKey(editImage);  // the dialog shows and steps a stored 0xFF as the 0 it reads as
   saveScreen(OPTIONS_ENTRY_BUFFER);
   for (;;) {
     helpTopic = HELP_MONI_KEY;
@@ -103,7 +103,6 @@ void drawOptionalFeatureDialog(int16_t buffer, int16_t field) {
   drawBox(buffer, 15, 7, 38, 15, a);
   putTextAttr(buffer, 16, 8, a, "          Optional Feature          ");
   putFrameLineAttr(buffer, 15, 9, a, 38, FRAME_DIVIDER);
-  normaliseTotSetting(editImage);  // the dialog shows and steps a stored 0xFF as the 0 it reads as
   for (int16_t i = 0; i < OPTION_FIELD_COUNT; ++i) {
     const int16_t row = static_cast<int16_t>(10 + i);
     putTextAttr(buffer, 16, row, a, FEATURE_ROWS[i]);
@@ -191,6 +190,7 @@ static void changeOptionField(int16_t field, const char* text, uint8_t band) {
 void optionalFeatureDialog() {
   const uint8_t band = editImage.bytes[BAND_BYTE_OFFSET] & 0x0F;
   screenMode = MODE_OPTIONAL_FEATURE;
+  normaliseTotSetting(editImage);  // the dialog shows and steps a stored 0xFF as the 0 it reads as
   saveScreen(OPTIONS_ENTRY_BUFFER);
   for (;;) {
     helpTopic = static_cast<int16_t>(HELP_TIME_OUT_TIMER + optionField);

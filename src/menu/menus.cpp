@@ -197,14 +197,8 @@ static void runItem(const MenuItem& it) {
       runCommand(it.command);
       break;
     case ITEM_GUARDED:
-      // Like its hot key: not while another hot-key action runs, and F3, F4 and F5 are ordinary
-      // keys while it runs.
-      if (hotKeyBusy || activeHotKey != HOT_KEY_NONE || menuCommands[it.command] == nullptr) break;
-      hotKeyBusy = 1;
-      activeHotKey = it.guard;
-      runCommand(it.command);
-      activeHotKey = HOT_KEY_NONE;
-      hotKeyBusy = 0;
+      // Like its hot key: not while another hot-key action runs.
+      runAsHotKey(it.guard, menuCommands[it.command]);
       break;
     case ITEM_LEAVE:
       if (runCommand(it.command)) lastKey = KEY_ESC;

@@ -163,14 +163,21 @@ int16_t sendSignalling(uint8_t tone1, uint8_t tone2) {
   return expectAck();
 }
 
+void putKeyActionFrame(uint8_t key, uint8_t action, uint8_t* frame) {
+  frame[0] = RADIO_KEY_COMMAND;
+  frame[1] = key;
+  frame[2] = action;
+}
+
 int16_t sendKeyAction(uint8_t key, uint8_t action, int16_t form) {
-  const uint8_t whole[3] = {RADIO_KEY_COMMAND, key, action};
+  uint8_t whole[KEY_ACTION_LENGTH];
+  putKeyActionFrame(key, action, whole);
   switch (form) {
     case RADIO_KEY_FORM_TRANSMIT:
       if (sendOne(RADIO_KEY_COMMAND, 0) != 0 || sendOne(key, 0) != 0 || sendOne(action, 1) != 0) return 1;
       return expectAck();
     case RADIO_KEY_FORM_TEST_ENTRY:
-      if (sendBytes(whole, 3, 0) != 0) return 1;
+      if (sendBytes(whole, KEY_ACTION_LENGTH, 0) != 0) return 1;
       return expectAck();
     case RADIO_KEY_FORM_RESET: {
       if (sendOne(RADIO_KEY_COMMAND, 1) != 0 || sendBytes(whole + 1, 2, 0) != 0) return 1;

@@ -23,6 +23,7 @@ constexpr uint8_t SQUELCH_LETTER = 'M';       // tuning items answered with 'G',
 constexpr uint8_t SQUELCH_NARROW_LETTER = 'm';
 constexpr int16_t KEYWORD_LENGTH = 7;         // "PROGRAM" and the maintenance keyword
 constexpr int16_t IDENTIFICATION_LENGTH = 8;  // bytes of the identification reply
+constexpr int16_t KEY_ACTION_LENGTH = 3;      // bytes of a key action frame: 'K', key, action
 
 // Receive time-outs: a gap of this many ticks before or between reply bytes fails the receive.
 constexpr int16_t RX_TIMEOUT = 9;
@@ -70,6 +71,9 @@ int16_t sendBytes(const uint8_t* data, int16_t count, int16_t paced);  // 0 sent
 int16_t receiveBytes(uint8_t* buffer, int16_t count);                  // 0 stored, 1 time-out
 void flushDosKeyboard();                                               // empty the keyboard type-ahead
 void flushBiosKeyboard();  // drop every key waiting in the keyboard buffer
+
+// The bytes of a key action frame: 'K', key, action (KEY_ACTION_LENGTH bytes into frame).
+void putKeyActionFrame(uint8_t key, uint8_t action, uint8_t* frame);
 
 // Frames: each returns 0 on success and 1 on failure.
 int16_t identifyRadio(IdentificationReply* reply);            // 0x02; 8 bytes; ACK; ACK

@@ -66,15 +66,13 @@ void resetTestModeState() {
 void noteRadioKeying(uint8_t keying) {
   st.radioKeying = keying;
   if (keying == KEYING_TRANSMIT_KEY) {
-    const uint8_t release[] = {RADIO_KEY_COMMAND, RADIO_KEY_TRANSMIT, RADIO_KEY_RELEASE};
+    uint8_t release[KEY_ACTION_LENGTH];
+    putKeyActionFrame(RADIO_KEY_TRANSMIT, RADIO_KEY_RELEASE, release);
     serialDeviceArmExitFrame(release, sizeof release);
   } else if (keying == KEYING_ADJUSTMENT) {
-    uint8_t reset[3 * KEY_RESET_FRAMES];
-    for (int16_t i = 0; i < KEY_RESET_FRAMES; ++i) {
-      reset[3 * i] = RADIO_KEY_COMMAND;
-      reset[3 * i + 1] = KEY_RESET_SEQUENCE[i][0];
-      reset[3 * i + 2] = KEY_RESET_SEQUENCE[i][1];
-    }
+    uint8_t reset[KEY_ACTION_LENGTH * KEY_RESET_FRAMES];
+    for (int16_t i = 0; i < KEY_RESET_FRAMES; ++i)
+      putKeyActionFrame(KEY_RESET_SEQUENCE[i][0], KEY_RESET_SEQUENCE[i][1], reset + KEY_ACTION_LENGTH * i);
     serialDeviceArmExitFrame(reset, sizeof reset);
   } else {
     serialDeviceArmExitFrame(nullptr, 0);
@@ -418,14 +416,7 @@ int16_t enterTestMode() {
 
 // The error box with "Error !!", two lines and "Press any key.", then a key.
 static void showTestError(const char* upper, const char* lower) {
-  showError(lower, 1);
-  if (upper != nullptr) {
-    char line[40];
-    centerText(upper, line, 38);
-    saveScreen(MESSAGE_BOX_BUFFER);
-    putTextAttr(MESSAGE_BOX_BUFFER, 21, 10, errorAttr, line);
-    restoreScreen(MESSAGE_BOX_BUFFER);
-  }
+  showErrorWithLine(upper, lower);
   waitAnyKey();
 }
 

@@ -287,15 +287,14 @@ void drawTuningMenu(int16_t buffer, int16_t item) {
   restoreScreen(buffer);
 }
 
-// Line 9: the tuning data through the print entry point, guarded as the File menu's Print is, so
-// that F3, F4 and F5 are ordinary keys while it runs.
-static void printTuningFromMenu() {
-  if (hotKeyBusy || activeHotKey != HOT_KEY_NONE || hotKeyActions.printData == nullptr) return;
-  hotKeyBusy = 1;
-  activeHotKey = HOT_KEY_PRINT;
+static void printTuningData() {
   hotKeyActions.printData(PRINT_BUFFER, PRINT_KIND_TUNING_DATA);
-  activeHotKey = HOT_KEY_NONE;
-  hotKeyBusy = 0;
+}
+
+// Line 9: the tuning data through the print entry point, run as the File menu's Print is, so that
+// F3, F4 and F5 are ordinary keys while it runs.
+static void printTuningFromMenu() {
+  if (hotKeyActions.printData != nullptr) runAsHotKey(HOT_KEY_PRINT, printTuningData);
 }
 
 // The test channel again, until it is acknowledged; false when the question was answered Cancel.

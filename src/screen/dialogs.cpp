@@ -52,18 +52,28 @@ void showWarning(const char* line1, const char* line2) {
   waitAnyKey();
 }
 
-void showError(const char* message, int16_t kind) {
+// The error box: "Error !!", the upper line (none when null), the message and, when asked,
+// "Press any key.".
+static void drawErrorBox(const char* upper, const char* message, bool pressAnyKey) {
   beep(2);
   saveScreen(MESSAGE_BOX_BUFFER);
   const uint8_t a = errorAttr;
   drawBox(MESSAGE_BOX_BUFFER, 20, 8, 40, 13, a);
   putCentred(MESSAGE_BOX_BUFFER, 21, 9, 38, a, "Error !!");
-  if (kind == 4) putCentred(MESSAGE_BOX_BUFFER, 21, 10, 38, a, "There is no COM2 port.");
+  if (upper != nullptr) putCentred(MESSAGE_BOX_BUFFER, 21, 10, 38, a, upper);
   putCentred(MESSAGE_BOX_BUFFER, 21, 11, 38, a, message);
-  if (kind != 0) putCentred(MESSAGE_BOX_BUFFER, 21, 12, 38, a, "Press any key.");
+  if (pressAnyKey) putCentred(MESSAGE_BOX_BUFFER, 21, 12, 38, a, "Press any key.");
   drawShadow(MESSAGE_BOX_BUFFER, 20, 8, 40, 6);
   showKeyHints(MESSAGE_BOX_BUFFER, "", "");
   restoreScreen(MESSAGE_BOX_BUFFER);
+}
+
+void showError(const char* message, int16_t kind) {
+  drawErrorBox(kind == 4 ? "There is no COM2 port." : nullptr, message, kind != 0);
+}
+
+void showErrorWithLine(const char* upper, const char* message) {
+  drawErrorBox(upper, message, true);
 }
 
 void errorFileNotFound() {

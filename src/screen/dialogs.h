@@ -6,6 +6,9 @@ void showNotice(const char* line1, const char* line2);   // blinking notice; doe
 void showWarning(const char* line1, const char* line2);  // one beep; waits for any key
 void showError(const char* message,
                int16_t kind);  // two beeps; kind 4 adds the COM2 line, non-zero "Press any key."
+// The error box of showError with upper (none when null) above the message and "Press any key.";
+// does not wait.
+void showErrorWithLine(const char* upper, const char* message);
 int16_t askChoice(int16_t buffer, uint8_t attribute, const char* line1, const char* line2,
                   int16_t defaultChoice);  // 1 Ok, 0 Cancel or abandoned
 int16_t askRetry(int16_t buffer, uint8_t attribute, const char* line1, const char* line2,

@@ -39,6 +39,15 @@ static void runPrint() {
   if (hotKeyActions.printData) hotKeyActions.printData(PRINT_BUFFER, printKind);
 }
 
+void runAsHotKey(uint8_t which, void (*action)()) {
+  if (hotKeyBusy || activeHotKey != HOT_KEY_NONE || action == nullptr) return;
+  hotKeyBusy = 1;
+  activeHotKey = which;
+  action();
+  activeHotKey = HOT_KEY_NONE;
+  hotKeyBusy = 0;
+}
+
 void handleHotKeys() {
   if (activeHotKey != HOT_KEY_NONE && lastKey != KEY_F1) return;
   switch (lastKey) {

@@ -32,3 +32,7 @@ extern uint8_t activeHotKey;  // HOT_KEY_*
 extern uint8_t hotKeyBusy;    // an F3, F4 or F5 action runs
 
 void handleHotKeys();  // the hot-key step at the end of getKey
+// A menu line that does what a hot key does: action runs marked as the hot-key action `which`,
+// only when no hot-key action runs, and F3, F4 and F5 are ordinary keys while it runs. A null
+// action does nothing.
+void runAsHotKey(uint8_t which, void (*action)());

@@ -24,13 +24,6 @@
 #include "test_keys.h"
 #include "test_mode_fixture.h"
 
-using Frames = std::vector<std::string>;
-
-static Frames concat(Frames a, const Frames& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // What the test box shows.
 struct TestBox {
   std::string title;    // row 3

@@ -22,13 +22,6 @@
 #include "test_keys.h"
 #include "test_mode_fixture.h"
 
-using Frames = std::vector<std::string>;
-
-static Frames concat(Frames a, const Frames& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 static const Frames KEY_RESET = {"K 13 01", "K 17 01", "K 13 02", "K 17 02"};
 
 static void pressTimes(PcKey key, int times) {

@@ -74,6 +74,11 @@ void startTestModeRadio() {
   hotKeyActions.printData = recordPrint;
 }
 
+Frames concat(Frames a, const Frames& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 std::vector<std::string> framesSince(size_t from) {
   if (from > heardFrames.size()) return {};
   return std::vector<std::string>(heardFrames.begin() + static_cast<long>(from), heardFrames.end());

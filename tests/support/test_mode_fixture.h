@@ -9,6 +9,10 @@
 
 #include "sim/emulated_radio.h"
 
+// Frames as heardFrames writes them, in the order heard.
+using Frames = std::vector<std::string>;
+Frames concat(Frames a, const Frames& b);  // a, then b
+
 extern EmulatedRadio testRadio;
 // Every frame the radio heard, as text: a letter as itself and the other bytes in hex ("K 11 01",
 // "R 03 F8 08", "02" for the identification), keywords as words ("TESTING"), the PC's confirming

@@ -8,6 +8,7 @@
 #include "core/model_table.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
+#include "core/tuning_values.h"
 #include "platform/printer.h"
 #include "print_help/help_file.h"
 #include "screen/dialogs.h"
@@ -172,26 +173,6 @@ void printEditData() {
   printFormFeed();
 }
 
-// The nine tuning values as the tuning screens show them: offset in the image, and whether the
-// value is shown as 255 minus the byte.
-struct TuningLine {
-  const char* label;
-  int16_t offset;
-  bool inverted;
-};
-
-static const TuningLine TUNING_LINES[] = {
-    {"Frequency Tune              :", TUNING_BLOCK_OFFSET + 7, false},
-    {"RF Power                    :", TUNING_BLOCK_OFFSET + 3, false},
-    {"Battery Level               :", TUNING_BLOCK_OFFSET + 0, true},
-    {"Squelch Level (Tight)       :", TUNING_BLOCK_OFFSET + 1, true},
-    {"Squelch Level (Open)        :", TUNING_BLOCK_OFFSET + 2, true},
-    {"SG Deviation (Wide)         :", TUNING_BLOCK_OFFSET + 4, false},
-    {"DSG Deviation (Wide)        :", TUNING_BLOCK_OFFSET + 5, false},
-    {"SG Deviation (Narrow)       :", TUNING_BLOCK_OFFSET + 8, false},
-    {"DSG Deviation (Narrow)      :", TUNING_BLOCK_OFFSET + 9, false},
-};
-
 void printTuningData() {
   char model[MODEL_NAME_SIZE], band[BAND_LABEL_SIZE];
   modelName(editImage, model);
@@ -204,11 +185,11 @@ void printTuningData() {
   printLine(1, 1, LONG_RULE);
   printLine(1, 6, "Tuning Mode");
   printLine(1, 4, SHORT_RULE);
-  for (const TuningLine& line : TUNING_LINES) {
-    const uint8_t byte = editImage.bytes[line.offset];
-    char value[8];
-    std::snprintf(value, sizeof value, "%3d", line.inverted ? 255 - byte : byte);
-    printField(6, line.label, 7, value);
+  for (int16_t item = 0; item < TUNING_ITEM_COUNT; ++item) {
+    char label[40], value[8];
+    std::snprintf(label, sizeof label, "%-28s:", tuningValues[item].title);
+    std::snprintf(value, sizeof value, "%3d", shownTuningValue(editImage, item));
+    printField(6, label, 7, value);
   }
 
   printLine(1, 1, LONG_RULE);

@@ -26,15 +26,15 @@ static constexpr uint8_t KEY_SG = 0x14;
 static constexpr uint8_t KEY_DSG = 0x15;
 
 const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT] = {
-    {"Frequency Tune", "Frequency Tune", KEY_FREQUENCY, 1, 0, 'f', 0x3F7, 0, 1, {145, 145, 145}},
-    {"RF Power", "RF Power", KEY_RF_POWER, 1, 0, 'P', 0x3F3, 0, 1, {50, 80, 65}},
-    {"Battery", "Battery Level", KEY_BATTERY, 1, 0, 'B', 0x3F0, 1, 1, {90, 90, 90}},
-    {"Squelch (Tight)", "Squelch Level (Tight)", KEY_SQUELCH, 1, 0, 'M', 0x3F1, 1, 0, {5, 5, 5}},
-    {"Squelch (Open)", "Squelch Level (Open)", KEY_SQUELCH, 2, 0, 'm', 0x3F2, 1, 0, {35, 35, 35}},
-    {"SG  Deviation (Wide)", "SG Deviation (Wide)", KEY_SG, 1, 0, 'Q', 0x3F4, 0, 1, {100, 150, 125}},
-    {"DSG Deviation (Wide)", "DSG Deviation (Wide)", KEY_DSG, 1, 0, 'D', 0x3F5, 0, 1, {70, 150, 110}},
-    {"SG  Deviation (Narrow)", "SG Deviation (Narrow)", KEY_SG, 1, 1, 'Q', 0x3F8, 0, 1, {60, 100, 80}},
-    {"DSG Deviation (Narrow)", "DSG Deviation (Narrow)", KEY_DSG, 1, 1, 'D', 0x3F9, 0, 1, {70, 150, 110}},
+    {"Frequency Tune", KEY_FREQUENCY, 1, 0, 'f', 1, {145, 145, 145}},
+    {"RF Power", KEY_RF_POWER, 1, 0, 'P', 1, {50, 80, 65}},
+    {"Battery", KEY_BATTERY, 1, 0, 'B', 1, {90, 90, 90}},
+    {"Squelch (Tight)", KEY_SQUELCH, 1, 0, 'M', 0, {5, 5, 5}},
+    {"Squelch (Open)", KEY_SQUELCH, 2, 0, 'm', 0, {35, 35, 35}},
+    {"SG  Deviation (Wide)", KEY_SG, 1, 0, 'Q', 1, {100, 150, 125}},
+    {"DSG Deviation (Wide)", KEY_DSG, 1, 0, 'D', 1, {70, 150, 110}},
+    {"SG  Deviation (Narrow)", KEY_SG, 1, 1, 'Q', 1, {60, 100, 80}},
+    {"DSG Deviation (Narrow)", KEY_DSG, 1, 1, 'D', 1, {70, 150, 110}},
 };
 
 const uint8_t KEY_RESET_SEQUENCE[KEY_RESET_FRAMES][2] = {
@@ -71,12 +71,7 @@ static constexpr int16_t RX_TX_COLUMN = 21;  // "RX" and "TX" of the test box be
 static constexpr int16_t RX_ROW = 7;
 
 uint8_t* tuningValuePtr(int16_t item) {
-  return editImage.bytes + TUNING_ITEMS[item].offset;
-}
-
-uint8_t shownTuningValue(int16_t item) {
-  const uint8_t byte = *tuningValuePtr(item);
-  return TUNING_ITEMS[item].inverted ? static_cast<uint8_t>(255 - byte) : byte;
+  return editImage.bytes + tuningValues[item].offset;
 }
 
 void defaultTuningValue(int16_t item) {
@@ -89,7 +84,7 @@ void stepTuningValue(int16_t item, int16_t down) {
   if (item < 0 || item >= TUNING_ITEM_COUNT) return;
   uint8_t& byte = *tuningValuePtr(item);
   // The inverted items are shown as 255 - byte: their byte moves against the arrow.
-  const bool lower = TUNING_ITEMS[item].inverted ? !down : down != 0;
+  const bool lower = tuningValues[item].inverted ? !down : down != 0;
   if (lower && byte > 0)
     --byte;
   else if (!lower && byte < 255)
@@ -169,7 +164,7 @@ void drawAdjustBox(int16_t buffer, int16_t item) {
   saveScreen(buffer);
   drawBox(buffer, LEVEL_COLUMN, LEVEL_TOP, LEVEL_WIDTH, LEVEL_TOP + LEVEL_HEIGHT - 1, a);
   char title[LEVEL_WIDTH];
-  centerText(TUNING_ITEMS[item].title, title, LEVEL_WIDTH - 2);
+  centerText(tuningValues[item].title, title, LEVEL_WIDTH - 2);
   putTextAttr(buffer, LEVEL_COLUMN + 1, LEVEL_TOP + 1, a, title);
   putFrameLineAttr(buffer, LEVEL_COLUMN, LEVEL_TOP + 2, a, LEVEL_WIDTH, FRAME_DIVIDER);
   putTextAttr(buffer, LEVEL_COLUMN, LEVEL_TOP + 3, a, "\xBA 0                            255\xBA");
@@ -185,7 +180,7 @@ void drawAdjustBox(int16_t buffer, int16_t item) {
 
 // The value's bars and figure, straight to the screen; the test box's RX or TX marked behind.
 static void showLevel(int16_t item) {
-  const int16_t v = shownTuningValue(item);
+  const int16_t v = shownTuningValue(editImage, item);
   char cells[40];
   std::memset(cells, 0xDB, sizeof cells);
   cells[v / 8] = '\0';

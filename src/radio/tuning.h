@@ -6,7 +6,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int16_t TUNING_ITEM_COUNT = 9;   // the adjustable items 0..8
+#include "core/tuning_values.h"
+
 constexpr int16_t TUNING_MENU_LINES = 10;  // the items and "Print Tuning Data(=F5)"
 constexpr int16_t TUNING_PRINT_LINE = 9;   // the menu line that prints
 constexpr int16_t KEY_RESET_FRAMES = 4;    // key frames of the key reset
@@ -14,16 +15,13 @@ constexpr int16_t KEY_RESET_FRAMES = 4;    // key frames of the key reset
 // Columns of the defaults: the fourth character of the model code.
 enum TuningBand : uint8_t { TUNING_VHF = 0, TUNING_UHF = 1, TUNING_OTHER = 2, TUNING_BAND_COUNT = 3 };
 
-// One tuning item.
+// One tuning item: how it is chosen and sent; its title, byte and display are tuningValues[item].
 struct TuningItemRow {
   const char* menuText;                 // the item's menu line
-  const char* title;                    // the level box title
   uint8_t key;                          // the radio key that selects it
   uint8_t keyPresses;                   // how often the key is pressed and released (2: open squelch)
   uint8_t narrowFirst;                  // 1: the narrow select comes before the key
   uint8_t letter;                       // the letter of its value frame
-  int16_t offset;                       // its byte in the image
-  uint8_t inverted;                     // 1: shown as 255 - byte
   uint8_t transmits;                    // 1: the radio transmits while it is adjusted
   uint8_t defaults[TUNING_BAND_COUNT];  // the byte stored when it is not set (0xFF)
 };
@@ -33,8 +31,7 @@ extern const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT];
 // and 0x17 pressed, then released).
 extern const uint8_t KEY_RESET_SEQUENCE[KEY_RESET_FRAMES][2];
 
-uint8_t* tuningValuePtr(int16_t item);   // the item's byte in editImage
-uint8_t shownTuningValue(int16_t item);  // the value the level box shows: the byte, or 255 - byte
+uint8_t* tuningValuePtr(int16_t item);  // the item's byte in editImage
 
 void tuningMenu();                                  // the menu; leaves lastKey and testAborted
 void drawTuningMenu(int16_t buffer, int16_t item);  // menu, Caution box and bar (saves and shows)

@@ -127,10 +127,10 @@ TEST(TestModeValues, TheDefaultsFollowTheFourthCharacterOfTheModelCode) {
   // Items 2 to 4 show 255 - byte.
   std::memcpy(editImage.bytes + MODEL_CODE_OFFSET, "4051P", MODEL_CODE_LENGTH);
   for (int16_t item = 0; item < TUNING_ITEM_COUNT; ++item) defaultTuningValue(item);
-  EXPECT_EQ(shownTuningValue(2), 165);
-  EXPECT_EQ(shownTuningValue(3), 250);
-  EXPECT_EQ(shownTuningValue(4), 220);
-  EXPECT_EQ(shownTuningValue(1), 50);
+  EXPECT_EQ(shownTuningValue(editImage, 2), 165);
+  EXPECT_EQ(shownTuningValue(editImage, 3), 250);
+  EXPECT_EQ(shownTuningValue(editImage, 4), 220);
+  EXPECT_EQ(shownTuningValue(editImage, 1), 50);
 }
 
 struct StepCase {

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/pc_clock.h"
 #include "platform/serial_trace.h"
 #include "platform/telnet_codec.h"
 
@@ -77,14 +77,8 @@ static void netLineReset() {
   telnetOptionsReset(&net.options);
 }
 
-static uint64_t monotonicMillis() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
 static int millisUntil(uint64_t deadline) {
-  uint64_t now = monotonicMillis();
+  uint64_t now = hostMonotonicMillis();
   return deadline > now ? static_cast<int>(deadline - now) : 0;
 }
 
@@ -519,7 +513,7 @@ static int16_t negotiate() {
   if (telnetRequest(&net.options, TELNET_DO, TELNET_OPTION_BINARY, request) > 0) sendNegotiation(request);
   if (telnetRequest(&net.options, TELNET_WILL, TELNET_OPTION_COM_PORT, request) > 0) sendNegotiation(request);
   bool settingsSent = false;
-  uint64_t deadline = monotonicMillis() + static_cast<uint64_t>(netSerialTimeouts.negotiateMillis);
+  uint64_t deadline = hostMonotonicMillis() + static_cast<uint64_t>(netSerialTimeouts.negotiateMillis);
   char reason[SERIAL_ERROR_SIZE];
   for (;;) {
     if (!flushOutput()) return failOpen(SERIAL_OPEN_FAILED, nullptr);
@@ -579,7 +573,7 @@ static int16_t netOpen(const char* path) {
     setSerialDeviceError(net.path, resolveFailure(resolved));
     return SERIAL_NO_DEVICE;
   }
-  uint64_t deadline = monotonicMillis() + static_cast<uint64_t>(netSerialTimeouts.connectMillis);
+  uint64_t deadline = hostMonotonicMillis() + static_cast<uint64_t>(netSerialTimeouts.connectMillis);
   int failure = ECONNREFUSED;
   int fd = -1;
   for (const addrinfo* a = addresses; a != nullptr && fd < 0; a = a->ai_next) {
@@ -672,7 +666,7 @@ static int16_t netSetLines(uint8_t raise, uint8_t lower) {
 // Bytes still queued get a moment to leave before the connection closes.
 static void netClose() {
   if (net.fd >= 0 && !net.gone) {
-    uint64_t deadline = monotonicMillis() + CLOSE_FLUSH_MILLIS;
+    uint64_t deadline = hostMonotonicMillis() + CLOSE_FLUSH_MILLIS;
     while (net.outLength > 0 && flushOutput() && net.outLength > 0) {
       int wait = millisUntil(deadline);
       if (wait <= 0) break;

@@ -42,8 +42,6 @@ enum ConfirmedSetting : uint8_t {
 
 static constexpr int SERVER_TEXT_SIZE = 100;
 
-static const char RADIO_LINE_TEXT[] = "9600 baud, 8 data bits, no parity, 2 stop bits";
-
 // The network port in use.
 struct NetLine {
   int fd = -1;                // the connection, -1 none
@@ -524,7 +522,7 @@ static int16_t negotiate() {
         net.options.him[TELNET_OPTION_BINARY] == TELNET_NO)
       return failOpen(SERIAL_SETTINGS_FAILED, "the server refused binary mode");
     if (net.refused) {
-      std::snprintf(reason, sizeof reason, "the server refused %s", RADIO_LINE_TEXT);
+      std::snprintf(reason, sizeof reason, "the server refused %s", SERIAL_RADIO_LINE_TEXT);
       return failOpen(SERIAL_SETTINGS_FAILED, reason);
     }
     bool agreed = net.options.us[TELNET_OPTION_COM_PORT] == TELNET_YES && binaryBothWays();
@@ -537,7 +535,7 @@ static int16_t negotiate() {
     int wait = millisUntil(deadline);
     if (wait <= 0) {
       if (agreed)
-        std::snprintf(reason, sizeof reason, "the server did not confirm %s", RADIO_LINE_TEXT);
+        std::snprintf(reason, sizeof reason, "the server did not confirm %s", SERIAL_RADIO_LINE_TEXT);
       else
         std::snprintf(reason, sizeof reason, "the server did not answer the Telnet negotiation");
       return failOpen(agreed ? SERIAL_SETTINGS_FAILED : SERIAL_OPEN_FAILED, reason);

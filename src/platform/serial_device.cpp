@@ -232,7 +232,9 @@ static int16_t hostOpen(const char* path) {
   termios taken;
   if (tcgetattr(fd, &taken) != 0) return failOpen(errno, true);
   if (!radioLineTaken(taken)) {
-    setSerialDeviceError(devicePath, "the device refused 9600 baud, 8 data bits, no parity, 2 stop bits");
+    char reason[SERIAL_ERROR_SIZE];
+    std::snprintf(reason, sizeof reason, "the device refused %s", SERIAL_RADIO_LINE_TEXT);
+    setSerialDeviceError(devicePath, reason);
     releaseDevice(true);
     return SERIAL_SETTINGS_FAILED;
   }
@@ -357,7 +359,7 @@ static int16_t deviceOpen(const char* path) {
   goneTraced = false;
   serialTraceEvent("open", "%s %s", openPath,
                    kind == NET_PORT_TCP ? "(raw TCP: the line's settings and DTR/RTS are the server's)"
-                                        : "9600 baud, 8 data bits, no parity, 2 stop bits");
+                                        : SERIAL_RADIO_LINE_TEXT);
   int16_t result = openBackend->open(openPath);
   if (result == SERIAL_OPEN_OK)
     serialTraceEvent("opened", "%s", openPath);

@@ -278,8 +278,9 @@ static void sendComPortByte(uint8_t command, uint8_t value) {
 }
 
 static void sendRadioLineSettings() {
-  const uint8_t baud[4] = {0, 0, RADIO_BAUD >> 8, RADIO_BAUD & 0xFF};
-  sendComPort(COM_PORT_SET_BAUDRATE, baud, 4);
+  uint8_t baud[COM_PORT_BAUD_SIZE];
+  comPortBaudValue(RADIO_BAUD, baud);
+  sendComPort(COM_PORT_SET_BAUDRATE, baud, COM_PORT_BAUD_SIZE);
   sendComPortByte(COM_PORT_SET_DATASIZE, RADIO_DATA_BITS);
   sendComPortByte(COM_PORT_SET_PARITY, COM_PORT_PARITY_NONE);
   sendComPortByte(COM_PORT_SET_STOPSIZE, COM_PORT_STOP_2);
@@ -317,9 +318,11 @@ static void settingAnswered(uint8_t bit, bool asAsked) {
 static void handleComPort(const uint8_t* value, int16_t length, uint8_t command) {
   switch (command) {
     case COM_PORT_SET_BAUDRATE + COM_PORT_SERVER_OFFSET:
-      if (length == 4)
-        settingAnswered(CONFIRMED_BAUD, value[0] == 0 && value[1] == 0 && value[2] == (RADIO_BAUD >> 8) &&
-                                            value[3] == (RADIO_BAUD & 0xFF));
+      if (length == COM_PORT_BAUD_SIZE) {
+        uint8_t asked[COM_PORT_BAUD_SIZE];
+        comPortBaudValue(RADIO_BAUD, asked);
+        settingAnswered(CONFIRMED_BAUD, std::memcmp(value, asked, COM_PORT_BAUD_SIZE) == 0);
+      }
       break;
     case COM_PORT_SET_DATASIZE + COM_PORT_SERVER_OFFSET:
       if (length == 1) settingAnswered(CONFIRMED_DATA_BITS, value[0] == RADIO_DATA_BITS);

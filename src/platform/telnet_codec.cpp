@@ -177,10 +177,11 @@ int16_t comPortEncode(uint8_t command, const uint8_t* value, int16_t count, uint
   return n;
 }
 
-int16_t comPortEncodeBaudRate(uint32_t baud, uint8_t* out) {
-  const uint8_t value[4] = {static_cast<uint8_t>(baud >> 24), static_cast<uint8_t>(baud >> 16),
-                            static_cast<uint8_t>(baud >> 8), static_cast<uint8_t>(baud)};
-  return comPortEncode(COM_PORT_SET_BAUDRATE, value, 4, out);
+void comPortBaudValue(uint32_t baud, uint8_t* value) {
+  value[0] = static_cast<uint8_t>(baud >> 24);
+  value[1] = static_cast<uint8_t>(baud >> 16);
+  value[2] = static_cast<uint8_t>(baud >> 8);
+  value[3] = static_cast<uint8_t>(baud);
 }
 
 // --- texts ---
@@ -293,7 +294,7 @@ static void appendName(char* text, size_t size, const char* const (&names)[N], u
 // The value of a COM port command in words where it has them, else in hex.
 static void describeComPortValue(uint8_t command, const uint8_t* value, int16_t length, char* text,
                                  size_t size) {
-  if (command == COM_PORT_SET_BAUDRATE && length == 4) {
+  if (command == COM_PORT_SET_BAUDRATE && length == COM_PORT_BAUD_SIZE) {
     appendNumber(text, size, " %u",
                  (static_cast<unsigned>(value[0]) << 24) | (static_cast<unsigned>(value[1]) << 16) |
                      (static_cast<unsigned>(value[2]) << 8) | value[3]);

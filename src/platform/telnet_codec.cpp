@@ -232,12 +232,17 @@ static const char* verbName(uint8_t verb) {
   }
 }
 
-void telnetDescribeNegotiation(uint8_t verb, uint8_t option, char* text, size_t size) {
+// "WILL BINARY", "SB option 99": what comes first, then the option by name or by number.
+static void describeOption(const char* lead, uint8_t option, char* text, size_t size) {
   const char* name = optionName(option);
   if (name)
-    std::snprintf(text, size, "%s %s", verbName(verb), name);
+    std::snprintf(text, size, "%s %s", lead, name);
   else
-    std::snprintf(text, size, "%s option %u", verbName(verb), option);
+    std::snprintf(text, size, "%s option %u", lead, option);
+}
+
+void telnetDescribeNegotiation(uint8_t verb, uint8_t option, char* text, size_t size) {
+  describeOption(verbName(verb), option, text, size);
 }
 
 static const char* const COM_PORT_COMMANDS[] = {
@@ -314,11 +319,7 @@ void telnetDescribeSubnegotiation(const uint8_t* sub, int16_t length, char* text
     std::snprintf(text, size, "SB (empty)");
     return;
   }
-  const char* name = optionName(sub[0]);
-  if (name)
-    std::snprintf(text, size, "SB %s", name);
-  else
-    std::snprintf(text, size, "SB option %u", sub[0]);
+  describeOption("SB", sub[0], text, size);
   if (sub[0] != TELNET_OPTION_COM_PORT || length < 2) {
     for (int16_t i = 1; i < length; ++i) appendNumber(text, size, " %02X", sub[i]);
     return;

@@ -223,21 +223,35 @@ static int16_t failOpen(int16_t result, const char* reason) {
 
 // --- bytes to the server ---
 
-// Send what the socket takes now; false when the connection failed.
-static bool flushOutput() {
+// Send what the socket takes now of the queue, without waiting: 0 when it is sent or the socket
+// takes no more for now, else the errno of the failure. Async-signal-safe (the signal path uses it).
+static int sendQueued(int fd) {
   while (net.outLength > 0) {
-    ssize_t n = ::send(net.fd, net.out, static_cast<size_t>(net.outLength), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n = ::send(fd, net.out, static_cast<size_t>(net.outLength), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       std::memmove(net.out, net.out + n, static_cast<size_t>(net.outLength - n));
       net.outLength = static_cast<int16_t>(net.outLength - n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    markGone(n < 0 ? errno : EPIPE);
-    return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return n < 0 ? errno : EPIPE;
   }
-  return true;
+  return 0;
+}
+
+// Send what the socket takes now; false when the connection failed.
+static bool flushOutput() {
+  const int error = sendQueued(net.fd);
+  if (error != 0) markGone(error);
+  return error == 0;
+}
+
+// A data byte as the port sends it: as it is on a raw TCP port, 0xFF doubled on RFC 2217.
+static int16_t encodeDataByte(uint8_t byte, uint8_t* encoded) {
+  if (net.kind != NET_PORT_TCP) return telnetEncodeData(byte, encoded);
+  encoded[0] = byte;
+  return 1;
 }
 
 // Queue bytes that must go out whole (a command, a doubled 0xFF); false when there is no room.
@@ -643,9 +657,8 @@ static int16_t netWrite(const uint8_t* bytes, int16_t count) {
       if (!flushOutput()) return SERIAL_GONE;
       if (net.outLength > DATA_WAITING_LIMIT) break;
     }
-    uint8_t encoded[2] = {bytes[taken], 0};
-    int16_t length = net.kind == NET_PORT_TCP ? 1 : telnetEncodeData(bytes[taken], encoded);
-    if (!queueBytes(encoded, length)) return SERIAL_GONE;
+    uint8_t encoded[2];
+    if (!queueBytes(encoded, encodeDataByte(bytes[taken], encoded))) return SERIAL_GONE;
     ++taken;
   }
   if (taken > 0 && !flushOutput()) return SERIAL_GONE;
@@ -691,18 +704,13 @@ static uint64_t netNextInput() {
 int16_t netSerialWriteFromSignal(const uint8_t* bytes, int16_t count) {
   const int fd = net.fd;
   if (fd < 0 || net.gone || count < 0) return -1;
-  // What waits in our own queue goes first, so the frame never lands inside an earlier one.
-  while (net.outLength > 0) {
-    ssize_t n = ::send(fd, net.out, static_cast<size_t>(net.outLength), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;  // the socket takes no more now: nothing may wait here
-    std::memmove(net.out, net.out + n, static_cast<size_t>(net.outLength - n));
-    net.outLength = static_cast<int16_t>(net.outLength - n);
-  }
+  // What waits in our own queue goes first, so the frame never lands inside an earlier one; when
+  // the socket takes no more now (or failed), nothing may wait here.
+  if (sendQueued(fd) != 0 || net.outLength > 0) return 0;
   int16_t done = 0;
   while (done < count) {
-    uint8_t encoded[2] = {bytes[done], 0};
-    const int16_t length = net.kind == NET_PORT_TCP ? 1 : telnetEncodeData(bytes[done], encoded);
+    uint8_t encoded[2];
+    const int16_t length = encodeDataByte(bytes[done], encoded);
     if (::send(fd, encoded, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT) != length) break;
     ++done;
   }

@@ -76,7 +76,7 @@ DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool b
   return DisplayCell{ch == 0 ? static_cast<uint8_t>(' ') : ch, fg, bg, underline};
 }
 
-static bool sameLook(const DisplayCell& a, const DisplayCell& b) {
+bool sameDisplayLook(const DisplayCell& a, const DisplayCell& b) {
   return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.underline == b.underline;
 }
 
@@ -204,7 +204,7 @@ static BlankRun blankRunAt(const DisplayCell* looks, const DisplayState* shown, 
   BlankRun run{0, 0, index, false};
   int i = index;
   for (; i < rowEnd && erasable(looks[i]) && looks[i].bg == looks[index].bg; ++i) {
-    if (sameLook(looks[i], shown->cells[i])) continue;
+    if (sameDisplayLook(looks[i], shown->cells[i])) continue;
     ++run.changed;
     run.lastChanged = i;
   }
@@ -288,7 +288,7 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
     shown->cursorShape = -1;
   }
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
-    if (!full && sameLook(looks[i], shown->cells[i])) continue;
+    if (!full && sameDisplayLook(looks[i], shown->cells[i])) continue;
     if (opt.backgroundErase && erasable(looks[i])) {
       int erased = eraseBlanks(looks, shown, i, opt.truecolor, out);
       if (erased > 0) {

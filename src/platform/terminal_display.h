@@ -45,6 +45,7 @@ extern const uint32_t vgaPalette[16];  // the VGA text mode's 16 colours as 0xRR
 // The look of one cell: its character (NUL drawn as a blank), the colours it is drawn in now and its
 // underline; monochrome: as a monochrome adapter shows the attribute.
 DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn, bool monochrome);
+bool sameDisplayLook(const DisplayCell& a, const DisplayCell& b);  // character, colours and underline alike
 void invalidateDisplay(DisplayState* shown);  // forget what the terminal shows: the next render redraws all
 bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected);  // some shown cell blinks
 // Whether a terminal of this TERM erases in the current background colour (bce), from what the

@@ -57,9 +57,7 @@ int renderWindowPicture(const uint8_t* page, const CursorState& cursor, bool bli
   int drawn = 0;
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
     DisplayCell look = displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, monochrome);
-    const DisplayCell& was = picture->cells[i];
-    bool changed = full || look.ch != was.ch || look.fg != was.fg || look.bg != was.bg ||
-                   look.underline != was.underline ||
+    bool changed = full || !sameDisplayLook(look, picture->cells[i]) ||
                    (cursorMoved && (i == cursorCell || i == oldCursorCell));
     picture->cellChanged[i] = changed;
     if (!changed) continue;

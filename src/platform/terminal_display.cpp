@@ -538,7 +538,7 @@ int terminalDisplayStart(int inFd, int outFd) {
   terminalOptions.truecolor = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
                                                         std::strcmp(colourTerm, "24bit") == 0);
   // On a monochrome adapter (the equipment word's bits 4-5, set by --mono) the page looks as there.
-  terminalOptions.monochrome = (biosEquipmentWord() & 0x30) == 0x30;
+  terminalOptions.monochrome = biosMonochromeAdapter();
   terminalOptions.backgroundErase =
       terminalErasesInBackground(std::getenv("TERM"), std::getenv("TMUX") != nullptr);
   if (selfPipe[0] < 0 && pipe2(selfPipe, O_NONBLOCK | O_CLOEXEC) != 0) {

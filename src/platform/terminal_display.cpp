@@ -249,6 +249,14 @@ static uint8_t commonestBlankBackground(const DisplayCell* looks) {
   return commonest;
 }
 
+bool blinkPhaseOnAt(uint64_t millis) {
+  return (millis / BLINK_HALF_PERIOD_MS) % 2 == 0;
+}
+
+uint64_t nextBlinkToggleMillis(uint64_t now) {
+  return (now / BLINK_HALF_PERIOD_MS + 1) * BLINK_HALF_PERIOD_MS;
+}
+
 void invalidateDisplay(DisplayState* shown) {
   shown->valid = false;
 }

@@ -12,6 +12,8 @@
 
 constexpr int DISPLAY_CELLS = VIDEO_COLUMNS * VIDEO_ROWS;  // the 2,000 cells the terminal shows
 constexpr int BLINK_HALF_PERIOD_MS = 250;                  // blinking cells change phase this often (2 Hz)
+bool blinkPhaseOnAt(uint64_t millis);          // the blink phase at that clock time: blinking cells shown
+uint64_t nextBlinkToggleMillis(uint64_t now);  // the clock time of the next change of the blink phase
 
 struct DisplayOptions {
   bool truecolor;   // 24-bit VGA palette; otherwise the 16 ANSI colours

@@ -515,8 +515,7 @@ static void installSignalHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGHUP, SIGTERM, SIGINT, SIGQUIT})
-    sigaddset(&action.sa_mask, sig);  // one handler at a time
+  maskProgramSignals(&action.sa_mask);  // one handler at a time
   action.sa_flags = SA_RESTART;
   for (int sig : handled) {
     if (sig == SIGTSTP) action.sa_handler = onStopSignal;

@@ -450,6 +450,20 @@ static void removeStaleTemporaryFiles(const std::string& dir) {
   closedir(listing);
 }
 
+// Hands all of data to the file, as often as the file system takes a part: 0, or the errno that
+// stopped it (ENOSPC when a write makes no progress: the device takes no more).
+static int writeWhole(int fd, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t written = hostFileOps.writeFile(fd, data + done, size - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    done += static_cast<size_t>(written);
+  }
+  return 0;
+}
+
 // Overwrites an existing file in place, for a file whose directory takes no temporary file. A data
 // file keeps its size, so its blocks are there already; a shorter old file gets its room first. The
 // whole content goes in at offset 0 (in one write, as the file system takes it) and is synced; on a
@@ -475,14 +489,7 @@ static int16_t writeInPlace(const std::string& hostPath, const uint8_t* data, si
     int allocated = posix_fallocate(fd, 0, static_cast<off_t>(size));
     if (allocated != 0 && allocated != EOPNOTSUPP) failure = allocated;
   }
-  size_t done = 0;
-  while (failure == 0 && done < size) {
-    ssize_t written = hostFileOps.writeFile(fd, data + done, size - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) failure = errno;
-    if (written == 0) failure = ENOSPC;
-    if (written > 0) done += static_cast<size_t>(written);
-  }
+  if (failure == 0) failure = writeWhole(fd, data, size);
   if (failure == 0 && hostFileOps.syncFile(fd) != 0) failure = errno;
   if (failure != 0) {
     // Whatever part of the new content went in is taken out again.
@@ -527,19 +534,7 @@ static int16_t writeReplacing(const std::string& givenPath, const uint8_t* data,
   if (fd < 0) return REPLACE_CANNOT_CREATE;
   if (exists) fchmod(fd, mode);  // the replacement keeps the old file's permissions, whatever the umask
 
-  int failure = 0;
-  const uint8_t* next = data;
-  size_t left = size;
-  while (left > 0 && failure == 0) {
-    ssize_t written = hostFileOps.writeFile(fd, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) failure = errno;
-    if (written == 0) failure = ENOSPC;  // no progress: the device takes no more
-    if (written > 0) {
-      next += written;
-      left -= static_cast<size_t>(written);
-    }
-  }
+  int failure = writeWhole(fd, data, size);
   if (failure == 0 && hostFileOps.syncFile(fd) != 0) failure = errno;
   if (close(fd) != 0 && failure == 0) failure = errno;
   if (failure == 0 && rename(temporary.c_str(), hostPath.c_str()) != 0) failure = errno;

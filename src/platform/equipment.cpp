@@ -6,6 +6,10 @@ uint16_t biosEquipmentWord() {
   return equipmentWord;
 }
 
+bool biosMonochromeAdapter() {
+  return (equipmentWord & 0x0030) == 0x0030;
+}
+
 void setEquipment(bool monochrome, int serialPorts, int disketteDrives) {
   uint16_t word = monochrome ? 0x0030 : 0x0020;  // 80x25 monochrome or 80x25 colour
   if (disketteDrives > 0) {

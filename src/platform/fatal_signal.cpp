@@ -60,15 +60,17 @@ static void onFatalSignal(int sig) {
   errno = savedErrno;
 }
 
+void maskProgramSignals(sigset_t* mask) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(mask, sig);
+}
+
 void installFatalSignalHandlers() {
   if (installed) return;
   installed = true;
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
-  // One handler at a time: the terminal's stop, continue and resize handlers wait as well.
-  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
-    sigaddset(&action.sa_mask, sig);
+  maskProgramSignals(&action.sa_mask);  // the terminal's stop, continue and resize handlers wait as well
   action.sa_flags = SA_RESTART;
   action.sa_handler = onFatalSignal;
   for (int sig : FATAL_SIGNALS) sigaction(sig, &action, nullptr);

@@ -11,6 +11,7 @@
 //  - A second fatal signal while the first is dealt with ends the program at once (a second
 //    hang-up excepted: a terminal that goes away may report it twice).
 #pragma once
+#include <signal.h>
 
 // The release steps, in the order they run.
 enum FatalRelease : int {
@@ -20,7 +21,10 @@ enum FatalRelease : int {
   FATAL_RELEASE_COUNT = 3,
 };
 
-void installFatalSignalHandlers();                           // once; later calls do nothing
+void installFatalSignalHandlers();  // once; later calls do nothing
+// Adds the signals whose handlers run one at a time (the fatal ones, and the terminal's stop,
+// continue and resize) to a handler's mask.
+void maskProgramSignals(sigset_t* mask);
 void setFatalRelease(FatalRelease step, void (*release)());  // set while held; nullptr when given back
 void setFatalExitStep(void (*step)());  // run from the normal flow before the end; nullptr none
 int fatalSignalPending();               // the fatal signal noted and not yet acted on; 0 none

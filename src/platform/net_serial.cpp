@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/pc_clock.h"
 #include "platform/serial_trace.h"
 #include "platform/telnet_codec.h"
 
@@ -41,8 +41,6 @@ enum ConfirmedSetting : uint8_t {
 };
 
 static constexpr int SERVER_TEXT_SIZE = 100;
-
-static const char RADIO_LINE_TEXT[] = "9600 baud, 8 data bits, no parity, 2 stop bits";
 
 // The network port in use.
 struct NetLine {
@@ -77,14 +75,8 @@ static void netLineReset() {
   telnetOptionsReset(&net.options);
 }
 
-static uint64_t monotonicMillis() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
 static int millisUntil(uint64_t deadline) {
-  uint64_t now = monotonicMillis();
+  uint64_t now = hostMonotonicMillis();
   return deadline > now ? static_cast<int>(deadline - now) : 0;
 }
 
@@ -231,21 +223,35 @@ static int16_t failOpen(int16_t result, const char* reason) {
 
 // --- bytes to the server ---
 
-// Send what the socket takes now; false when the connection failed.
-static bool flushOutput() {
+// Send what the socket takes now of the queue, without waiting: 0 when it is sent or the socket
+// takes no more for now, else the errno of the failure. Async-signal-safe (the signal path uses it).
+static int sendQueued(int fd) {
   while (net.outLength > 0) {
-    ssize_t n = ::send(net.fd, net.out, static_cast<size_t>(net.outLength), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n = ::send(fd, net.out, static_cast<size_t>(net.outLength), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       std::memmove(net.out, net.out + n, static_cast<size_t>(net.outLength - n));
       net.outLength = static_cast<int16_t>(net.outLength - n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    markGone(n < 0 ? errno : EPIPE);
-    return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return n < 0 ? errno : EPIPE;
   }
-  return true;
+  return 0;
+}
+
+// Send what the socket takes now; false when the connection failed.
+static bool flushOutput() {
+  const int error = sendQueued(net.fd);
+  if (error != 0) markGone(error);
+  return error == 0;
+}
+
+// A data byte as the port sends it: as it is on a raw TCP port, 0xFF doubled on RFC 2217.
+static int16_t encodeDataByte(uint8_t byte, uint8_t* encoded) {
+  if (net.kind != NET_PORT_TCP) return telnetEncodeData(byte, encoded);
+  encoded[0] = byte;
+  return 1;
 }
 
 // Queue bytes that must go out whole (a command, a doubled 0xFF); false when there is no room.
@@ -286,8 +292,9 @@ static void sendComPortByte(uint8_t command, uint8_t value) {
 }
 
 static void sendRadioLineSettings() {
-  const uint8_t baud[4] = {0, 0, RADIO_BAUD >> 8, RADIO_BAUD & 0xFF};
-  sendComPort(COM_PORT_SET_BAUDRATE, baud, 4);
+  uint8_t baud[COM_PORT_BAUD_SIZE];
+  comPortBaudValue(RADIO_BAUD, baud);
+  sendComPort(COM_PORT_SET_BAUDRATE, baud, COM_PORT_BAUD_SIZE);
   sendComPortByte(COM_PORT_SET_DATASIZE, RADIO_DATA_BITS);
   sendComPortByte(COM_PORT_SET_PARITY, COM_PORT_PARITY_NONE);
   sendComPortByte(COM_PORT_SET_STOPSIZE, COM_PORT_STOP_2);
@@ -325,9 +332,11 @@ static void settingAnswered(uint8_t bit, bool asAsked) {
 static void handleComPort(const uint8_t* value, int16_t length, uint8_t command) {
   switch (command) {
     case COM_PORT_SET_BAUDRATE + COM_PORT_SERVER_OFFSET:
-      if (length == 4)
-        settingAnswered(CONFIRMED_BAUD, value[0] == 0 && value[1] == 0 && value[2] == (RADIO_BAUD >> 8) &&
-                                            value[3] == (RADIO_BAUD & 0xFF));
+      if (length == COM_PORT_BAUD_SIZE) {
+        uint8_t asked[COM_PORT_BAUD_SIZE];
+        comPortBaudValue(RADIO_BAUD, asked);
+        settingAnswered(CONFIRMED_BAUD, std::memcmp(value, asked, COM_PORT_BAUD_SIZE) == 0);
+      }
       break;
     case COM_PORT_SET_DATASIZE + COM_PORT_SERVER_OFFSET:
       if (length == 1) settingAnswered(CONFIRMED_DATA_BITS, value[0] == RADIO_DATA_BITS);
@@ -519,7 +528,7 @@ static int16_t negotiate() {
   if (telnetRequest(&net.options, TELNET_DO, TELNET_OPTION_BINARY, request) > 0) sendNegotiation(request);
   if (telnetRequest(&net.options, TELNET_WILL, TELNET_OPTION_COM_PORT, request) > 0) sendNegotiation(request);
   bool settingsSent = false;
-  uint64_t deadline = monotonicMillis() + static_cast<uint64_t>(netSerialTimeouts.negotiateMillis);
+  uint64_t deadline = hostMonotonicMillis() + static_cast<uint64_t>(netSerialTimeouts.negotiateMillis);
   char reason[SERIAL_ERROR_SIZE];
   for (;;) {
     if (!flushOutput()) return failOpen(SERIAL_OPEN_FAILED, nullptr);
@@ -530,7 +539,7 @@ static int16_t negotiate() {
         net.options.him[TELNET_OPTION_BINARY] == TELNET_NO)
       return failOpen(SERIAL_SETTINGS_FAILED, "the server refused binary mode");
     if (net.refused) {
-      std::snprintf(reason, sizeof reason, "the server refused %s", RADIO_LINE_TEXT);
+      std::snprintf(reason, sizeof reason, "the server refused %s", SERIAL_RADIO_LINE_TEXT);
       return failOpen(SERIAL_SETTINGS_FAILED, reason);
     }
     bool agreed = net.options.us[TELNET_OPTION_COM_PORT] == TELNET_YES && binaryBothWays();
@@ -543,7 +552,7 @@ static int16_t negotiate() {
     int wait = millisUntil(deadline);
     if (wait <= 0) {
       if (agreed)
-        std::snprintf(reason, sizeof reason, "the server did not confirm %s", RADIO_LINE_TEXT);
+        std::snprintf(reason, sizeof reason, "the server did not confirm %s", SERIAL_RADIO_LINE_TEXT);
       else
         std::snprintf(reason, sizeof reason, "the server did not answer the Telnet negotiation");
       return failOpen(agreed ? SERIAL_SETTINGS_FAILED : SERIAL_OPEN_FAILED, reason);
@@ -579,7 +588,7 @@ static int16_t netOpen(const char* path) {
     setSerialDeviceError(net.path, resolveFailure(resolved));
     return SERIAL_NO_DEVICE;
   }
-  uint64_t deadline = monotonicMillis() + static_cast<uint64_t>(netSerialTimeouts.connectMillis);
+  uint64_t deadline = hostMonotonicMillis() + static_cast<uint64_t>(netSerialTimeouts.connectMillis);
   int failure = ECONNREFUSED;
   int fd = -1;
   for (const addrinfo* a = addresses; a != nullptr && fd < 0; a = a->ai_next) {
@@ -648,9 +657,8 @@ static int16_t netWrite(const uint8_t* bytes, int16_t count) {
       if (!flushOutput()) return SERIAL_GONE;
       if (net.outLength > DATA_WAITING_LIMIT) break;
     }
-    uint8_t encoded[2] = {bytes[taken], 0};
-    int16_t length = net.kind == NET_PORT_TCP ? 1 : telnetEncodeData(bytes[taken], encoded);
-    if (!queueBytes(encoded, length)) return SERIAL_GONE;
+    uint8_t encoded[2];
+    if (!queueBytes(encoded, encodeDataByte(bytes[taken], encoded))) return SERIAL_GONE;
     ++taken;
   }
   if (taken > 0 && !flushOutput()) return SERIAL_GONE;
@@ -672,7 +680,7 @@ static int16_t netSetLines(uint8_t raise, uint8_t lower) {
 // Bytes still queued get a moment to leave before the connection closes.
 static void netClose() {
   if (net.fd >= 0 && !net.gone) {
-    uint64_t deadline = monotonicMillis() + CLOSE_FLUSH_MILLIS;
+    uint64_t deadline = hostMonotonicMillis() + CLOSE_FLUSH_MILLIS;
     while (net.outLength > 0 && flushOutput() && net.outLength > 0) {
       int wait = millisUntil(deadline);
       if (wait <= 0) break;
@@ -696,18 +704,13 @@ static uint64_t netNextInput() {
 int16_t netSerialWriteFromSignal(const uint8_t* bytes, int16_t count) {
   const int fd = net.fd;
   if (fd < 0 || net.gone || count < 0) return -1;
-  // What waits in our own queue goes first, so the frame never lands inside an earlier one.
-  while (net.outLength > 0) {
-    ssize_t n = ::send(fd, net.out, static_cast<size_t>(net.outLength), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;  // the socket takes no more now: nothing may wait here
-    std::memmove(net.out, net.out + n, static_cast<size_t>(net.outLength - n));
-    net.outLength = static_cast<int16_t>(net.outLength - n);
-  }
+  // What waits in our own queue goes first, so the frame never lands inside an earlier one; when
+  // the socket takes no more now (or failed), nothing may wait here.
+  if (sendQueued(fd) != 0 || net.outLength > 0) return 0;
   int16_t done = 0;
   while (done < count) {
-    uint8_t encoded[2] = {bytes[done], 0};
-    const int16_t length = net.kind == NET_PORT_TCP ? 1 : telnetEncodeData(bytes[done], encoded);
+    uint8_t encoded[2];
+    const int16_t length = encodeDataByte(bytes[done], encoded);
     if (::send(fd, encoded, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT) != length) break;
     ++done;
   }

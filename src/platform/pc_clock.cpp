@@ -17,14 +17,14 @@ static void readHostRealtime(timespec* now) {
 }
 void (*realtimeClockHook)(timespec* now) = readHostRealtime;
 
-static uint64_t hostMillis() {
+uint64_t hostMonotonicMillis() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 uint64_t clockMillis() {
-  return virtualActive ? virtualMillis : hostMillis();
+  return virtualActive ? virtualMillis : hostMonotonicMillis();
 }
 
 uint64_t tickIndexAt(uint64_t millis) {

@@ -12,7 +12,9 @@ struct DosDateTime {
   int16_t year, month, day, hour, minute, second;
 };
 
-uint64_t clockMillis();                   // milliseconds on the monotonic (or virtual) clock
+uint64_t clockMillis();  // milliseconds on the monotonic (or virtual) clock
+// The host's monotonic clock in milliseconds, never virtual: for waits on real devices and peers.
+uint64_t hostMonotonicMillis();
 uint64_t tickIndexAt(uint64_t millis);    // number of whole ticks from the clock's zero to millis
 uint64_t tickStartMillis(uint64_t tick);  // the clock time at which tick number `tick` begins
 uint32_t biosDailyTicks();                // the BIOS time-of-day count: ticks since local midnight

@@ -14,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host_devices.h"
+#include "platform/pc_clock.h"
 
 HostPrinter hostPrinter;
 
@@ -183,9 +184,7 @@ static bool openFileTarget(const std::string& path) {
 // Writing
 
 static int64_t monotonicMillis() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<int64_t>(hostMonotonicMillis());
 }
 
 // One write with SIGPIPE held back: a command that is gone gives EPIPE, not the signal.

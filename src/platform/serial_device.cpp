@@ -232,7 +232,9 @@ static int16_t hostOpen(const char* path) {
   termios taken;
   if (tcgetattr(fd, &taken) != 0) return failOpen(errno, true);
   if (!radioLineTaken(taken)) {
-    setSerialDeviceError(devicePath, "the device refused 9600 baud, 8 data bits, no parity, 2 stop bits");
+    char reason[SERIAL_ERROR_SIZE];
+    std::snprintf(reason, sizeof reason, "the device refused %s", SERIAL_RADIO_LINE_TEXT);
+    setSerialDeviceError(devicePath, reason);
     releaseDevice(true);
     return SERIAL_SETTINGS_FAILED;
   }
@@ -278,22 +280,34 @@ static int16_t hostRead(uint8_t* buffer, int16_t max) {
   return total;
 }
 
-// All the bytes in one write() when the driver has room for them; what it did not take is for
-// the caller to hand over again.
-static int16_t hostWrite(const uint8_t* bytes, int16_t count) {
-  if (deviceFd < 0 || deviceGone) return SERIAL_GONE;
+// The bytes the device takes now, without waiting; *error is the errno of a write that failed
+// (EIO for one that took nothing), 0 when the line only takes no more now. Async-signal-safe (the
+// signal path uses it).
+static int16_t writeWithoutWaiting(int fd, const uint8_t* bytes, int16_t count, int* error) {
+  *error = 0;
   int16_t taken = 0;
   while (taken < count) {
-    ssize_t n = ::write(deviceFd, bytes + taken, static_cast<size_t>(count - taken));
+    ssize_t n = ::write(fd, bytes + taken, static_cast<size_t>(count - taken));
     if (n > 0) {
       taken = static_cast<int16_t>(taken + n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (taken > 0) break;  // the failure shows at the next write, after these bytes
-    return markGone(n == 0 ? EIO : errno);
+    *error = n == 0 ? EIO : errno;
+    break;
   }
+  return taken;
+}
+
+// All the bytes in one write() when the driver has room for them; what it did not take is for
+// the caller to hand over again.
+static int16_t hostWrite(const uint8_t* bytes, int16_t count) {
+  if (deviceFd < 0 || deviceGone) return SERIAL_GONE;
+  int error;
+  const int16_t taken = writeWithoutWaiting(deviceFd, bytes, count, &error);
+  // A failure after some bytes shows at the next write, after these bytes.
+  if (taken == 0 && error != 0) return markGone(error);
   return taken;
 }
 
@@ -357,7 +371,7 @@ static int16_t deviceOpen(const char* path) {
   goneTraced = false;
   serialTraceEvent("open", "%s %s", openPath,
                    kind == NET_PORT_TCP ? "(raw TCP: the line's settings and DTR/RTS are the server's)"
-                                        : "9600 baud, 8 data bits, no parity, 2 stop bits");
+                                        : SERIAL_RADIO_LINE_TEXT);
   int16_t result = openBackend->open(openPath);
   if (result == SERIAL_OPEN_OK)
     serialTraceEvent("opened", "%s", openPath);
@@ -411,14 +425,8 @@ int16_t serialDeviceWriteFromSignal(const uint8_t* bytes, int16_t count) {
   if (openBackend == &netSerialDevice) return netSerialWriteFromSignal(bytes, count);
   const int fd = signalFd;
   if (fd < 0 || count < 0) return -1;
-  int16_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the line takes no more now (or went away): nothing may wait here
-    done = static_cast<int16_t>(done + n);
-  }
-  return done;
+  int error;  // the line takes no more now, or went away: nothing may wait here either way
+  return writeWithoutWaiting(fd, bytes, count, &error);
 }
 
 // The exit frame: set as the radio's release step, so the fatal-signal handler sends it before

@@ -25,6 +25,8 @@ constexpr int16_t SERIAL_GONE = -1;        // read/write result: the device went
 constexpr uint8_t SERIAL_LINE_DTR = 0x01;  // the DTR control line
 constexpr uint8_t SERIAL_LINE_RTS = 0x02;  // the RTS control line
 constexpr int SERIAL_ERROR_SIZE = 256;     // bytes of serialDeviceError
+// The radio's line as the error texts and the trace name it.
+constexpr char SERIAL_RADIO_LINE_TEXT[] = "9600 baud, 8 data bits, no parity, 2 stop bits";
 
 // The operations of one serial line. Nothing here waits: the link waits in platformIdle.
 struct SerialDeviceOps {

@@ -177,10 +177,11 @@ int16_t comPortEncode(uint8_t command, const uint8_t* value, int16_t count, uint
   return n;
 }
 
-int16_t comPortEncodeBaudRate(uint32_t baud, uint8_t* out) {
-  const uint8_t value[4] = {static_cast<uint8_t>(baud >> 24), static_cast<uint8_t>(baud >> 16),
-                            static_cast<uint8_t>(baud >> 8), static_cast<uint8_t>(baud)};
-  return comPortEncode(COM_PORT_SET_BAUDRATE, value, 4, out);
+void comPortBaudValue(uint32_t baud, uint8_t* value) {
+  value[0] = static_cast<uint8_t>(baud >> 24);
+  value[1] = static_cast<uint8_t>(baud >> 16);
+  value[2] = static_cast<uint8_t>(baud >> 8);
+  value[3] = static_cast<uint8_t>(baud);
 }
 
 // --- texts ---
@@ -231,12 +232,17 @@ static const char* verbName(uint8_t verb) {
   }
 }
 
-void telnetDescribeNegotiation(uint8_t verb, uint8_t option, char* text, size_t size) {
+// "WILL BINARY", "SB option 99": what comes first, then the option by name or by number.
+static void describeOption(const char* lead, uint8_t option, char* text, size_t size) {
   const char* name = optionName(option);
   if (name)
-    std::snprintf(text, size, "%s %s", verbName(verb), name);
+    std::snprintf(text, size, "%s %s", lead, name);
   else
-    std::snprintf(text, size, "%s option %u", verbName(verb), option);
+    std::snprintf(text, size, "%s option %u", lead, option);
+}
+
+void telnetDescribeNegotiation(uint8_t verb, uint8_t option, char* text, size_t size) {
+  describeOption(verbName(verb), option, text, size);
 }
 
 static const char* const COM_PORT_COMMANDS[] = {
@@ -293,7 +299,7 @@ static void appendName(char* text, size_t size, const char* const (&names)[N], u
 // The value of a COM port command in words where it has them, else in hex.
 static void describeComPortValue(uint8_t command, const uint8_t* value, int16_t length, char* text,
                                  size_t size) {
-  if (command == COM_PORT_SET_BAUDRATE && length == 4) {
+  if (command == COM_PORT_SET_BAUDRATE && length == COM_PORT_BAUD_SIZE) {
     appendNumber(text, size, " %u",
                  (static_cast<unsigned>(value[0]) << 24) | (static_cast<unsigned>(value[1]) << 16) |
                      (static_cast<unsigned>(value[2]) << 8) | value[3]);
@@ -313,11 +319,7 @@ void telnetDescribeSubnegotiation(const uint8_t* sub, int16_t length, char* text
     std::snprintf(text, size, "SB (empty)");
     return;
   }
-  const char* name = optionName(sub[0]);
-  if (name)
-    std::snprintf(text, size, "SB %s", name);
-  else
-    std::snprintf(text, size, "SB option %u", sub[0]);
+  describeOption("SB", sub[0], text, size);
   if (sub[0] != TELNET_OPTION_COM_PORT || length < 2) {
     for (int16_t i = 1; i < length; ++i) appendNumber(text, size, " %02X", sub[i]);
     return;

@@ -108,7 +108,8 @@ int16_t telnetEncodeData(uint8_t byte, uint8_t* out);  // the byte as sent: 1, o
 // IAC SB COM-PORT-OPTION command value... IAC SE, 0xFF in the value doubled. out must hold
 // 6 + 2 * count bytes. Returns the length.
 int16_t comPortEncode(uint8_t command, const uint8_t* value, int16_t count, uint8_t* out);
-int16_t comPortEncodeBaudRate(uint32_t baud, uint8_t* out);  // SET-BAUDRATE with the rate in network order
+constexpr int COM_PORT_BAUD_SIZE = 4;                  // bytes of a SET-BAUDRATE value
+void comPortBaudValue(uint32_t baud, uint8_t* value);  // SET-BAUDRATE's value: the rate in network order
 
 // Texts for the trace: "WILL COM-PORT-OPTION", "SB COM-PORT-OPTION SET-BAUDRATE 9600", "NOP".
 void telnetDescribeNegotiation(uint8_t verb, uint8_t option, char* text, size_t size);

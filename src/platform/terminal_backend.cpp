@@ -21,13 +21,9 @@ static bool watchHungUp = false;  // the extra descriptor reported a hang-up on 
 
 static constexpr int LONGEST_WAIT_MS = 1000;
 
-static bool blinkPhaseAt(uint64_t millis) {
-  return (millis / BLINK_HALF_PERIOD_MS) % 2 == 0;
-}
-
 static void presentPage() {
   if (!terminalDisplayReady()) return;
-  shownPhaseOn = blinkPhaseAt(clockMillis());
+  shownPhaseOn = blinkPhaseOnAt(clockMillis());
   frame.clear();
   renderPage(videoPage, videoCursor, videoBlinkSelected, shownPhaseOn, terminalOptions, &terminalShown,
              &frame);
@@ -92,13 +88,13 @@ static void waitInput(uint64_t untilMillis) {
   serviceSignalsIfPending();
   uint64_t now = clockMillis();
   bool blinking = terminalDisplayReady() && pageHasBlinkingCells(videoPage, videoBlinkSelected);
-  if (blinking && blinkPhaseAt(now) != shownPhaseOn) presentPage();
+  if (blinking && blinkPhaseOnAt(now) != shownPhaseOn) presentPage();
 
   uint64_t deadline = untilMillis;
   uint64_t decoderDeadline = inputDeadline(now);
   if (decoderDeadline != 0 && decoderDeadline < deadline) deadline = decoderDeadline;
   if (blinking) {
-    uint64_t toggle = (now / BLINK_HALF_PERIOD_MS + 1) * BLINK_HALF_PERIOD_MS;
+    uint64_t toggle = nextBlinkToggleMillis(now);
     if (toggle < deadline) deadline = toggle;
   }
   uint64_t span = deadline > now ? deadline - now : 0;
@@ -140,7 +136,7 @@ static void waitInput(uint64_t untilMillis) {
   if (inputSlot >= 0 && ready > 0 && (fds[inputSlot].revents & POLLIN) && terminalSessionActive()) {
     pumpTerminalInput();
   }
-  if (blinking && blinkPhaseAt(clockMillis()) != shownPhaseOn) presentPage();
+  if (blinking && blinkPhaseOnAt(clockMillis()) != shownPhaseOn) presentPage();
 }
 
 static void bell() {

@@ -76,7 +76,7 @@ DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool b
   return DisplayCell{ch == 0 ? static_cast<uint8_t>(' ') : ch, fg, bg, underline};
 }
 
-static bool sameLook(const DisplayCell& a, const DisplayCell& b) {
+bool sameDisplayLook(const DisplayCell& a, const DisplayCell& b) {
   return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.underline == b.underline;
 }
 
@@ -204,7 +204,7 @@ static BlankRun blankRunAt(const DisplayCell* looks, const DisplayState* shown, 
   BlankRun run{0, 0, index, false};
   int i = index;
   for (; i < rowEnd && erasable(looks[i]) && looks[i].bg == looks[index].bg; ++i) {
-    if (sameLook(looks[i], shown->cells[i])) continue;
+    if (sameDisplayLook(looks[i], shown->cells[i])) continue;
     ++run.changed;
     run.lastChanged = i;
   }
@@ -249,6 +249,14 @@ static uint8_t commonestBlankBackground(const DisplayCell* looks) {
   return commonest;
 }
 
+bool blinkPhaseOnAt(uint64_t millis) {
+  return (millis / BLINK_HALF_PERIOD_MS) % 2 == 0;
+}
+
+uint64_t nextBlinkToggleMillis(uint64_t now) {
+  return (now / BLINK_HALF_PERIOD_MS + 1) * BLINK_HALF_PERIOD_MS;
+}
+
 void invalidateDisplay(DisplayState* shown) {
   shown->valid = false;
 }
@@ -288,7 +296,7 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
     shown->cursorShape = -1;
   }
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
-    if (!full && sameLook(looks[i], shown->cells[i])) continue;
+    if (!full && sameDisplayLook(looks[i], shown->cells[i])) continue;
     if (opt.backgroundErase && erasable(looks[i])) {
       int erased = eraseBlanks(looks, shown, i, opt.truecolor, out);
       if (erased > 0) {
@@ -507,8 +515,7 @@ static void installSignalHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGHUP, SIGTERM, SIGINT, SIGQUIT})
-    sigaddset(&action.sa_mask, sig);  // one handler at a time
+  maskProgramSignals(&action.sa_mask);  // one handler at a time
   action.sa_flags = SA_RESTART;
   for (int sig : handled) {
     if (sig == SIGTSTP) action.sa_handler = onStopSignal;
@@ -538,7 +545,7 @@ int terminalDisplayStart(int inFd, int outFd) {
   terminalOptions.truecolor = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
                                                         std::strcmp(colourTerm, "24bit") == 0);
   // On a monochrome adapter (the equipment word's bits 4-5, set by --mono) the page looks as there.
-  terminalOptions.monochrome = (biosEquipmentWord() & 0x30) == 0x30;
+  terminalOptions.monochrome = biosMonochromeAdapter();
   terminalOptions.backgroundErase =
       terminalErasesInBackground(std::getenv("TERM"), std::getenv("TMUX") != nullptr);
   if (selfPipe[0] < 0 && pipe2(selfPipe, O_NONBLOCK | O_CLOEXEC) != 0) {

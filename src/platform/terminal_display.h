@@ -12,6 +12,8 @@
 
 constexpr int DISPLAY_CELLS = VIDEO_COLUMNS * VIDEO_ROWS;  // the 2,000 cells the terminal shows
 constexpr int BLINK_HALF_PERIOD_MS = 250;                  // blinking cells change phase this often (2 Hz)
+bool blinkPhaseOnAt(uint64_t millis);          // the blink phase at that clock time: blinking cells shown
+uint64_t nextBlinkToggleMillis(uint64_t now);  // the clock time of the next change of the blink phase
 
 struct DisplayOptions {
   bool truecolor;   // 24-bit VGA palette; otherwise the 16 ANSI colours
@@ -45,6 +47,7 @@ extern const uint32_t vgaPalette[16];  // the VGA text mode's 16 colours as 0xRR
 // The look of one cell: its character (NUL drawn as a blank), the colours it is drawn in now and its
 // underline; monochrome: as a monochrome adapter shows the attribute.
 DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn, bool monochrome);
+bool sameDisplayLook(const DisplayCell& a, const DisplayCell& b);  // character, colours and underline alike
 void invalidateDisplay(DisplayState* shown);  // forget what the terminal shows: the next render redraws all
 bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected);  // some shown cell blinks
 // Whether a terminal of this TERM erases in the current background colour (bce), from what the

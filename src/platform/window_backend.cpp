@@ -69,9 +69,6 @@ struct WindowBackend {
 
 static WindowBackend backend;
 
-static bool textPhaseAt(uint64_t millis) {
-  return (millis / BLINK_HALF_PERIOD_MS) % 2 == 0;
-}
 static bool cursorPhaseAt(uint64_t millis) {
   return (millis / CURSOR_HALF_PERIOD_MS) % 2 == 0;
 }
@@ -83,8 +80,7 @@ static bool cursorShown() {
 // When the picture next changes by itself (a blink phase); 0 when nothing on it blinks.
 static uint64_t nextBlinkMillis(uint64_t now) {
   uint64_t next = 0;
-  if (pageHasBlinkingCells(videoPage, videoBlinkSelected))
-    next = (now / BLINK_HALF_PERIOD_MS + 1) * BLINK_HALF_PERIOD_MS;
+  if (pageHasBlinkingCells(videoPage, videoBlinkSelected)) next = nextBlinkToggleMillis(now);
   if (cursorShown()) {
     uint64_t toggle = (now / CURSOR_HALF_PERIOD_MS + 1) * CURSOR_HALF_PERIOD_MS;
     if (next == 0 || toggle < next) next = toggle;
@@ -94,7 +90,7 @@ static uint64_t nextBlinkMillis(uint64_t now) {
 
 // A blink phase changed since the picture was drawn.
 static bool blinkPhaseChanged(uint64_t now) {
-  return (textPhaseAt(now) != backend.shownTextPhase &&
+  return (blinkPhaseOnAt(now) != backend.shownTextPhase &&
           pageHasBlinkingCells(videoPage, videoBlinkSelected)) ||
          (cursorPhaseAt(now) != backend.shownCursorPhase && cursorShown());
 }
@@ -196,7 +192,7 @@ static bool showSurface() {
 static void renderPage(bool showNow) {
   if (backend.window == nullptr) return;
   uint64_t now = clockMillis();
-  backend.shownTextPhase = textPhaseAt(now);
+  backend.shownTextPhase = blinkPhaseOnAt(now);
   backend.shownCursorPhase = cursorPhaseAt(now);
   if (backend.surfaceStale) invalidateWindowPicture(&backend.picture);
   int drawn = renderWindowPicture(videoPage, videoCursor, videoBlinkSelected, backend.shownTextPhase,

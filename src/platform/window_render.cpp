@@ -53,13 +53,11 @@ int renderWindowPicture(const uint8_t* page, const CursorState& cursor, bool bli
   picture->cursorBottom = bottom;
 
   // A monochrome adapter (--mono) shows its own four looks, as the terminal does.
-  const bool monochrome = (biosEquipmentWord() & 0x30) == 0x30;
+  const bool monochrome = biosMonochromeAdapter();
   int drawn = 0;
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
     DisplayCell look = displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, monochrome);
-    const DisplayCell& was = picture->cells[i];
-    bool changed = full || look.ch != was.ch || look.fg != was.fg || look.bg != was.bg ||
-                   look.underline != was.underline ||
+    bool changed = full || !sameDisplayLook(look, picture->cells[i]) ||
                    (cursorMoved && (i == cursorCell || i == oldCursorCell));
     picture->cellChanged[i] = changed;
     if (!changed) continue;

@@ -197,9 +197,12 @@ TEST(TelnetCodec, AnAnswerToOurOwnRequestIsNotAnsweredAgain) {
 
 TEST(TelnetCodec, ComPortCommandsGoOnTheWireWithTheirValueDoubled) {
   uint8_t out[32];
-  int16_t n = comPortEncodeBaudRate(9600, out);
+  uint8_t baud[COM_PORT_BAUD_SIZE];
+  comPortBaudValue(9600, baud);
+  int16_t n = comPortEncode(COM_PORT_SET_BAUDRATE, baud, COM_PORT_BAUD_SIZE, out);
   EXPECT_EQ(Bytes(out, out + n), (Bytes{0xFF, 0xFA, 0x2C, 0x01, 0x00, 0x00, 0x25, 0x80, 0xFF, 0xF0}));
-  n = comPortEncodeBaudRate(0x00FF00FF, out);
+  comPortBaudValue(0x00FF00FF, baud);
+  n = comPortEncode(COM_PORT_SET_BAUDRATE, baud, COM_PORT_BAUD_SIZE, out);
   EXPECT_EQ(Bytes(out, out + n),
             (Bytes{0xFF, 0xFA, 0x2C, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xF0}));
   const uint8_t two = COM_PORT_STOP_2;

@@ -19,7 +19,7 @@ static const uint8_t MONOCHROME_SET[COLOR_ROLE_COUNT] = {0x0F, 0x70, 0x70, 0x70,
                                                          0x0F, 0x0F, 0x0F, 0x0F, 0x00};
 
 void detectMonochrome() {
-  monochrome = (biosEquipmentWord() & 0x30) == 0x30 ? 1 : 0;
+  monochrome = biosMonochromeAdapter() ? 1 : 0;
 }
 
 void applyDefaultColorScheme() {

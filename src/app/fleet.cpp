@@ -18,6 +18,7 @@
 #include "app/verb_options.h"
 #include "platform/batch_console.h"
 #include "platform/serial_trace.h"
+#include "radio/protocol.h"
 
 // The messages of a child to the parent, each written whole with one write (at most PIPE_BUF
 // bytes, so it never arrives in pieces between others).
@@ -113,7 +114,7 @@ static AuditEntry auditEntryOf(const FleetPlan& plan, const std::string& port, c
   entry.result = radioResultWord(outcome.exitCode);
   entry.exitCode = outcome.exitCode;
   entry.blocks = outcome.blocks;
-  entry.bytes = outcome.blocks * 8;
+  entry.bytes = outcome.blocks * BLOCK_LENGTH;
   entry.sha256 = outcome.sha256;
   // A read names the file it made, or the one it was to make when that failed.
   entry.file = plan.job.verb != VERB_READ ? plan.fileName
@@ -249,7 +250,7 @@ static void printOutcome(const FleetPlan& plan, const std::string& port, const R
   for (int16_t i = 0; i < outcome.differingCount; ++i) {
     const int16_t at = outcome.differing[i];
     std::string radioBytes, fileBytes;
-    for (int b = 0; b < 8; ++b) {
+    for (int b = 0; b < BLOCK_LENGTH; ++b) {
       char cell[4];
       std::snprintf(cell, sizeof cell, " %02X", outcome.readBack[at + b]);
       radioBytes += cell;

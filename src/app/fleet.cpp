@@ -15,10 +15,10 @@
 #include "app/exit_codes.h"
 #include "app/program.h"
 #include "app/progress_display.h"
-#include "app/radio_session.h"
 #include "app/verb_options.h"
 #include "platform/batch_console.h"
 #include "platform/serial_trace.h"
+#include "radio/protocol.h"
 
 // The messages of a child to the parent, each written whole with one write (at most PIPE_BUF
 // bytes, so it never arrives in pieces between others).
@@ -108,35 +108,21 @@ static void reportProgress(int16_t stage, int16_t done, int16_t total) {
 static AuditEntry auditEntryOf(const FleetPlan& plan, const std::string& port, const RadioOutcome& outcome) {
   AuditEntry entry;
   entry.time = auditTimeNow();
-  entry.verb = verbName(plan.verb);
+  entry.verb = verbName(plan.job.verb);
   entry.port = port;
   entry.model = outcome.model;
   entry.result = radioResultWord(outcome.exitCode);
   entry.exitCode = outcome.exitCode;
   entry.blocks = outcome.blocks;
-  entry.bytes = outcome.blocks * 8;
+  entry.bytes = outcome.blocks * BLOCK_LENGTH;
   entry.sha256 = outcome.sha256;
   // A read names the file it made, or the one it was to make when that failed.
-  entry.file = plan.verb != VERB_READ  ? plan.fileName
-               : outcome.outputFile[0] ? outcome.outputFile
-                                       : plan.output;
+  entry.file = plan.job.verb != VERB_READ ? plan.fileName
+               : outcome.outputFile[0]    ? outcome.outputFile
+                                          : plan.job.output;
   entry.backup = outcome.backupFile;
   entry.reason = outcome.reason;
   return entry;
-}
-
-static RadioJob jobOf(const FleetPlan& plan, const std::string& port) {
-  RadioJob job;
-  job.verb = plan.verb;
-  job.port = port;
-  job.file = plan.file;
-  job.output = plan.output;
-  job.outputIsDirectory = plan.outputIsDirectory;
-  job.backupDirectory = plan.backupDirectory;
-  job.verify = plan.verify;
-  job.force = plan.force;
-  job.progress = reportProgress;
-  return job;
 }
 
 // The child of one port: its work, its log line, its outcome to the parent. Never returns.
@@ -158,7 +144,9 @@ static RadioJob jobOf(const FleetPlan& plan, const std::string& port) {
     char reason[256];
     serialTraceOpen(fleetTracePath(plan.trace, port, plan.ports.size()).c_str(), reason, sizeof reason);
   }
-  RadioJob job = jobOf(plan, port);
+  RadioJob job = plan.job;
+  job.port = port;
+  job.progress = reportProgress;
   FleetOutcome message;
   message.kind = FLEET_OUTCOME;
   runRadioJob(job, &message.outcome);
@@ -254,7 +242,7 @@ static void printOutcome(const FleetPlan& plan, const std::string& port, const R
   std::printf("%s\t%s\t%s\t%s\t%s\n", port.c_str(), orDash(outcome.model).c_str(),
               radioResultWord(outcome.exitCode), orDash(outcome.sha256).c_str(), detail.c_str());
   if (outcome.exitCode == EXIT_DONE) return;
-  const char* verb = verbName(plan.verb);
+  const char* verb = verbName(plan.job.verb);
   std::fprintf(stderr, "zep71r %s: %s: %s\n", verb, port.c_str(), outcome.reason);
   if (outcome.backupFile[0] != '\0')
     std::fprintf(stderr, "zep71r %s: %s: the radio's old image is kept in %s\n", verb, port.c_str(),
@@ -262,11 +250,11 @@ static void printOutcome(const FleetPlan& plan, const std::string& port, const R
   for (int16_t i = 0; i < outcome.differingCount; ++i) {
     const int16_t at = outcome.differing[i];
     std::string radioBytes, fileBytes;
-    for (int b = 0; b < 8; ++b) {
+    for (int b = 0; b < BLOCK_LENGTH; ++b) {
       char cell[4];
       std::snprintf(cell, sizeof cell, " %02X", outcome.readBack[at + b]);
       radioBytes += cell;
-      std::snprintf(cell, sizeof cell, " %02X", plan.file.bytes[at + b]);
+      std::snprintf(cell, sizeof cell, " %02X", plan.job.file.bytes[at + b]);
       fileBytes += cell;
     }
     std::fprintf(stderr, "zep71r %s: %s: block 0x%03X differs: radio%s, file%s\n", verb, port.c_str(),

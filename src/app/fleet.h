@@ -8,19 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/radio_image.h"
+#include "app/radio_session.h"
 
 // What the radios are to do.
 struct FleetPlan {
-  int16_t verb;                    // VERB_READ, VERB_WRITE or VERB_VERIFY
+  RadioJob job;                    // the work of every radio; its port and progress are each child's
   std::vector<std::string> ports;  // one radio each, in the order given
-  RadioImage file;                 // write, verify: the data file's image
-  std::string fileName;            // its path, for the log
-  std::string output;              // read: -o
-  bool outputIsDirectory;          // read: -o names a directory (always so for several ports)
-  std::string backupDirectory;     // write: --backup ("" none)
-  bool verify;                     // write: --verify
-  bool force;                      // write, verify: --force
+  std::string fileName;            // write, verify: the data file's path, for the log
   std::string trace;               // --trace FILE ("" none)
   int logFd;                       // the audit log opened for appending, -1 none
 };

@@ -4,15 +4,10 @@
 #include <cstring>
 
 #include "core/channel_text.h"
-#include "core/frequency.h"
 #include "core/model_table.h"
 #include "core/sha256.h"
 
 static constexpr int HEX_ROW = 16;  // bytes on a row of the hex part
-
-static const char* const OPTION_LABELS[OPTION_FIELD_COUNT] = {
-    "Time Out Timer               :", "Squelch Level                :", "Beep Tone                    :",
-    "Battery Save                 :", "Wide/Narrow                  :"};
 
 // One line of text with its trailing spaces cut off.
 static void addLine(std::string* out, const std::string& line) {
@@ -61,14 +56,10 @@ static std::string channelText(const RadioImage& image, int16_t channel) {
   return row;
 }
 
-// A test frequency's row as the print-out has it: receive and transmit, or blank when unused.
 static std::string testFrequencyText(const RadioImage& image, int16_t number) {
-  const int16_t record = static_cast<int16_t>(TEST_RECORD_BASE + number);
-  if (isRecordEmpty(image, record, 0)) return std::string(CHANNEL_ROW_EMPTY_LENGTH, ' ');
-  char rx[10], tx[10];
-  formatFrequency(image, record, 0, rx);
-  formatFrequency(image, record, 1, tx);
-  return std::string(rx) + " " + tx + "  ";
+  char row[CHANNEL_ROW_EMPTY_LENGTH + 1];
+  formatTestFrequencyRow(image, number, row);
+  return row;
 }
 
 static std::string numbered(int number, const std::string& row) {
@@ -96,7 +87,7 @@ std::string imageInfoText(const RadioImage& image, const std::string& fileName) 
   out.push_back('\n');
   addSectionTitle(&out, "Optional Feature");
   for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field)
-    addField(&out, OPTION_LABELS[field], optionText(image, field).c_str());
+    addField(&out, optionFieldLabels[field], optionText(image, field).c_str());
   out.push_back('\n');
   addSectionTitle(&out, "Channel");
   addLine(&out, "    Ch       Frequency           SG/DSG");
@@ -166,7 +157,7 @@ std::string imageDiffText(const RadioImage& a, const RadioImage& b) {
     addDifference(&out, "Model Type", modelAndBand(a), modelAndBand(b));
   if (moniKeyText(a) != moniKeyText(b)) addDifference(&out, "Moni Key", moniKeyText(a), moniKeyText(b));
   for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field) {
-    std::string label = OPTION_LABELS[field];
+    std::string label = optionFieldLabels[field];
     label = label.substr(0, label.find_last_not_of(" :") + 1);
     if (optionText(a, field) != optionText(b, field))
       addDifference(&out, label, optionText(a, field), optionText(b, field));

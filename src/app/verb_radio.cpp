@@ -22,10 +22,10 @@ static int checkAppendable(int16_t verb, const std::string& path) {
 
 // The outputs of a read: a directory for several radios; else a file or a directory.
 static int planOutput(const VerbOptions& options, FleetPlan* plan) {
-  plan->output = options.output;
-  plan->outputIsDirectory = isHostDirectoryPath(options.output);
+  plan->job.output = options.output;
+  plan->job.outputIsDirectory = isHostDirectoryPath(options.output);
   std::string reason;
-  if (plan->outputIsDirectory) {
+  if (plan->job.outputIsDirectory) {
     if (verbCheckDirectory(options.output, &reason) != EXIT_DONE) return verbFileFailure("read", reason);
     return EXIT_DONE;
   }
@@ -41,11 +41,11 @@ static int planOutput(const VerbOptions& options, FleetPlan* plan) {
 int radioVerb(const VerbOptions& options) {
   const char* verb = verbName(options.verb);
   FleetPlan plan;
-  plan.verb = options.verb;
+  plan.job.verb = options.verb;
   plan.ports = options.ports;
-  plan.outputIsDirectory = false;
-  plan.verify = options.verify;
-  plan.force = options.force;
+  plan.job.outputIsDirectory = false;
+  plan.job.verify = options.verify;
+  plan.job.force = options.force;
   plan.trace = options.trace;
   plan.logFd = -1;
   std::string reason;
@@ -54,13 +54,13 @@ int radioVerb(const VerbOptions& options) {
     if (result != EXIT_DONE) return result;
   } else {
     plan.fileName = options.files[0];
-    if (verbReadDataFile(options.files[0], &plan.file, &reason) != EXIT_DONE)
+    if (verbReadDataFile(options.files[0], &plan.job.file, &reason) != EXIT_DONE)
       return verbFileFailure(verb, reason);
   }
   if (!options.backupDirectory.empty()) {
     if (verbCheckDirectory(options.backupDirectory, &reason) != EXIT_DONE)
       return verbFileFailure(verb, reason);
-    plan.backupDirectory = options.backupDirectory;
+    plan.job.backupDirectory = options.backupDirectory;
   }
   if (!options.trace.empty()) {
     for (const std::string& port : options.ports) {

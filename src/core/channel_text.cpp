@@ -7,6 +7,11 @@
 #include "core/model_table.h"
 #include "core/signal_code.h"
 
+const char* const optionFieldLabels[OPTION_FIELD_COUNT] = {
+    "Time Out Timer               :", "Squelch Level                :", "Beep Tone                    :",
+    "Battery Save                 :", "Wide/Narrow                  :",
+};
+
 static const char* const MONI_KEY_TEXTS[4] = {"Off              ", "Monitor Momentary", "Monitor Lock     ",
                                               "SQ Off Momentary "};
 
@@ -50,6 +55,19 @@ void formatChannelRow(const RadioImage& image, int16_t channel, char* out) {
   putCell(out, &pos, "", 2);
   putCell(out, &pos, (flags & FLAG_BEAT_SHIFT_OFF) ? "No " : "Yes", 3);
   out[pos] = '\0';
+}
+
+void formatTestFrequencyRow(const RadioImage& image, int16_t number, char* out) {
+  const int16_t record = static_cast<int16_t>(TEST_RECORD_BASE + number);
+  if (isRecordEmpty(image, record, 0)) {
+    std::memset(out, ' ', CHANNEL_ROW_EMPTY_LENGTH);
+    out[CHANNEL_ROW_EMPTY_LENGTH] = '\0';
+    return;
+  }
+  char rx[10], tx[10];
+  formatFrequency(image, record, 0, rx);
+  formatFrequency(image, record, 1, tx);
+  std::snprintf(out, CHANNEL_ROW_EMPTY_LENGTH + 1, "%s %s  ", rx, tx);
 }
 
 void modelHeaderText(const RadioImage& image, char* out) {

@@ -1,5 +1,6 @@
-// The texts shared by the screens and the print-out: the channel row, the model header, the
-// monitor key function and the optional feature values, made from an image. Making a text never
+// The texts shared by the screens, the print-out and the verbs' info and diff: the channel row,
+// the test frequency row, the model header, the monitor key function and the optional feature
+// values with the print-out's labels of them, made from an image. Making a text never
 // changes the image: a stored 0xFF of the monitor key or the time-out timer reads as 0, and the
 // dialogs that show them store that 0 first (normaliseMoniKey, normaliseTotSetting).
 #pragma once
@@ -11,9 +12,15 @@ constexpr int16_t CHANNEL_ROW_USED_LENGTH = 43;   // characters of the row of a 
 constexpr int16_t CHANNEL_ROW_EMPTY_LENGTH = 46;  // characters of the row of an empty channel
 constexpr int16_t OPTION_FIELD_COUNT = 5;         // TOT, squelch, beep tone, battery save, Wide/Narrow
 
+// The print-out's label of each optional feature field, padded to its colon.
+extern const char* const optionFieldLabels[OPTION_FIELD_COUNT];
+
 // The row text of record `channel` (0-based): Rx, Tx, Dec, Enc, Bsy, Shft, 43 characters, or 46
 // spaces when the channel has no Rx frequency; out >= 76 bytes.
 void formatChannelRow(const RadioImage& image, int16_t channel, char* out);
+// The row text of test frequency `number` (0-based): Rx, a space, Tx and two spaces, or 46 spaces
+// when it has no Rx frequency; out >= 47 bytes.
+void formatTestFrequencyRow(const RadioImage& image, int16_t number, char* out);
 // The model name followed by the two model suffix bytes, a zero byte as a space; out >= 13 bytes.
 void modelHeaderText(const RadioImage& image, char* out);
 // The monitor key function text (0xFF reads as 0, 4..254 give ""); out >= 18 bytes.

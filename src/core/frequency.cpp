@@ -129,6 +129,35 @@ bool clampFrequencyTextQuiet(const RadioImage& image, char* text) {
   return clamped;
 }
 
+void storeReceiveFrequency(RadioImage& image, int16_t record, const char* text, uint8_t narrow) {
+  const bool created = isRecordEmpty(image, record, 0) != 0;
+  encodeFrequency(image, record, 0, text);
+  if (!created) return;
+  encodeFrequency(image, record, 1, text);
+  uint8_t& flags = recordPointer(&image, record)[REC_CHANNEL_FLAGS];
+  flags = static_cast<uint8_t>(narrow == 1 ? (flags | FLAG_NARROW) : (flags & ~FLAG_NARROW));
+}
+
+void clearReceiveFrequency(RadioImage& image, int16_t record) {
+  std::memset(recordPointer(&image, record), 0xFF, CHANNEL_RECORD_SIZE);
+  image.bytes[DECODE_TABLE_REF_OFFSET + record] = 0xFF;
+  image.bytes[ENCODE_TABLE_REF_OFFSET + record] = 0xFF;
+}
+
+void storeTransmitFrequency(RadioImage& image, int16_t record, const char* text) {
+  if (isRecordEmpty(image, record, 1) != 0) {
+    writeSignalCode(image, record, 1, readSignalCode(image, record, 0));
+    image.bytes[ENCODE_TABLE_REF_OFFSET + record] = image.bytes[DECODE_TABLE_REF_OFFSET + record];
+  }
+  encodeFrequency(image, record, 1, text);
+}
+
+void clearTransmitFrequency(RadioImage& image, int16_t record) {
+  std::memset(recordPointer(&image, record) + REC_TX_FREQUENCY, 0xFF, 4);
+  writeSignalCode(image, record, 1, SIGNAL_CODE_OFF);
+  image.bytes[ENCODE_TABLE_REF_OFFSET + record] = 0xFF;
+}
+
 int16_t encodeFrequency(int16_t record, int16_t side, const char* text) {
   return encodeFrequency(editImage, record, side, text);
 }

@@ -29,6 +29,17 @@ void formatFrequencyValue(double x, char* out);
 // image's model and write it back as "%9.5f" (text >= 10 bytes); true when it was clamped.
 bool clampFrequencyTextQuiet(const RadioImage& image, char* text);
 
+// A channel's frequencies as the Rx and Tx cells of the channel table store them, on any image
+// (the text already checked and clamped):
+// the Rx text; an empty channel is created with the same Tx and the Wide/Narrow setting `narrow`.
+void storeReceiveFrequency(RadioImage& image, int16_t record, const char* text, uint8_t narrow);
+// An emptied Rx: the channel erased with its two signal-code table references.
+void clearReceiveFrequency(RadioImage& image, int16_t record);
+// the Tx text; a first Tx starts with the channel's decode code and its table reference.
+void storeTransmitFrequency(RadioImage& image, int16_t record, const char* text);
+// An emptied Tx: the Tx erased with the encode code and its table reference.
+void clearTransmitFrequency(RadioImage& image, int16_t record);
+
 // The same over editImage, for the screens.
 int16_t encodeFrequency(int16_t record, int16_t side, const char* text);
 void formatFrequency(int16_t record, int16_t side, char* out);

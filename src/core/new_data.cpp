@@ -99,10 +99,6 @@ void fillTestFrequencyDefaults(RadioImage& image) {
   }
 }
 
-void fillTestFrequencyDefaults() {
-  fillTestFrequencyDefaults(editImage);
-}
-
 int16_t setBandParameters(RadioImage& image) {
   static const uint8_t UHF6_PARAMETERS[5] = {0x00, 0x44, 0x00, 0x46, 0x0C};
   static const uint8_t UHF7_PARAMETERS[7] = {0x38, 0x8A, 0x00, 0x35, 0x00, 0x37, 0x0C};
@@ -116,9 +112,4 @@ int16_t setBandParameters(RadioImage& image) {
     return 0;
   }
   return -1;
-}
-
-void setBandParameters() {
-  const int16_t fixed = setBandParameters(editImage);
-  if (fixed >= 0) narrowMode = static_cast<uint8_t>(fixed);
 }

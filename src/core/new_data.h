@@ -18,5 +18,3 @@ int16_t setBandParameters(RadioImage& image);
 
 // The same over the program's data set, for the screens.
 void initNewData(int16_t keepModel);  // defaults of a new data set; keepModel 0 also clears both images
-void fillTestFrequencyDefaults();     // the default test frequencies of editImage
-void setBandParameters();             // the band parameters of editImage and the narrow mode they fix

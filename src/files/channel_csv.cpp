@@ -531,29 +531,14 @@ static uint8_t withBit(uint8_t flags, uint8_t bit, int16_t wanted) {
 // transmits on it and takes the data set's Wide/Narrow setting), the Tx frequency (a first one
 // starts with the decode code; clearing it clears the encode code), the codes, then the toggles.
 static void storeChannel(RadioImage& image, int16_t r, const CsvChannel& ch, uint8_t narrowSetting) {
-  uint8_t* rec = recordPointer(&image, r);
   char text[16];
   frequencyText(ch.rxUnits, text);
-  const bool created = isRecordEmpty(image, r, 0) != 0;
-  encodeFrequency(image, r, 0, text);
-  if (created) {
-    encodeFrequency(image, r, 1, text);
-    rec[REC_CHANNEL_FLAGS] = withBit(rec[REC_CHANNEL_FLAGS], FLAG_NARROW, narrowSetting);
-  }
-  uint8_t& encodeRef = image.bytes[ENCODE_TABLE_REF_OFFSET + r];
+  storeReceiveFrequency(image, r, text, narrowSetting);
   if (ch.txUnits < 0) {
-    if (isRecordEmpty(image, r, 1) == 0) {
-      std::memset(rec + REC_TX_FREQUENCY, 0xFF, 4);
-      writeSignalCode(image, r, 1, SIGNAL_CODE_OFF);
-      encodeRef = 0xFF;
-    }
+    if (isRecordEmpty(image, r, 1) == 0) clearTransmitFrequency(image, r);
   } else {
-    if (isRecordEmpty(image, r, 1) != 0) {
-      writeSignalCode(image, r, 1, readSignalCode(image, r, 0));
-      encodeRef = image.bytes[DECODE_TABLE_REF_OFFSET + r];
-    }
     frequencyText(ch.txUnits, text);
-    encodeFrequency(image, r, 1, text);
+    storeTransmitFrequency(image, r, text);
   }
   char code[8];
   std::memcpy(code, ch.decode, sizeof code);
@@ -562,11 +547,10 @@ static void storeChannel(RadioImage& image, int16_t r, const CsvChannel& ch, uin
     std::memcpy(code, ch.encode, sizeof code);
     storeSignalCode(image, r, 1, code, nullptr);
   }
-  uint8_t flags = rec[REC_CHANNEL_FLAGS];
+  uint8_t& flags = recordPointer(&image, r)[REC_CHANNEL_FLAGS];
   flags = withBit(flags, FLAG_NARROW, ch.narrow);
   flags = withBit(flags, FLAG_BUSY_LOCKOUT_OFF, ch.busyOff);
   flags = withBit(flags, FLAG_BEAT_SHIFT_OFF, ch.shiftOff);
-  rec[REC_CHANNEL_FLAGS] = flags;
 }
 
 // The header: the place of each known column; false with the reason when it is no header.
@@ -636,9 +620,7 @@ int16_t importChannelCsv(std::string_view text, RadioImage* image, std::vector<C
       storeChannel(*image, r, ch, narrowSetting);
     } else if (isRecordEmpty(*image, r, 0) == 0) {
       // A channel the list leaves empty is erased, as clearing its Rx cell erases it.
-      std::memset(recordPointer(image, r), 0xFF, CHANNEL_RECORD_SIZE);
-      image->bytes[DECODE_TABLE_REF_OFFSET + r] = 0xFF;
-      image->bytes[ENCODE_TABLE_REF_OFFSET + r] = 0xFF;
+      clearReceiveFrequency(*image, r);
     }
   }
   return CHANNEL_CSV_TAKEN;

@@ -117,7 +117,7 @@ TEST(RadioImage, TestFrequencyDefaultsFollowTheBand) {
     setBandByte(static_cast<uint8_t>(0xF0 | c.nibble));
     encodeFrequency(24, 0, "150");  // test frequency 9 is cleared by the defaults
     encodeFrequency(25, 0, "150");  // test frequency 10 is not touched
-    fillTestFrequencyDefaults();
+    fillTestFrequencyDefaults(editImage);
     EXPECT_EQ(rxText(16), c.rx1) << "band nibble " << int(c.nibble);
     EXPECT_EQ(txText(18), c.tx3) << "band nibble " << int(c.nibble);
     for (int16_t record = 16; record <= 23; record++) {
@@ -132,7 +132,7 @@ TEST(RadioImage, TestFrequencyDefaultsFollowTheBand) {
 TEST(RadioImage, TestFrequencyDefaultsOfTheFirstBandAreAllEight) {
   clearImage();
   setBandByte(0x20);
-  fillTestFrequencyDefaults();
+  fillTestFrequencyDefaults(editImage);
   const char* rx[8] = {"162.10000", "150.10000", "173.90000", "162.50000",
                        "162.55000", "162.60000", "162.55000", "162.65000"};
   const char* tx[8] = {"162.00000", "150.00000", "173.97500", "162.50000",
@@ -150,7 +150,7 @@ TEST(RadioImage, BandsWithoutDefaultsLeaveTheTestFrequencies) {
     encodeFrequency(16, 0, "155.5");
     encodeFrequency(24, 1, "156.5");
     RadioImage before = editImage;
-    fillTestFrequencyDefaults();
+    fillTestFrequencyDefaults(editImage);
     EXPECT_EQ(std::memcmp(before.bytes, editImage.bytes, IMAGE_SIZE), 0) << std::hex << int(band);
   }
 }

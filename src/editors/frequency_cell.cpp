@@ -34,12 +34,8 @@ static void redrawCell(int16_t column, int16_t row, int16_t side) {
 // Rx cell: an emptied text erases the channel; a frequency on an empty channel creates it with
 // the same transmit frequency and the program's Wide/Narrow setting.
 static void enterReceiveFrequency(char* text) {
-  const int16_t r = currentRow;
-  uint8_t* record = editRecord(r);
   if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
-    std::memset(record, 0xFF, CHANNEL_RECORD_SIZE);
-    editImage.bytes[DECODE_TABLE_REF_OFFSET + r] = 0xFF;
-    editImage.bytes[ENCODE_TABLE_REF_OFFSET + r] = 0xFF;
+    clearReceiveFrequency(editImage, currentRow);
     ++currentColumn;
     return;
   }
@@ -48,14 +44,7 @@ static void enterReceiveFrequency(char* text) {
     return;
   }
   clampFrequencyText(text);
-  if (isRecordEmpty(r, 0) != 0) {
-    encodeFrequency(r, 0, text);
-    encodeFrequency(r, 1, text);
-    uint8_t& flags = record[REC_CHANNEL_FLAGS];
-    flags = static_cast<uint8_t>(narrowMode == 1 ? (flags | FLAG_NARROW) : (flags & ~FLAG_NARROW));
-  } else {
-    encodeFrequency(r, 0, text);
-  }
+  storeReceiveFrequency(editImage, currentRow, text, narrowMode);
   ++currentColumn;
 }
 
@@ -71,11 +60,8 @@ static void enterTransmitFrequency(char* text, int16_t length) {
     reportOverTable(1, false);
     return;
   }
-  uint8_t* record = editRecord(r);
   if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
-    std::memset(record + REC_TX_FREQUENCY, 0xFF, 4);
-    writeSignalCode(r, 1, SIGNAL_CODE_OFF);
-    editImage.bytes[ENCODE_TABLE_REF_OFFSET + r] = 0xFF;
+    clearTransmitFrequency(editImage, r);
     ++currentColumn;
     return;
   }
@@ -84,11 +70,7 @@ static void enterTransmitFrequency(char* text, int16_t length) {
     return;
   }
   clampFrequencyText(text);
-  if (isRecordEmpty(r, 1) != 0) {
-    writeSignalCode(r, 1, readSignalCode(r, 0));
-    editImage.bytes[ENCODE_TABLE_REF_OFFSET + r] = editImage.bytes[DECODE_TABLE_REF_OFFSET + r];
-  }
-  encodeFrequency(r, 1, text);
+  storeTransmitFrequency(editImage, r, text);
   ++currentColumn;
 }
 

@@ -94,29 +94,12 @@ static void printField(int16_t indent, const char* label, int16_t gap, const cha
   printLine(1, gap, value);
 }
 
-static const char* const OPTION_LABELS[OPTION_FIELD_COUNT] = {
-    "Time Out Timer               :", "Squelch Level                :", "Beep Tone                    :",
-    "Battery Save                 :", "Wide/Narrow                  :",
-};
-
 // A row of the channel or test frequency table: its number "%2d" after 4 spaces, 3 spaces, the row.
 static void printNumberedRow(int number, const char* row) {
   char text[8];
   std::snprintf(text, sizeof text, "%2d", number);
   printLine(0, 4, text);
   printLine(1, 3, row);
-}
-
-// The text of a test frequency row: 46 spaces when empty, else Rx, a space, Tx and two spaces.
-static void testFrequencyRow(int16_t record, char* out) {
-  if (isRecordEmpty(editImage, record, 0) != 0) {
-    std::snprintf(out, 48, "%46s", "");
-    return;
-  }
-  char rx[16], tx[16];
-  formatFrequency(editImage, record, 0, rx);
-  formatFrequency(editImage, record, 1, tx);
-  std::snprintf(out, 48, "%s %s  ", rx, tx);
 }
 
 void printEditData() {
@@ -140,7 +123,7 @@ void printEditData() {
   printSectionTitle("Optional Feature");
   for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field) {
     formatOptionField(editImage, narrowMode, field, text);
-    printField(4, OPTION_LABELS[field], 4, text);
+    printField(4, optionFieldLabels[field], 4, text);
   }
   printNewLine();
 
@@ -164,7 +147,7 @@ void printEditData() {
   printLine(1, 4, "         Frequency");
   printLine(1, 4, "No   Receive   Transmit");
   for (int16_t t = 0; t < CHANNEL_COUNT; ++t) {
-    testFrequencyRow(static_cast<int16_t>(TEST_RECORD_BASE + t), text);
+    formatTestFrequencyRow(editImage, t, text);
     printNumberedRow(t + 1, text);
   }
   printNewLine();

@@ -51,20 +51,22 @@ void loadSettings() {
   if (result == SETTINGS_READ_DONE) takeSettingsValues(candidate);
 }
 
-void saveSettingsQuietly() {
+// The current settings into the settings file: a REPLACE_* result, criticalError set by the DOS layer.
+static int16_t writeCurrentSettings() {
   SettingsValues values;
   currentSettingsValues(&values);
   criticalError = 0;
-  writeSettingsFile(SETTINGS_FILE_NAME, values);
+  return writeSettingsFile(settingsFilePath.c_str(), values);
+}
+
+void saveSettingsQuietly() {
+  writeCurrentSettings();
   criticalError = 0;
 }
 
 void saveSettings() {
-  SettingsValues values;
-  currentSettingsValues(&values);
-  criticalError = 0;
   // A settings file that may not be written (REPLACE_CANNOT_CREATE) is left alone without a word.
-  const int16_t result = writeSettingsFile(settingsFilePath.c_str(), values);
+  const int16_t result = writeCurrentSettings();
   if (result == REPLACE_DISK_FULL) {
     errorDiskFull();
     waitAnyKey();

@@ -142,8 +142,8 @@ TEST_F(Settings, AFailedWriteKeepsThePreviousFileAndIsReported) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
-// --settings names another file: it is read and written instead, and ZEP71R.BK of the current
-// directory is neither read nor created.
+// --settings names another file: it is read and written instead, at exit and when a fatal signal
+// ends the program, and ZEP71R.BK of the current directory is neither read nor created.
 TEST_F(Settings, ANamedSettingsFileIsReadAndWrittenInsteadOfTheCurrentDirectorysOne) {
   std::filesystem::create_directory("elsewhere");
   const std::string named = std::filesystem::absolute("elsewhere/my.bk").string();
@@ -152,11 +152,17 @@ TEST_F(Settings, ANamedSettingsFileIsReadAndWrittenInsteadOfTheCurrentDirectorys
   settingsFilePath = named;
   loadSettings();
   EXPECT_STREQ(dataDirectory, "C:\\NAMED");
-  std::strcpy(dataDirectory, "C:\\CHANGED");
   std::filesystem::remove("ZEP71R.BK");
-  saveSettings();
-  EXPECT_EQ(readFileBytes(named).substr(12, 10), "C:\\CHANGED");
-  EXPECT_FALSE(std::filesystem::exists("ZEP71R.BK"));
+  const struct {
+    const char* changed;
+    void (*save)();
+  } savers[] = {{"C:\\CHANGED", saveSettings}, {"C:\\SIGNAL", saveSettingsQuietly}};
+  for (const auto& saver : savers) {
+    std::strcpy(dataDirectory, saver.changed);
+    saver.save();
+    EXPECT_EQ(readFileBytes(named).substr(12, std::strlen(saver.changed)), saver.changed);
+    EXPECT_FALSE(std::filesystem::exists("ZEP71R.BK")) << saver.changed;
+  }
 }
 
 }  // namespace

@@ -20,10 +20,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "program_fixture.h"
 #include "pty_program.h"
 
 namespace {
@@ -40,14 +39,6 @@ int failures = 0;
 void check(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
   if (!ok) ++failures;
-}
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 bool hasTemporaryFiles(const std::string& dir) {
@@ -155,7 +146,7 @@ void runCase(const char* zep71r, const Case& c) {
   ioctl(line.holder, TIOCGEXCL, &exclusive);
   check(exclusive == 0, "the radio line is no longer held exclusively");
 
-  const std::string settings = fileBytes(settingsPath);
+  const std::string settings = readFileBytes(settingsPath);
   if (c.writeFails)
     check(settings.empty() && !hasTemporaryFiles(program.dir), "a failed write leaves no file behind");
   else if (c.settingsWritten)

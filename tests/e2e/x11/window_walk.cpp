@@ -10,11 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
+#include "program_fixture.h"
 #include "x/window_screen.h"
 #include "x/x_session.h"
 
@@ -92,8 +91,7 @@ int main(int argc, char** argv) {
                             "' XDG_DATA_HOME='" + x.dir + "/data' '" + argv[1] +
                             "' --window --quiet </dev/null 2>'" + noDesktop + "'")
                                .c_str());
-  std::ifstream reason(noDesktop);
-  std::string said((std::istreambuf_iterator<char>(reason)), std::istreambuf_iterator<char>());
+  const std::string said = readFileBytes(noDesktop);
   check(WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
             said.find("zep71r: no window can be opened") != std::string::npos,
         "without a desktop --window ends with status 1 and says why");
@@ -184,15 +182,12 @@ int main(int argc, char** argv) {
   bool ended = waitProgramExit(program, 20, &status);
   check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "Enter ends the program with status 0");
   if (!ended) kill(program, SIGTERM);
-  std::ifstream settings(x.dir + "/ZEP71R.BK", std::ios::binary);
-  char scheme[10] = {};
-  settings.read(scheme, sizeof scheme);
-  check(settings.gcount() == 10 && scheme[8] == 0x0F && scheme[9] == 0x02,
+  const std::string settings = readFileBytes(x.dir + "/ZEP71R.BK");
+  check(settings.size() >= 10 && settings[8] == 0x0F && settings[9] == 0x02,
         "Alt+F7 and Alt+F9 reached the colour editor: the settings keep hot letter 0Fh and shadow 02h");
 
   // Closing the window ends the program as a hang-up of its terminal would: the settings are
   // written as at a normal exit.
-  settings.close();
   std::remove((x.dir + "/ZEP71R.BK").c_str());
   program = startXProgram(&x, {argv[1], "--window", "--quiet"});
   walk.window = 0;
@@ -203,8 +198,7 @@ int main(int argc, char** argv) {
     check(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP,
           "closing the window ends it as SIGHUP does");
     if (!ended) kill(program, SIGTERM);
-    std::ifstream written(x.dir + "/ZEP71R.BK", std::ios::binary | std::ios::ate);
-    check(written && written.tellg() == 80, "closing the window writes the settings file");
+    check(readFileBytes(x.dir + "/ZEP71R.BK").size() == 80, "closing the window writes the settings file");
   }
   stopXSession(&x);
   std::printf("%d failed\n", failures);

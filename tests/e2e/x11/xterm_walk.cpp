@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "program_fixture.h"
 #include "x/x_session.h"
 
 namespace {
@@ -23,13 +23,6 @@ bool check(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
   if (!ok) ++failures;
   return ok;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct XtermWalk {
@@ -46,7 +39,7 @@ struct XtermWalk {
     std::string text;
     auto printed = [&] {
       for (const auto& entry : std::filesystem::directory_iterator(shots)) {
-        text = readFile(entry.path().string());
+        text = readFileBytes(entry.path().string());
         return std::count(text.begin(), text.end(), '\n') >= 25;
       }
       return false;
@@ -141,9 +134,9 @@ int main(int argc, char** argv) {
   walk.keys("F3");
   walk.waitForText("Return to Dos !", "F3 asks before it ends the program");
   walk.keys("Return");
-  bool ended = waitUntil([&] { return readFile(exitFile) == "0\n"; }, 20);
+  bool ended = waitUntil([&] { return readFileBytes(exitFile) == "0\n"; }, 20);
   check(ended, "Enter ends the program with status 0");
-  std::string settings = readFile(x.dir + "/ZEP71R.BK");
+  std::string settings = readFileBytes(x.dir + "/ZEP71R.BK");
   check(settings.size() == 80 && settings[8] == 0x0F && settings[9] == 0x02,
         "Alt+F7 and Alt+F9 reached the colour editor: the settings keep hot letter 0Fh and shadow 02h");
   stopXSession(&x);

@@ -11,13 +11,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_measures.h"
 
 #ifndef ZEP_PROGRAM
 #define ZEP_PROGRAM "zep71r"
@@ -83,11 +83,6 @@ static double timeRun(const std::string& program, const std::vector<std::string>
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
 }
 
-static double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // The median time of a verb on the first `count` radios.
 static double timeVerb(const std::string& program, std::vector<std::string> head,
                        const std::vector<Radio>& radios, int count) {
@@ -104,7 +99,7 @@ static double timeVerb(const std::string& program, std::vector<std::string> head
     }
     times.push_back(t);
   }
-  return median(times);
+  return benchMedian(times);
 }
 
 int main(int argc, char** argv) {

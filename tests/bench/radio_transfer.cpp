@@ -54,6 +54,7 @@
 
 #include "app/program.h"
 #include "bench_figures.h"
+#include "bench_measures.h"
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"
@@ -187,9 +188,7 @@ static Figures medianRead() {
     frames.push_back(f.frames);
     whole.push_back(f.whole);
   }
-  std::sort(frames.begin(), frames.end());
-  std::sort(whole.begin(), whole.end());
-  return Figures{frames[READ_RUNS / 2], whole[READ_RUNS / 2], 0};
+  return Figures{benchMedian(frames), benchMedian(whole), 0};
 }
 
 // --- ser2net serving the pseudo-terminal on 127.0.0.1 ---
@@ -381,13 +380,6 @@ static bool programCommand(PtyProgram* p, const char* letter, const char* questi
   return waitForScreen(p, "Alt:Menu", 10);
 }
 
-static long peakResidentKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
 static void reportProgram(const char* what, const char* figure, int bytes, std::vector<ProgramRun> runs) {
   std::sort(runs.begin(), runs.end(), [](const ProgramRun& a, const ProgramRun& b) {
     return a.seconds / a.floor < b.seconds / b.floor;
@@ -446,7 +438,7 @@ static int benchProgram(const char* zep71r) {
          programCommand(&p, "w", "Write data to the radio.", "Done writing the PC data.", WRITE_BYTES, &run);
     if (ok) writes.push_back(run);
   }
-  const long peak = p.pid > 0 ? peakResidentKb(p.pid) : -1;
+  const long peak = p.pid > 0 ? benchStatusNumber(p.pid, "VmHWM") : -1;
   stopPtyProgram(&p);
   close(stop[1]);
   waitpid(child, nullptr, 0);

@@ -30,7 +30,6 @@ memory_map_image() {
     END { for (r = 0; r < 64; ++r) { if (!(r in image)) exit 1; printf "%s", image[r] } }'
 }
 
-file_hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 hex_range() { echo "${1:$((2 * $2)):$((2 * ($3 - $2)))}"; }  # bytes from $2 up to (not incl.) $3
 
 # --- read, edit, write ---

@@ -44,6 +44,27 @@ e2e_wait() {
 
 e2e_keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
 
+e2e_row() { e2e_screen | sed -n "$(($1 + 1))p"; }  # row $1 of the screen, counted from 0
+e2e_resize() { tmux -L "$E2E_SOCKET" resize-window -t e2e -x "$1" -y "$2"; }
+
+# Starts a shell command as e2e_start does, in place of the window of an earlier start, and
+# takes the program it runs past the title screen to the main screen.
+e2e_start_main() {
+  tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
+  e2e_start "$1"
+  e2e_wait "Press any key to start."
+  e2e_keys Enter
+  e2e_wait "Receive   Transmit"
+}
+
+# F3 and Enter end the program; the shell reports its exit status 0.
+quit_program() {
+  e2e_keys F3
+  e2e_wait "Return to Dos !"
+  e2e_keys Enter
+  e2e_wait "EXITED 0"
+}
+
 # --- the program against the radio simulator (scripts that use these set RADIOSIM and PROGRAM) ---
 
 SIM_PID=""
@@ -82,20 +103,7 @@ stop_sim() {
 }
 
 # Starts the program ($PROGRAM) on the main screen with the given arguments.
-start_program() {
-  tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
-  e2e_start "'$PROGRAM' $*"
-  e2e_wait "Press any key to start."
-  e2e_keys Enter
-  e2e_wait "Receive   Transmit"
-}
-
-quit_program() {
-  e2e_keys F3
-  e2e_wait "Return to Dos !"
-  e2e_keys Enter
-  e2e_wait "EXITED 0"
-}
+start_program() { e2e_start_main "'$PROGRAM' $*"; }
 
 # Opens the Program menu (F12 is the lone Alt) and chooses an item by its hot letter.
 program_menu() {

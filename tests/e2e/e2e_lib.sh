@@ -180,6 +180,8 @@ stop_ser2net() {
 }
 
 file_hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
+# The first 984 bytes (0x000..0x3D7) of a raw memory image or of a data file's image.
+written_hex() { tail -c 1024 "$1" | head -c 984 | od -An -tx1 -v | tr -d ' \n'; }
 
 # Overwrite bytes of a data file's image in place: patch_image FILE OFFSET 'printf-escaped bytes'.
 patch_image() { printf "$3" | dd of="$1" bs=1 seek=$((50 + $2)) conv=notrunc status=none; }

@@ -14,8 +14,6 @@ E2E_NAME=verbs-netserial
 need_ser2net
 cd "$E2E_DIR"
 
-written_hex() { tail -c 1024 "$1" | head -c 984 | od -An -tx1 -v | tr -d ' \n'; }
-
 # Three radios: one on a local pseudo-terminal, one behind RFC 2217, one behind raw TCP.
 start_sim --memory local.bin
 LOCAL=$PTY

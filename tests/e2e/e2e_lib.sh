@@ -31,16 +31,24 @@ e2e_start() {
 
 e2e_screen() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e; }
 
-# Waits until the text appears on the screen.
-e2e_wait() {
-  local text="$1" waited=0
-  while ! e2e_screen | grep -qF -- "$text"; do
+# Waits until a command succeeds, trying it every 0.2 s; after E2E_TIMEOUT seconds the test fails
+# with the message: e2e_until MESSAGE COMMAND [ARGS...].
+e2e_until() {
+  local what="$1" waited=0
+  shift
+  until "$@"; do
     sleep 0.2
     waited=$((waited + 1))
-    if [ $waited -gt $((E2E_TIMEOUT * 5)) ]; then fail "timed out waiting for: $text"; fi
+    if [ $waited -gt $((E2E_TIMEOUT * 5)) ]; then fail "$what"; fi
   done
   return 0
 }
+
+e2e_shows() { e2e_screen | grep -qF -- "$1"; }  # the text is on the screen
+e2e_hides() { ! e2e_shows "$1"; }               # it is not
+
+# Waits until the text appears on the screen.
+e2e_wait() { e2e_until "timed out waiting for: $1" e2e_shows "$1"; }
 
 e2e_keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
 

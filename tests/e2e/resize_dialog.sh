@@ -54,12 +54,8 @@ e2e_resize 60 20
 e2e_wait "ZEP-71R needs a terminal of at least 80 columns"
 e2e_screen | grep -qF "Return to Dos !" && fail "the dialog is drawn into a terminal too small for it"
 e2e_resize 80 25
-waited=0
-until [ "$(screen_with_colours)" = "$before" ]; do
-  sleep 0.2
-  waited=$((waited + 1))
-  [ $waited -gt $((E2E_TIMEOUT * 5)) ] && fail "the screen did not come back as it was"
-done
+screen_as_before() { [ "$(screen_with_colours)" = "$before" ]; }
+e2e_until "the screen did not come back as it was" screen_as_before
 
 e2e_keys Enter
 e2e_wait "EXITED 0"

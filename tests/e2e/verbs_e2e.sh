@@ -94,12 +94,8 @@ wait "$HOLDER" 2>/dev/null || true
 stop_sim
 # The program's own terminal is no radio line, under any of its names.
 e2e_start "'$PROGRAM' read --port \$(tty) -o X.DAT 2>&1; echo \"VERB ENDED \$?\"; '$PROGRAM' read --port /dev/tty -o X.DAT 2>&1; echo \"VERB ENDED \$?\""
-waited=0
-while [ "$(e2e_screen | grep -c 'VERB ENDED')" -lt 2 ]; do
-  sleep 0.2
-  waited=$((waited + 1))
-  [ $waited -lt $((E2E_TIMEOUT * 5)) ] || fail "the reads of the own terminal did not both end"
-done
+both_ended() { [ "$(e2e_screen | grep -c 'VERB ENDED')" -ge 2 ]; }
+e2e_until "the reads of the own terminal did not both end" both_ended
 [ "$(e2e_screen | grep -c 'VERB ENDED 3')" -eq 2 ] || fail "both names of the own terminal must end with exit code 3"
 [ "$(e2e_screen | grep -c "the program's own terminal")" -eq 2 ] || fail "the own terminal was not refused by name"
 [ ! -e "$E2E_DIR/X.DAT" ] || fail "a refused read left X.DAT"

@@ -1,7 +1,7 @@
 # Shared helpers of the end-to-end tests: a private tmux server with an 80x25 window, waits for a
 # text with a generous time-out (never a fixed sleep), clean-up of everything at the end, and the
 # program and radio simulator helpers of the radio tests. Sourced by the test scripts; they set
-# E2E_NAME first (and PROGRAM and RADIOSIM for the helpers that start them).
+# E2E_NAME first (and PROGRAM, and BUILD_DIR for need_radiosim).
 
 E2E_SOCKET="zep71r-${E2E_NAME:-e2e}-$$"
 E2E_DIR=$(mktemp -d /tmp/zep71r-e2e-XXXXXX)
@@ -73,10 +73,16 @@ quit_program() {
   e2e_wait "EXITED 0"
 }
 
-# --- the program against the radio simulator (scripts that use these set RADIOSIM and PROGRAM) ---
+# --- the program against the radio simulator (its scripts set PROGRAM and call need_radiosim) ---
 
 SIM_PID=""
 PTY=""
+
+# Sets RADIOSIM to the build's radio simulator ($BUILD_DIR), or ends the test where there is none.
+need_radiosim() {
+  RADIOSIM="$BUILD_DIR/zep71r-radiosim"
+  [ -x "$RADIOSIM" ] || { echo "no radio simulator at $RADIOSIM"; exit 1; }
+}
 
 # Starts the radio simulator ($RADIOSIM) with the given options; sets SIM_PID, PTY and SIM_OUT (the
 # simulator's standard output: the device, then with --verbose a line per frame).

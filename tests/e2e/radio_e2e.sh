@@ -9,10 +9,9 @@
 set -euo pipefail
 PROGRAM="$1"
 BUILD_DIR="$2"
-RADIOSIM="$BUILD_DIR/zep71r-radiosim"
 E2E_NAME=radio
 . "$(dirname "$0")/e2e_lib.sh"
-[ -x "$RADIOSIM" ] || { echo "no radio simulator at $RADIOSIM"; exit 1; }
+need_radiosim
 
 # The image as the memory map shows it: 2,048 hex digits, lower case.
 memory_map_image() {

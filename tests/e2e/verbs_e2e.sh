@@ -8,10 +8,9 @@
 set -euo pipefail
 PROGRAM=$(realpath "$1")
 BUILD_DIR=$(realpath "$2")
-RADIOSIM="$BUILD_DIR/zep71r-radiosim"
 E2E_NAME=verbs
 . "$(dirname "$0")/e2e_lib.sh"
-[ -x "$RADIOSIM" ] || { echo "no radio simulator at $RADIOSIM"; exit 1; }
+need_radiosim
 cd "$E2E_DIR"
 
 # The image bytes of a data file (after its 50-byte header).

@@ -88,7 +88,8 @@ struct Kind {
   int userId;          // the user the program runs as; -1 this one
 };
 
-std::string dataDir(const std::string& root) {
+// The program's data directory (A:\ZEP71R\DATA) in the home it runs in.
+std::string programDataDir(const std::string& root) {
   return root + "/zep71r/ZEP71R/DATA";
 }
 
@@ -98,7 +99,7 @@ bool prepareDirectory(const Kind& k, PtyProgram* p) {
   if (!mkdtemp(made)) return false;
   p->dir = made;
   p->userId = k.userId;
-  fs::create_directories(dataDir(p->dir));
+  fs::create_directories(programDataDir(p->dir));
   writeBytes(p->dir + "/" + k.target, k.old);
   if (k.kind == IN_PLACE) chmod((p->dir + "/" + k.target).c_str(), 0644);
   if (k.userId >= 0) {
@@ -106,13 +107,13 @@ bool prepareDirectory(const Kind& k, PtyProgram* p) {
       if (lchown(entry.path().c_str(), NOBODY, NOBODY) != 0) return false;
     if (chown(p->dir.c_str(), NOBODY, NOBODY) != 0) return false;
   }
-  if (k.kind == IN_PLACE) chmod(dataDir(p->dir).c_str(), 0555);
+  if (k.kind == IN_PLACE) chmod(programDataDir(p->dir).c_str(), 0555);
   return true;
 }
 
 void removeDirectory(const std::string& dir) {
   if (dir.empty()) return;
-  chmod(dataDir(dir).c_str(), 0755);
+  chmod(programDataDir(dir).c_str(), 0755);
   fs::remove_all(dir);
 }
 

@@ -11,7 +11,6 @@
 // Usage: bench_first_frame ABSOLUTE-PATH-OF-zep71r [STARTS]
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_measures.h"
 #include "pty_program.h"
 
 namespace {
@@ -28,10 +28,6 @@ struct StartTimes {
 };
 }  // namespace
 
-static double millisSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 static StartTimes oneStart(const char* program, const std::string& dir, TerminalAnswer answer) {
   PtyProgram p;
   p.dir = dir;
@@ -39,17 +35,12 @@ static StartTimes oneStart(const char* program, const std::string& dir, Terminal
   const auto start = std::chrono::steady_clock::now();
   if (startPtyProgram(&p, program, "xterm-256color", nullptr) && answerTerminalQuery(&p, answer, 5) &&
       waitForOutput(&p, "Press any key to start.", 5)) {
-    times.firstFrame = millisSince(start);
-    if (waitForOutput(&p, "F12 = Alt", 1)) times.note = millisSince(start);
+    times.firstFrame = benchMillisSince(start);
+    if (waitForOutput(&p, "F12 = Alt", 1)) times.note = benchMillisSince(start);
   }
   p.dir.clear();  // kept for the next start
   stopPtyProgram(&p);
   return times;
-}
-
-static double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? -1 : values[values.size() / 2];
 }
 
 int main(int argc, char** argv) {
@@ -84,13 +75,14 @@ int main(int argc, char** argv) {
       frames.push_back(t.firstFrame);
       if (t.note >= 0) notes.push_back(t.note);
     }
-    std::printf("  %-38s first frame %6.1f ms", kind.name, median(frames));
+    std::printf("  %-38s first frame %6.1f ms", kind.name, benchMedian(frames));
     if (notes.empty())
       std::printf(", no F12 note\n");
     else
-      std::printf(", F12 note at %6.1f ms (%zu of %zu starts)\n", median(notes), notes.size(), frames.size());
-    printFigure((std::string("first_frame_ms_") + kind.figure).c_str(), median(frames));
-    if (!notes.empty()) printFigure((std::string("f12_note_ms_") + kind.figure).c_str(), median(notes));
+      std::printf(", F12 note at %6.1f ms (%zu of %zu starts)\n", benchMedian(notes), notes.size(),
+                  frames.size());
+    printFigure((std::string("first_frame_ms_") + kind.figure).c_str(), benchMedian(frames));
+    if (!notes.empty()) printFigure((std::string("f12_note_ms_") + kind.figure).c_str(), benchMedian(notes));
   }
   std::filesystem::remove_all(dir);
   return failed == 0 ? 0 : 1;

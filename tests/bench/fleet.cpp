@@ -8,16 +8,16 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_measures.h"
 
 #ifndef ZEP_PROGRAM
 #define ZEP_PROGRAM "zep71r"
@@ -33,12 +33,6 @@ struct Radio {
   pid_t pid;
   std::string device;
 };
-
-static double seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 // A radio simulator on a new pseudo-terminal: its process and the device it printed.
 static bool startRadio(const std::string& radiosim, Radio* radio) {
@@ -68,7 +62,7 @@ static double timeRun(const std::string& program, const std::vector<std::string>
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  double start = seconds();
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
@@ -79,13 +73,8 @@ static double timeRun(const std::string& program, const std::vector<std::string>
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  double elapsed = seconds() - start;
+  const double elapsed = benchMillisSince(start) / 1000;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
-}
-
-static double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // The median time of a verb on the first `count` radios.
@@ -104,7 +93,7 @@ static double timeVerb(const std::string& program, std::vector<std::string> head
     }
     times.push_back(t);
   }
-  return median(times);
+  return benchMedian(times);
 }
 
 int main(int argc, char** argv) {

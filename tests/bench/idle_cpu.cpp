@@ -8,28 +8,11 @@
 // Usage: bench_idle_cpu ABSOLUTE-PATH-OF-zep71r [seconds]
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "bench_figures.h"
+#include "bench_measures.h"
 #include "pty_program.h"
-
-// CPU time of the process in milliseconds, from the scheduler's nanosecond account.
-static double cpuMillis(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  unsigned long long runNanos = 0;
-  in >> runNanos;
-  return static_cast<double>(runNanos) / 1e6;
-}
-
-// A number of /proc/PID/status ("voluntary_ctxt_switches", "VmHWM" in kB); -1 when missing.
-static long statusNumber(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, field.size() + 1, field + ":") == 0)
-      return std::atol(line.c_str() + field.size() + 1);
-  return -1;
-}
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -46,13 +29,14 @@ int main(int argc, char** argv) {
   }
   sendInput(&program, "\r");
   drainOutput(&program, 1);
-  const double before = cpuMillis(program.pid);
-  const long switchesBefore = statusNumber(program.pid, "voluntary_ctxt_switches");
+  const double before = benchCpuMillis(program.pid);
+  const long switchesBefore = benchStatusNumber(program.pid, "voluntary_ctxt_switches");
   drainOutput(&program, seconds);
-  const double used = cpuMillis(program.pid) - before;
+  const double used = benchCpuMillis(program.pid) - before;
   const double wakeUps =
-      static_cast<double>(statusNumber(program.pid, "voluntary_ctxt_switches") - switchesBefore) / seconds;
-  const long peakKb = statusNumber(program.pid, "VmHWM");
+      static_cast<double>(benchStatusNumber(program.pid, "voluntary_ctxt_switches") - switchesBefore) /
+      seconds;
+  const long peakKb = benchStatusNumber(program.pid, "VmHWM");
   std::printf(
       "idle CPU while waiting for a key: %.1f ms over %d s (%.3f%% of one core; target at most %.0f ms)\n",
       used, seconds, used / (10.0 * seconds), 1.0 * seconds);

@@ -54,6 +54,7 @@
 
 #include "app/program.h"
 #include "bench_figures.h"
+#include "bench_measures.h"
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"
@@ -187,9 +188,7 @@ static Figures medianRead() {
     frames.push_back(f.frames);
     whole.push_back(f.whole);
   }
-  std::sort(frames.begin(), frames.end());
-  std::sort(whole.begin(), whole.end());
-  return Figures{frames[READ_RUNS / 2], whole[READ_RUNS / 2], 0};
+  return Figures{benchMedian(frames), benchMedian(whole), 0};
 }
 
 // --- ser2net serving the pseudo-terminal on 127.0.0.1 ---
@@ -313,40 +312,60 @@ static void benchSer2net(const std::string& device, const Figures& direct) {
   }
 }
 
-static void benchPseudoTerminal() {
+// The demo radio, its replies paced, served on a new pseudo-terminal by a child process.
+struct ServedRadio {
+  pid_t child = -1;
+  int stop = -1;      // closing it stops the child
+  std::string slave;  // the pseudo-terminal the radio answers on
+};
+
+// False when no pseudo-terminal or pipe could be had. pacePcBytes: the PC's bytes, too, reach the
+// radio only after their wire time.
+static bool serveRadio(bool pacePcBytes, ServedRadio* served) {
   static EmulatedRadio radio;
   uint8_t memory[SIM_MEMORY_SIZE];
   simBuildDemoMemory(memory);
   simInitRadioWithMemory(&radio, memory);
   radio.paced = 1;
   int master;
-  std::string slave;
   int stop[2];
-  if (simOpenPty(&master, &slave) != 0 || pipe(stop) != 0) {
-    std::printf("pseudo-terminal: none to be had, skipped\n");
-    return;
-  }
-  pid_t child = fork();
-  if (child == 0) {
+  if (simOpenPty(&master, &served->slave) != 0 || pipe(stop) != 0) return false;
+  served->child = fork();
+  if (served->child == 0) {
     close(stop[1]);
     SimServeOptions options;
     simDefaultServeOptions(&options);
     options.stopFd = stop[0];
+    options.pacePcBytes = pacePcBytes ? 1 : 0;
     simServe(&radio, master, &options);
     _exit(0);
   }
   close(stop[0]);
   close(master);
-  comDevicePath[0] = slave;
+  served->stop = stop[1];
+  return true;
+}
+
+static void stopServedRadio(ServedRadio* served) {
+  close(served->stop);
+  waitpid(served->child, nullptr, 0);
+}
+
+static void benchPseudoTerminal() {
+  ServedRadio served;
+  if (!serveRadio(false, &served)) {
+    std::printf("pseudo-terminal: none to be had, skipped\n");
+    return;
+  }
+  comDevicePath[0] = served.slave;
   useHostSerialDevice();
   timeTheLine();
   std::printf("host driver on a pseudo-terminal, the radio's replies paced:\n");
   report("read", READ_BYTES, runCommand(TRANSFER_READ, READ_BYTES), nullptr);
   report("write", WRITE_BYTES, runCommand(TRANSFER_WRITE, WRITE_BYTES), nullptr);
   Figures direct = medianRead();
-  benchSer2net(slave, direct);
-  close(stop[1]);
-  waitpid(child, nullptr, 0);
+  benchSer2net(served.slave, direct);
+  stopServedRadio(&served);
 }
 
 // --- the built program, end to end ---
@@ -381,13 +400,6 @@ static bool programCommand(PtyProgram* p, const char* letter, const char* questi
   return waitForScreen(p, "Alt:Menu", 10);
 }
 
-static long peakResidentKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
 static void reportProgram(const char* what, const char* figure, int bytes, std::vector<ProgramRun> runs) {
   std::sort(runs.begin(), runs.end(), [](const ProgramRun& a, const ProgramRun& b) {
     return a.seconds / a.floor < b.seconds / b.floor;
@@ -404,34 +416,15 @@ static void reportProgram(const char* what, const char* figure, int bytes, std::
 }
 
 static int benchProgram(const char* zep71r) {
-  static EmulatedRadio radio;
-  uint8_t memory[SIM_MEMORY_SIZE];
-  simBuildDemoMemory(memory);
-  simInitRadioWithMemory(&radio, memory);
-  radio.paced = 1;
-  int master;
-  std::string slave;
-  int stop[2];
-  if (simOpenPty(&master, &slave) != 0 || pipe(stop) != 0) {
+  ServedRadio served;
+  if (!serveRadio(true, &served)) {
     std::fprintf(stderr, "bench_radio_transfer: no pseudo-terminal for the radio\n");
     return 1;
   }
-  pid_t child = fork();
-  if (child == 0) {
-    close(stop[1]);
-    SimServeOptions options;
-    simDefaultServeOptions(&options);
-    options.stopFd = stop[0];
-    options.pacePcBytes = 1;
-    simServe(&radio, master, &options);
-    _exit(0);
-  }
-  close(stop[0]);
-  close(master);
 
   PtyProgram p;
   std::vector<ProgramRun> reads, writes;
-  bool ok = startPtyProgram(&p, zep71r, "xterm-256color", "/bin/true", {"--com1", slave}) &&
+  bool ok = startPtyProgram(&p, zep71r, "xterm-256color", "/bin/true", {"--com1", served.slave}) &&
             answerTerminalQuery(&p, TERMINAL_XTERM, 10) && waitForOutput(&p, "Press any key to start.", 10);
   if (ok) {
     sendInput(&p, "\r");
@@ -446,10 +439,9 @@ static int benchProgram(const char* zep71r) {
          programCommand(&p, "w", "Write data to the radio.", "Done writing the PC data.", WRITE_BYTES, &run);
     if (ok) writes.push_back(run);
   }
-  const long peak = p.pid > 0 ? peakResidentKb(p.pid) : -1;
+  const long peak = p.pid > 0 ? benchStatusNumber(p.pid, "VmHWM") : -1;
   stopPtyProgram(&p);
-  close(stop[1]);
-  waitpid(child, nullptr, 0);
+  stopServedRadio(&served);
   if (!ok) {
     std::fprintf(stderr, "bench_radio_transfer: the program did not read and write the radio\n");
     return 1;

@@ -26,13 +26,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "files_fixture.h"
+#include "program_fixture.h"
 #include "pty_program.h"
 
 namespace fs = std::filesystem;
@@ -50,27 +50,15 @@ void check(bool ok, const std::string& what) {
   }
 }
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // The data file the save goes over: a data file's header (as the program's import writes it) and
 // a pattern unlike any data set, so that any part of a new file written over it would show.
 std::string oldDataFile(const std::string& program) {
   char dir[] = "/tmp/zep71r-crash-XXXXXX";
   if (!mkdtemp(dir)) return "";
   const std::string csv = std::string(dir) + "/one.csv", out = std::string(dir) + "/old.DAT";
-  writeFile(csv, "Location,Frequency\n1,150.125000\n");
+  writeBytes(csv, "Location,Frequency\n1,150.125000\n");
   const std::string command = "'" + program + "' import '" + csv + "' -o '" + out + "' --model RV-4410";
-  std::string bytes = std::system(command.c_str()) == 0 ? fileBytes(out) : "";
+  std::string bytes = std::system(command.c_str()) == 0 ? readFileBytes(out) : "";
   fs::remove_all(dir);
   for (size_t i = 50; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
   return bytes;
@@ -100,7 +88,8 @@ struct Kind {
   int userId;          // the user the program runs as; -1 this one
 };
 
-std::string dataDir(const std::string& root) {
+// The program's data directory (A:\ZEP71R\DATA) in the home it runs in.
+std::string programDataDir(const std::string& root) {
   return root + "/zep71r/ZEP71R/DATA";
 }
 
@@ -110,21 +99,21 @@ bool prepareDirectory(const Kind& k, PtyProgram* p) {
   if (!mkdtemp(made)) return false;
   p->dir = made;
   p->userId = k.userId;
-  fs::create_directories(dataDir(p->dir));
-  writeFile(p->dir + "/" + k.target, k.old);
+  fs::create_directories(programDataDir(p->dir));
+  writeBytes(p->dir + "/" + k.target, k.old);
   if (k.kind == IN_PLACE) chmod((p->dir + "/" + k.target).c_str(), 0644);
   if (k.userId >= 0) {
     for (const auto& entry : fs::recursive_directory_iterator(p->dir))
       if (lchown(entry.path().c_str(), NOBODY, NOBODY) != 0) return false;
     if (chown(p->dir.c_str(), NOBODY, NOBODY) != 0) return false;
   }
-  if (k.kind == IN_PLACE) chmod(dataDir(p->dir).c_str(), 0555);
+  if (k.kind == IN_PLACE) chmod(programDataDir(p->dir).c_str(), 0555);
   return true;
 }
 
 void removeDirectory(const std::string& dir) {
   if (dir.empty()) return;
-  chmod(dataDir(dir).c_str(), 0755);
+  chmod(programDataDir(dir).c_str(), 0755);
   fs::remove_all(dir);
 }
 
@@ -256,7 +245,7 @@ Stepping step(PtyProgram* p, const Kind& k, long killAt, bool untilChanged) {
     if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
       ++s.stops;
       if (untilChanged && s.writingAt < 0 && writingNow(p->pid, target)) s.writingAt = s.stops;
-      if (untilChanged && s.changedAt < 0 && fileBytes(target) != k.old) s.changedAt = s.stops;
+      if (untilChanged && s.changedAt < 0 && readFileBytes(target) != k.old) s.changedAt = s.stops;
       if (untilChanged && s.changedAt >= 0 && s.stops > s.changedAt + 8) lastStop = s.stops;
       if (s.stops == killAt) {
         s.call = callName(stoppedCall(p->pid));
@@ -337,14 +326,14 @@ void runKind(const std::string& program, const Kind& k, unsigned seed) {
     // Without ptrace the moments are times: up to half as long again as the save took.
     sendInput(&first, key);
     const auto sent = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20000 && fileBytes(target) == k.old; ++i) {
+    for (int i = 0; i < 20000 && readFileBytes(target) == k.old; ++i) {
       takeOutput(&first);
       usleep(100);
     }
     const auto took = std::chrono::steady_clock::now() - sent;
     window.to = std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 3 / 2;
   }
-  const std::string fresh = fileBytes(target);
+  const std::string fresh = readFileBytes(target);
   endProgram(&first);
   check(fresh != k.old && !fresh.empty(),
         std::string(KIND_NAMES[k.kind]) + ": an undisturbed save writes the file");
@@ -372,7 +361,7 @@ void runKind(const std::string& program, const Kind& k, unsigned seed) {
     }
     if (p.pid > 0) waitpid(p.pid, nullptr, __WALL);
     p.pid = -1;
-    const std::string bytes = fileBytes(path);
+    const std::string bytes = readFileBytes(path);
     if (bytes == k.old) {
       ++counts.old;
     } else if (bytes == fresh) {

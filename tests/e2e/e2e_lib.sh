@@ -1,7 +1,7 @@
 # Shared helpers of the end-to-end tests: a private tmux server with an 80x25 window, waits for a
 # text with a generous time-out (never a fixed sleep), clean-up of everything at the end, and the
 # program and radio simulator helpers of the radio tests. Sourced by the test scripts; they set
-# E2E_NAME first (and PROGRAM and RADIOSIM for the helpers that start them).
+# E2E_NAME first (and PROGRAM, and BUILD_DIR for need_radiosim).
 
 E2E_SOCKET="zep71r-${E2E_NAME:-e2e}-$$"
 E2E_DIR=$(mktemp -d /tmp/zep71r-e2e-XXXXXX)
@@ -31,23 +31,58 @@ e2e_start() {
 
 e2e_screen() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e; }
 
-# Waits until the text appears on the screen.
-e2e_wait() {
-  local text="$1" waited=0
-  while ! e2e_screen | grep -qF -- "$text"; do
+# Waits until a command succeeds, trying it every 0.2 s; after E2E_TIMEOUT seconds the test fails
+# with the message: e2e_until MESSAGE COMMAND [ARGS...].
+e2e_until() {
+  local what="$1" waited=0
+  shift
+  until "$@"; do
     sleep 0.2
     waited=$((waited + 1))
-    if [ $waited -gt $((E2E_TIMEOUT * 5)) ]; then fail "timed out waiting for: $text"; fi
+    if [ $waited -gt $((E2E_TIMEOUT * 5)) ]; then fail "$what"; fi
   done
   return 0
 }
 
+e2e_shows() { e2e_screen | grep -qF -- "$1"; }  # the text is on the screen
+e2e_hides() { ! e2e_shows "$1"; }               # it is not
+
+# Waits until the text appears on the screen.
+e2e_wait() { e2e_until "timed out waiting for: $1" e2e_shows "$1"; }
+
 e2e_keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
 
-# --- the program against the radio simulator (scripts that use these set RADIOSIM and PROGRAM) ---
+e2e_row() { e2e_screen | sed -n "$(($1 + 1))p"; }  # row $1 of the screen, counted from 0
+e2e_resize() { tmux -L "$E2E_SOCKET" resize-window -t e2e -x "$1" -y "$2"; }
+
+# Starts a shell command as e2e_start does, in place of the window of an earlier start, and
+# takes the program it runs past the title screen to the main screen.
+e2e_start_main() {
+  tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
+  e2e_start "$1"
+  e2e_wait "Press any key to start."
+  e2e_keys Enter
+  e2e_wait "Receive   Transmit"
+}
+
+# F3 and Enter end the program; the shell reports its exit status 0.
+quit_program() {
+  e2e_keys F3
+  e2e_wait "Return to Dos !"
+  e2e_keys Enter
+  e2e_wait "EXITED 0"
+}
+
+# --- the program against the radio simulator (its scripts set PROGRAM and call need_radiosim) ---
 
 SIM_PID=""
 PTY=""
+
+# Sets RADIOSIM to the build's radio simulator ($BUILD_DIR), or ends the test where there is none.
+need_radiosim() {
+  RADIOSIM="$BUILD_DIR/zep71r-radiosim"
+  [ -x "$RADIOSIM" ] || { echo "no radio simulator at $RADIOSIM"; exit 1; }
+}
 
 # Starts the radio simulator ($RADIOSIM) with the given options; sets SIM_PID, PTY and SIM_OUT (the
 # simulator's standard output: the device, then with --verbose a line per frame).
@@ -82,20 +117,7 @@ stop_sim() {
 }
 
 # Starts the program ($PROGRAM) on the main screen with the given arguments.
-start_program() {
-  tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
-  e2e_start "'$PROGRAM' $*"
-  e2e_wait "Press any key to start."
-  e2e_keys Enter
-  e2e_wait "Receive   Transmit"
-}
-
-quit_program() {
-  e2e_keys F3
-  e2e_wait "Return to Dos !"
-  e2e_keys Enter
-  e2e_wait "EXITED 0"
-}
+start_program() { e2e_start_main "'$PROGRAM' $*"; }
 
 # Opens the Program menu (F12 is the lone Alt) and chooses an item by its hot letter.
 program_menu() {
@@ -172,6 +194,8 @@ stop_ser2net() {
 }
 
 file_hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
+# The first 984 bytes (0x000..0x3D7) of a raw memory image or of a data file's image.
+written_hex() { tail -c 1024 "$1" | head -c 984 | od -An -tx1 -v | tr -d ' \n'; }
 
 # Overwrite bytes of a data file's image in place: patch_image FILE OFFSET 'printf-escaped bytes'.
 patch_image() { printf "$3" | dd of="$1" bs=1 seek=$((50 + $2)) conv=notrunc status=none; }

@@ -6,16 +6,11 @@ PROGRAM="$1"
 E2E_NAME=editors
 . "$(dirname "$0")/e2e_lib.sh"
 
-row() { e2e_screen | sed -n "$(($1 + 1))p"; }
-
-e2e_start "'$PROGRAM' --quiet"
-e2e_wait "Press any key to start."
-e2e_keys Enter
-e2e_wait "Receive   Transmit"
+e2e_start_main "'$PROGRAM' --quiet"
 
 e2e_keys 1 5 0 Enter
 e2e_wait "150.00000 150.00000"
-row 7 | grep -q "150.00000 150.00000.*No   No " || fail "channel 1 after 150: $(row 7)"
+e2e_row 7 | grep -q "150.00000 150.00000.*No   No " || fail "channel 1 after 150: $(e2e_row 7)"
 
 e2e_keys Right 8 8 . 5 Enter   # Tx cell left as it is, then 88.5 into Dec
 e2e_wait " 88.5   88.5"
@@ -37,11 +32,8 @@ e2e_keys Enter Enter
 e2e_wait "All data will be initialized."
 e2e_keys o   # Cancel is preselected; O chooses Ok
 e2e_wait "RV-4470    VHF 1"
-row 2 | grep -q "RV-4470" || fail "the header does not show RV-4470: $(row 2)"
-row 22 | grep -q "^║ *16 " || fail "channel 16 has no number: $(row 22)"
+e2e_row 2 | grep -q "RV-4470" || fail "the header does not show RV-4470: $(e2e_row 2)"
+e2e_row 22 | grep -q "^║ *16 " || fail "channel 16 has no number: $(e2e_row 22)"
 
-e2e_keys F3
-e2e_wait "Return to Dos !"
-e2e_keys Enter
-e2e_wait "EXITED 0"
+quit_program
 echo "editors and menus: ok"

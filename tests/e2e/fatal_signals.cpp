@@ -20,10 +20,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "e2e_checks.h"
+#include "program_fixture.h"
 #include "pty_program.h"
 
 namespace {
@@ -35,20 +35,6 @@ struct Case {
   bool settingsWritten;  // ZEP71R.BK is written before the end
   bool writeFails;       // files may not grow beyond 40 bytes, so the write fails
 };
-
-int failures = 0;
-void check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-}
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool hasTemporaryFiles(const std::string& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -93,7 +79,7 @@ void runCase(const char* zep71r, const Case& c) {
   std::printf("--- %s\n", c.name);
   Line line;
   if (!openLine(&line)) {
-    check(false, "a pseudo-terminal for the radio line");
+    e2eCheck(false, "a pseudo-terminal for the radio line");
     return;
   }
   termios original;
@@ -112,19 +98,19 @@ void runCase(const char* zep71r, const Case& c) {
   bool started = startPtyProgram(&program, zep71r, "xterm", "/bin/true", {"--com1", line.slave});
   setrlimit(RLIMIT_FSIZE, &savedLimit);
   signal(SIGXFSZ, SIG_DFL);
-  check(started, "the program starts");
+  e2eCheck(started, "the program starts");
   const std::string settingsPath = program.dir + "/ZEP71R.BK";
 
-  check(waitForOutput(&program, "HALVERN", 15), "the title screen");
+  e2eCheck(waitForOutput(&program, "HALVERN", 15), "the title screen");
   sendInput(&program, "\r");
-  check(waitForOutput(&program, "Receive", 15), "the main screen");
+  e2eCheck(waitForOutput(&program, "Receive", 15), "the main screen");
   sendInput(&program, "\x1b[24~");  // F12: the menus
-  check(waitForOutput(&program, "Enter:Select", 15), "the menus open");
+  e2eCheck(waitForOutput(&program, "Enter:Select", 15), "the menus open");
   for (int i = 0; i < 3; ++i) sendInput(&program, "\x1b[C");  // to the Program menu
   sendInput(&program, "r");
-  check(waitForOutput(&program, "Read data from the radio.", 15), "the read is asked for");
+  e2eCheck(waitForOutput(&program, "Read data from the radio.", 15), "the read is asked for");
   sendInput(&program, "\r");
-  check(lineInUse(line, 15), "the program has the radio line and asks the radio");
+  e2eCheck(lineInUse(line, 15), "the program has the radio line and asks the radio");
 
   if (c.closeTerminal) {
     close(program.master);
@@ -134,35 +120,35 @@ void runCase(const char* zep71r, const Case& c) {
   }
   int status = 0;
   bool ended = waitForEnd(&program, 15, &status);
-  check(ended, "the program ends");
+  e2eCheck(ended, "the program ends");
   if (ended) program.pid = -1;
-  check(ended && WIFSIGNALED(status) && WTERMSIG(status) == c.signal,
-        "the program ended by signal " + std::to_string(c.signal));
+  e2eCheck(ended && WIFSIGNALED(status) && WTERMSIG(status) == c.signal,
+           "the program ended by signal " + std::to_string(c.signal));
 
   if (program.master >= 0) {
     termios modes;
     tcgetattr(program.master, &modes);
-    check((modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO), "the terminal's modes are given back");
-    check(waitForOutput(&program, "\x1b[?1049l", 5), "the main screen is given back");
+    e2eCheck((modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO), "the terminal's modes are given back");
+    e2eCheck(waitForOutput(&program, "\x1b[?1049l", 5), "the main screen is given back");
   }
   termios after;
   tcgetattr(line.holder, &after);
-  check(after.c_cflag == original.c_cflag && after.c_iflag == original.c_iflag &&
-            after.c_lflag == original.c_lflag && after.c_oflag == original.c_oflag &&
-            cfgetospeed(&after) == cfgetospeed(&original),
-        "the radio line has its settings back");
+  e2eCheck(after.c_cflag == original.c_cflag && after.c_iflag == original.c_iflag &&
+               after.c_lflag == original.c_lflag && after.c_oflag == original.c_oflag &&
+               cfgetospeed(&after) == cfgetospeed(&original),
+           "the radio line has its settings back");
   int exclusive = 1;
   ioctl(line.holder, TIOCGEXCL, &exclusive);
-  check(exclusive == 0, "the radio line is no longer held exclusively");
+  e2eCheck(exclusive == 0, "the radio line is no longer held exclusively");
 
-  const std::string settings = fileBytes(settingsPath);
+  const std::string settings = readFileBytes(settingsPath);
   if (c.writeFails)
-    check(settings.empty() && !hasTemporaryFiles(program.dir), "a failed write leaves no file behind");
+    e2eCheck(settings.empty() && !hasTemporaryFiles(program.dir), "a failed write leaves no file behind");
   else if (c.settingsWritten)
-    check(settings.size() == 80 && settings.substr(0, 10) == "\x1F\x6F\x5F\x2F\x3F\x4E\x7F\x7F\x0E\x01",
-          "ZEP71R.BK is written as at a normal exit");
+    e2eCheck(settings.size() == 80 && settings.substr(0, 10) == "\x1F\x6F\x5F\x2F\x3F\x4E\x7F\x7F\x0E\x01",
+             "ZEP71R.BK is written as at a normal exit");
   else
-    check(settings.empty(), "SIGQUIT ends at once: no ZEP71R.BK");
+    e2eCheck(settings.empty(), "SIGQUIT ends at once: no ZEP71R.BK");
 
   stopPtyProgram(&program);
   close(line.holder);
@@ -174,29 +160,29 @@ void runCase(const char* zep71r, const Case& c) {
 void runKittyCase(const char* zep71r, const char* name, int sig) {
   std::printf("--- %s on a kitty terminal\n", name);
   PtyProgram program;
-  check(startPtyProgram(&program, zep71r, "xterm-kitty", "/bin/true"), "the program starts");
-  check(answerTerminalQuery(&program, TERMINAL_KITTY, 15), "the keyboard-protocol query is answered");
-  check(waitForOutput(&program, "HALVERN", 15), "the title screen");
+  e2eCheck(startPtyProgram(&program, zep71r, "xterm-kitty", "/bin/true"), "the program starts");
+  e2eCheck(answerTerminalQuery(&program, TERMINAL_KITTY, 15), "the keyboard-protocol query is answered");
+  e2eCheck(waitForOutput(&program, "HALVERN", 15), "the title screen");
   // The first frame does not wait for the answer: the flags are pushed once the program has read it.
-  check(waitForOutput(&program, "\x1b[>27u", 15), "the keyboard flags are pushed once the answer is read");
+  e2eCheck(waitForOutput(&program, "\x1b[>27u", 15), "the keyboard flags are pushed once the answer is read");
   sendInput(&program, "\r");
-  check(waitForOutput(&program, "Receive", 15), "the main screen");
-  check(program.seen.find("F12 = Alt") == std::string::npos, "no lone-Alt substitute is named");
+  e2eCheck(waitForOutput(&program, "Receive", 15), "the main screen");
+  e2eCheck(program.seen.find("F12 = Alt") == std::string::npos, "no lone-Alt substitute is named");
   takeOutput(&program);
   const size_t before = program.seen.size();
   kill(program.pid, sig);
   int status = 0;
   const bool ended = waitForEnd(&program, 15, &status);
-  check(ended && WIFSIGNALED(status) && WTERMSIG(status) == sig, "the program ended by the signal");
+  e2eCheck(ended && WIFSIGNALED(status) && WTERMSIG(status) == sig, "the program ended by the signal");
   if (ended) program.pid = -1;
   takeOutput(&program);
   const size_t popped = program.seen.find("\x1b[<u", before);
   const size_t mainScreen = program.seen.find("\x1b[?1049l", before);
-  check(popped != std::string::npos && mainScreen != std::string::npos && popped < mainScreen,
-        "the keyboard flags are popped before the main screen comes back");
+  e2eCheck(popped != std::string::npos && mainScreen != std::string::npos && popped < mainScreen,
+           "the keyboard flags are popped before the main screen comes back");
   termios modes;
   tcgetattr(program.master, &modes);
-  check((modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO), "the terminal's modes are given back");
+  e2eCheck((modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO), "the terminal's modes are given back");
   stopPtyProgram(&program);
 }
 
@@ -219,6 +205,5 @@ int main(int argc, char** argv) {
     int signal;
   } kittyCases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGQUIT", SIGQUIT}};
   for (const auto& c : kittyCases) runKittyCase(argv[1], c.name, c.signal);
-  std::printf("%d failed\n", failures);
-  return failures == 0 ? 0 : 1;
+  return e2eChecksEnd();
 }

@@ -8,10 +8,7 @@ E2E_NAME=files
 . "$(dirname "$0")/e2e_lib.sh"
 DATA="$E2E_DIR/data/zep71r/ZEP71R/DATA"
 
-e2e_start "'$PROGRAM' --quiet"
-e2e_wait "Press any key to start."
-e2e_keys Enter
-e2e_wait "Receive   Transmit"
+e2e_start_main "'$PROGRAM' --quiet"
 e2e_keys 1 5 0 Enter
 e2e_wait "150.00000 150.00000"
 
@@ -55,9 +52,6 @@ e2e_wait "Setup Display Color"
 tmux -L "$E2E_SOCKET" capture-pane -e -p -t e2e | grep -q '44m' || fail "no blue background after Color"
 e2e_keys Escape
 e2e_wait "Arrows:Move  Alt:Menu"
-e2e_keys F3
-e2e_wait "Return to Dos !"
-e2e_keys Enter
-e2e_wait "EXITED 0"
+quit_program
 [ "$(od -An -tu1 -j 10 -N 1 "$E2E_DIR/ZEP71R.BK" | tr -d ' ')" = 0 ] || fail "ZEP71R.BK byte 10 is not 0"
 echo "files and setup: ok"

@@ -10,10 +10,9 @@
 set -euo pipefail
 PROGRAM="$1"
 BUILD_DIR="$2"
-RADIOSIM="$BUILD_DIR/zep71r-radiosim"
 E2E_NAME=netserial
 . "$(dirname "$0")/e2e_lib.sh"
-[ -x "$RADIOSIM" ] || { echo "no radio simulator at $RADIOSIM"; exit 1; }
+need_radiosim
 
 # --- usage errors: exit code 2 and a clear message ---
 usage_error() {

@@ -9,13 +9,9 @@ E2E_NAME=printhelp
 . "$(dirname "$0")/e2e_lib.sh"
 LPT1="$E2E_DIR/lpt1.prn"
 
-row() { e2e_screen | sed -n "$(($1 + 1))p"; }
 formfeeds() { tr -cd '\f' < "$1" | wc -c; }
 
-e2e_start "'$PROGRAM' --quiet --lpt1 '$LPT1'"
-e2e_wait "Press any key to start."
-e2e_keys Enter
-e2e_wait "Receive   Transmit"
+e2e_start_main "'$PROGRAM' --quiet --lpt1 '$LPT1'"
 
 # Context help: the Rx cell's page, then the indexes above it.
 e2e_keys F1
@@ -33,11 +29,11 @@ e2e_wait "Arrows:Move  Alt:Menu"
 e2e_keys F12 Left g
 e2e_wait "< General Help >"
 e2e_wait "PgDn:Page Down"
-row 22 | grep -q -- "-----< 1 >-----" || fail "no separator on row 22: $(row 22)"
-first=$(row 2)
+e2e_row 22 | grep -q -- "-----< 1 >-----" || fail "no separator on row 22: $(e2e_row 22)"
+first=$(e2e_row 2)
 e2e_keys PgDn
 e2e_wait "-< 2 >-"
-[ "$(row 2)" != "$first" ] || fail "PgDn did not move on"
+[ "$(e2e_row 2)" != "$first" ] || fail "PgDn did not move on"
 e2e_wait "PgUp:Page Up"
 
 e2e_keys F5
@@ -84,8 +80,5 @@ grep -q $'^\r File Name        : ZEP71R.DAT$' "$LPT1" || fail "no file name line
 awk 'BEGIN { RS = "\f" } NR == 2 { exit !(index($0, "Page 2") && index($0, "Test Frequency") && !index($0, "    Ch ")) }' "$LPT1" ||
   fail "page 2 does not hold the test frequencies alone"
 
-e2e_keys F3
-e2e_wait "Return to Dos !"
-e2e_keys Enter
-e2e_wait "EXITED 0"
+quit_program
 echo "help and print-outs: ok"

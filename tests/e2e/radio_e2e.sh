@@ -9,10 +9,9 @@
 set -euo pipefail
 PROGRAM="$1"
 BUILD_DIR="$2"
-RADIOSIM="$BUILD_DIR/zep71r-radiosim"
 E2E_NAME=radio
 . "$(dirname "$0")/e2e_lib.sh"
-[ -x "$RADIOSIM" ] || { echo "no radio simulator at $RADIOSIM"; exit 1; }
+need_radiosim
 
 # The image as the memory map shows it: 2,048 hex digits, lower case.
 memory_map_image() {
@@ -30,7 +29,6 @@ memory_map_image() {
     END { for (r = 0; r < 64; ++r) { if (!(r in image)) exit 1; printf "%s", image[r] } }'
 }
 
-file_hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 hex_range() { echo "${1:$((2 * $2)):$((2 * ($3 - $2)))}"; }  # bytes from $2 up to (not incl.) $3
 
 # --- read, edit, write ---

@@ -13,14 +13,8 @@ status=0
 grep -qF "the directory $E2E_DIR/missing/ does not exist" "$E2E_DIR/out" || fail "no reason given: $(cat "$E2E_DIR/out")"
 
 mkdir -p "$E2E_DIR/conf"
-e2e_start "'$PROGRAM' --settings conf/my.bk"
-e2e_wait "Press any key to start."
-e2e_keys Enter
-e2e_wait "Receive   Transmit"
-e2e_keys F3
-e2e_wait "Return to Dos !"
-e2e_keys Enter
-e2e_wait "EXITED 0"
+e2e_start_main "'$PROGRAM' --settings conf/my.bk"
+quit_program
 [ "$(stat -c %s "$E2E_DIR/conf/my.bk")" = "80" ] || fail "conf/my.bk was not written"
 [ ! -e "$E2E_DIR/ZEP71R.BK" ] || fail "ZEP71R.BK was created although --settings named another file"
 echo "--settings: ok"

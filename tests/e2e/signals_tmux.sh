@@ -8,11 +8,7 @@ E2E_NAME=signals
 . "$(dirname "$0")/e2e_lib.sh"
 
 for sig in TERM HUP INT QUIT; do
-  tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
-  e2e_start "ulimit -c 0; '$PROGRAM' --quiet"
-  e2e_wait "Press any key to start."
-  e2e_keys Enter
-  e2e_wait "Receive   Transmit"
+  e2e_start_main "ulimit -c 0; '$PROGRAM' --quiet"
   [ "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{alternate_on}')" = "1" ] ||
     fail "SIG$sig: the program is not on the alternate screen"
   shell=$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{pane_pid}')

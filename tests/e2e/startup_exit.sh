@@ -15,10 +15,7 @@ e2e_wait "F1=Help"
 e2e_wait "RV-4410"
 e2e_wait "VHF 1: 150 - 174 MHz"
 e2e_wait "Receive   Transmit"
-e2e_keys F3
-e2e_wait "Return to Dos !"
-e2e_keys Enter
-e2e_wait "EXITED 0"
+quit_program
 e2e_wait "echo icanon"  # sorted; "-echo" or "-icanon" would mean raw mode was left on
 [ "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
 bytes=$(head -c 10 "$E2E_DIR/ZEP71R.BK" | od -An -tx1 | tr -d ' \n')

@@ -9,28 +9,19 @@ PROGRAM="$1"
 E2E_NAME=terminal
 . "$(dirname "$0")/e2e_lib.sh"
 
-row() { e2e_screen | sed -n "$(($1 + 1))p"; }
-resize() { tmux -L "$E2E_SOCKET" resize-window -t e2e -x "$1" -y "$2"; }
-
 # --- a window too small: the request to enlarge it, and the keys typed meanwhile ---
-e2e_start "'$PROGRAM' --quiet"
-e2e_wait "Press any key to start."
-e2e_keys Enter
-e2e_wait "Receive   Transmit"
-resize 70 20
+e2e_start_main "'$PROGRAM' --quiet"
+e2e_resize 70 20
 e2e_wait "at least 80 columns and 25 rows"
 e2e_keys 1 5 0 Enter   # typed blind: they must not land in channel 1
-resize 80 25
+e2e_resize 80 25
 e2e_wait "Receive   Transmit"
 e2e_keys F12
 e2e_wait "Save(=F4)"   # the menus open: every key typed before has been dealt with
-row 7 | grep -q "[0-9]\.[0-9]" && fail "keys typed while the window was too small were entered: $(row 7)"
+e2e_row 7 | grep -q "[0-9]\.[0-9]" && fail "keys typed while the window was too small were entered: $(e2e_row 7)"
 e2e_keys Escape
 e2e_wait "Arrows:Move  Alt:Menu"
-e2e_keys F3
-e2e_wait "Return to Dos !"
-e2e_keys Enter
-e2e_wait "EXITED 0"
+quit_program
 echo "keys while too small: ok"
 
 # --- Go to dos: the banner, the user's shell under it, and EXIT ---
@@ -38,18 +29,14 @@ mkdir -p "$E2E_DIR/tmp"
 printf 'export ZEP_OWN_RC=read\n' >"$E2E_DIR/.bashrc"
 cp "$E2E_DIR/.bashrc" "$E2E_DIR/bashrc-before"
 for shell in /bin/bash /bin/sh; do
-  tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
-  e2e_start "SHELL=$shell TMPDIR='$E2E_DIR/tmp' '$PROGRAM' --quiet"
-  e2e_wait "Press any key to start."
-  e2e_keys Enter
-  e2e_wait "Receive   Transmit"
+  e2e_start_main "SHELL=$shell TMPDIR='$E2E_DIR/tmp' '$PROGRAM' --quiet"
   e2e_keys F12
   e2e_wait "Save(=F4)"
   e2e_keys g
   e2e_wait "Type EXIT to return to QMX"
-  row 0 | grep -q "^ \{20\}╔═*╗ *$" || fail "$shell: no banner box on row 0: $(row 0)"
-  row 2 | grep -q "^ \{20\}║ *Type EXIT to return to QMX *║ *$" || fail "$shell: banner text: $(row 2)"
-  row 4 | grep -q "^ \{20\}╚═*╝ *$" || fail "$shell: no banner bottom on row 4: $(row 4)"
+  e2e_row 0 | grep -q "^ \{20\}╔═*╗ *$" || fail "$shell: no banner box on row 0: $(e2e_row 0)"
+  e2e_row 2 | grep -q "^ \{20\}║ *Type EXIT to return to QMX *║ *$" || fail "$shell: banner text: $(e2e_row 2)"
+  e2e_row 4 | grep -q "^ \{20\}╚═*╝ *$" || fail "$shell: no banner bottom on row 4: $(e2e_row 4)"
   [ "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{cursor_y}')" = 5 ] || fail "$shell: the prompt is not under the banner"
   if [ "$shell" = /bin/bash ]; then
     e2e_keys "echo own-rc-\$ZEP_OWN_RC" Enter
@@ -57,21 +44,14 @@ for shell in /bin/bash /bin/sh; do
   fi
   e2e_keys EXIT Enter
   e2e_wait "Receive   Transmit"
-  e2e_keys F3
-  e2e_wait "Return to Dos !"
-  e2e_keys Enter
-  e2e_wait "EXITED 0"
+  quit_program
   [ -z "$(ls -A "$E2E_DIR/tmp")" ] || fail "$shell: the shell's start-up file was left behind: $(ls -A "$E2E_DIR/tmp")"
   echo "Go to dos with $shell: ok"
 done
 cmp -s "$E2E_DIR/.bashrc" "$E2E_DIR/bashrc-before" || fail "the user's .bashrc was changed"
 
 # --- --mono: the looks of a monochrome adapter, never a colour ---
-tmux -L "$E2E_SOCKET" kill-session -t e2e >/dev/null 2>&1 || true
-e2e_start "COLORTERM= '$PROGRAM' --quiet --mono"
-e2e_wait "Press any key to start."
-e2e_keys Enter
-e2e_wait "Receive   Transmit"
+e2e_start_main "COLORTERM= '$PROGRAM' --quiet --mono"
 e2e_keys F12
 e2e_wait "Save(=F4)"   # the File menu, with its hot letters
 colours=$(tmux -L "$E2E_SOCKET" capture-pane -e -p -t e2e | grep -oE $'\e\\[[0-9;]*m' | tr ';' '\n' | tr -d '\033[m' |
@@ -79,8 +59,5 @@ colours=$(tmux -L "$E2E_SOCKET" capture-pane -e -p -t e2e | grep -oE $'\e\\[[0-9
 [ -z "$colours" ] || fail "--mono shows colours (SGR $colours)"
 e2e_keys Escape
 e2e_wait "Arrows:Move  Alt:Menu"
-e2e_keys F3
-e2e_wait "Return to Dos !"
-e2e_keys Enter
-e2e_wait "EXITED 0"
+quit_program
 echo "--mono: ok"

@@ -10,43 +10,26 @@
 set -euo pipefail
 PROGRAM="$1"
 BUILD_DIR="$2"
-RADIOSIM="$BUILD_DIR/zep71r-radiosim"
 E2E_NAME=testmode
 . "$(dirname "$0")/e2e_lib.sh"
-[ -x "$RADIOSIM" ] || { echo "no radio simulator at $RADIOSIM"; exit 1; }
+need_radiosim
 
 sim_lines() { wc -l <"$SIM_OUT"; }
 
-# Waits until the radio has heard a frame whose line holds the text, after line $2 of its output.
-sim_heard() {
-  local text="$1" after="${2:-0}" waited=0
-  while ! tail -n +"$((after + 1))" "$SIM_OUT" | grep -qF -- "$text"; do
-    sleep 0.2
-    waited=$((waited + 1))
-    [ $waited -lt $((E2E_TIMEOUT * 5)) ] || fail "the radio never heard: $text"
-  done
-}
+# The radio has heard a frame whose line holds the text $2, after line $1 of its output.
+sim_heard_after() { tail -n +"$(($1 + 1))" "$SIM_OUT" | grep -qF -- "$2"; }
+# Waits until it has: sim_heard TEXT [LINE].
+sim_heard() { e2e_until "the radio never heard: $1" sim_heard_after "${2:-0}" "$1"; }
 
-# Waits until the program's cursor is shown at column $1, row $2: the field there waits for a key.
-# (A key typed while the program sends a paced frame is dropped, as on a PC.)
-wait_field() {
-  local waited=0
-  while [ "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{cursor_flag} #{cursor_x} #{cursor_y}')" != "1 $1 $2" ]; do
-    sleep 0.2
-    waited=$((waited + 1))
-    [ $waited -lt $((E2E_TIMEOUT * 5)) ] || fail "the field at $1,$2 never waited for a key"
-  done
+# The program's cursor is shown at column $1, row $2: the field there waits for a key.
+field_waits() {
+  [ "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{cursor_flag} #{cursor_x} #{cursor_y}')" = "1 $1 $2" ]
 }
+# Waits until it is. (A key typed while the program sends a paced frame is dropped, as on a PC.)
+wait_field() { e2e_until "the field at $1,$2 never waited for a key" field_waits "$1" "$2"; }
 
 # Waits until the text is gone from the screen.
-wait_gone() {
-  local waited=0
-  while e2e_screen | grep -qF -- "$1"; do
-    sleep 0.2
-    waited=$((waited + 1))
-    [ $waited -lt $((E2E_TIMEOUT * 5)) ] || fail "still on the screen: $1"
-  done
-}
+wait_gone() { e2e_until "still on the screen: $1" e2e_hides "$1"; }
 
 # The value the level box shows ("Data : nnn").
 level_value() { e2e_screen | grep -oE 'Data : +[0-9]+' | grep -oE '[0-9]+$'; }

@@ -8,16 +8,13 @@
 set -euo pipefail
 PROGRAM=$(realpath "$1")
 BUILD_DIR=$(realpath "$2")
-RADIOSIM="$BUILD_DIR/zep71r-radiosim"
 E2E_NAME=verbs
 . "$(dirname "$0")/e2e_lib.sh"
-[ -x "$RADIOSIM" ] || { echo "no radio simulator at $RADIOSIM"; exit 1; }
+need_radiosim
 cd "$E2E_DIR"
 
 # The image bytes of a data file (after its 50-byte header).
 image_hex() { tail -c 1024 "$1" | od -An -tx1 -v | tr -d ' \n'; }
-# The first 984 bytes (0x000..0x3D7) of a raw memory image or of a data file's image.
-written_hex() { tail -c 1024 "$1" | head -c 984 | od -An -tx1 -v | tr -d ' \n'; }
 
 # --- read: the radio's memory into a data file; info shows it ---
 start_sim --memory radio1.bin
@@ -25,7 +22,7 @@ run_verb 0 read --port "$PTY" -o READ.DAT
 expect_out "$PTY	RV-4470	done	"
 expect_out "file READ.DAT"
 stop_sim
-[ "$(image_hex READ.DAT)" = "$(od -An -tx1 -v radio1.bin | tr -d ' \n')" ] || fail "READ.DAT is not the radio's memory"
+[ "$(image_hex READ.DAT)" = "$(file_hex radio1.bin)" ] || fail "READ.DAT is not the radio's memory"
 [ "$(head -c 6 READ.DAT)" = ZEP71R ] || fail "READ.DAT has no data file header"
 run_verb 0 info READ.DAT
 expect_out "    Model Type                   :    RV-4470"
@@ -54,7 +51,7 @@ stop_sim
 [ "$(written_hex radio2.bin)" = "$(written_hex NEW.DAT)" ] || fail "the radio does not hold the file"
 backup=$(ls backups)
 [[ "$backup" =~ ^[0-9]{8}\.DAT$ ]] || fail "the backup's name is no 8.3 name of the time: $backup"
-[ "$(image_hex "backups/$backup")" = "$(od -An -tx1 -v radio2.before | tr -d ' \n')" ] ||
+[ "$(image_hex "backups/$backup")" = "$(file_hex radio2.before)" ] ||
   fail "the backup does not hold the radio's old image"
 grep -qF "\"verb\":\"write\",\"port\":\"$PTY\",\"model\":\"RV-4470\",\"result\":\"done\",\"exit\":0,\"bytes\":984,\"blocks\":123," audit.log ||
   fail "the audit log has no line of the write: $(cat audit.log)"
@@ -96,12 +93,8 @@ wait "$HOLDER" 2>/dev/null || true
 stop_sim
 # The program's own terminal is no radio line, under any of its names.
 e2e_start "'$PROGRAM' read --port \$(tty) -o X.DAT 2>&1; echo \"VERB ENDED \$?\"; '$PROGRAM' read --port /dev/tty -o X.DAT 2>&1; echo \"VERB ENDED \$?\""
-waited=0
-while [ "$(e2e_screen | grep -c 'VERB ENDED')" -lt 2 ]; do
-  sleep 0.2
-  waited=$((waited + 1))
-  [ $waited -lt $((E2E_TIMEOUT * 5)) ] || fail "the reads of the own terminal did not both end"
-done
+both_ended() { [ "$(e2e_screen | grep -c 'VERB ENDED')" -ge 2 ]; }
+e2e_until "the reads of the own terminal did not both end" both_ended
 [ "$(e2e_screen | grep -c 'VERB ENDED 3')" -eq 2 ] || fail "both names of the own terminal must end with exit code 3"
 [ "$(e2e_screen | grep -c "the program's own terminal")" -eq 2 ] || fail "the own terminal was not refused by name"
 [ ! -e "$E2E_DIR/X.DAT" ] || fail "a refused read left X.DAT"

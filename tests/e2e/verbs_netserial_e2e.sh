@@ -7,14 +7,11 @@
 set -euo pipefail
 PROGRAM=$(realpath "$1")
 BUILD_DIR=$(realpath "$2")
-RADIOSIM="$BUILD_DIR/zep71r-radiosim"
 E2E_NAME=verbs-netserial
 . "$(dirname "$0")/e2e_lib.sh"
-[ -x "$RADIOSIM" ] || { echo "no radio simulator at $RADIOSIM"; exit 1; }
+need_radiosim
 need_ser2net
 cd "$E2E_DIR"
-
-written_hex() { tail -c 1024 "$1" | head -c 984 | od -An -tx1 -v | tr -d ' \n'; }
 
 # Three radios: one on a local pseudo-terminal, one behind RFC 2217, one behind raw TCP.
 start_sim --memory local.bin

@@ -67,14 +67,8 @@ installed="$root/usr/bin/zep71r"
 "$installed" diff "$E2E_DIR/list.DAT" "$E2E_DIR/list.DAT" || fail "the installed diff"
 
 # The first run of the installed program fills drive A: with the package's help file.
-e2e_start "'$installed'"
-e2e_wait "Press any key to start."
-e2e_keys Enter
-e2e_wait "Receive   Transmit"
-e2e_keys F3
-e2e_wait "Return to Dos !"
-e2e_keys Enter
-e2e_wait "EXITED 0"
+e2e_start_main "'$installed'"
+quit_program
 cmp -s "$E2E_DIR/data/zep71r/ZEP71R/ZEP71R.HLP" "$root/usr/share/zep71r/ZEP71R.HLP" ||
   fail "the installed program did not take its help file from /usr/share/zep71r"
 echo "Debian package: ok ($(basename "$deb"), $(stat -c %s "$deb") bytes)"

@@ -6,9 +6,7 @@
 #   check_batch_off_screen_test.sh CHECKER
 set -u
 checker=${1:?usage: check_batch_off_screen_test.sh CHECKER}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/checker_test_lib.sh"
 
 make_tree() {
   mkdir -p "$1/src/app" "$1/src/radio" "$1/src/screen" "$1/src/core"
@@ -20,15 +18,8 @@ make_tree() {
   printf '#include "app/verbs.h"\n#include "radio/protocol.h"\n#include <cstdio>\n' >"$1/src/app/verbs.cpp"
 }
 
-expect() {
-  local name=$1 status=$2 text=$3 out code
-  out=$(bash "$checker" "$work/$name" 2>&1)
-  code=$?
-  if [ "$code" -ne "$status" ] || ! echo "$out" | grep -qF -- "$text"; then
-    echo "FAIL $name: exit $code, output: $out"
-    failures=$((failures + 1))
-  fi
-}
+# The checker on the tree $work/NAME: expect NAME STATUS TEXT.
+expect() { expect_checker "$1" "$work/$1" "$2" "$3"; }
 
 make_tree "$work/good"
 expect good 0 "the verbs stay off the screen: 2 files"
@@ -48,5 +39,4 @@ expect newverb 1 "src/app/verb_export.h: reaches screen/dialogs.h (through app/v
 mkdir -p "$work/empty/src"
 expect empty 1 "none of the verbs' files is there"
 
-[ "$failures" -eq 0 ] && echo "off-screen checker: every case as expected"
-exit $((failures > 0))
+end_checker_test

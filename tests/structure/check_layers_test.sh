@@ -6,8 +6,7 @@
 #   check_layers_test.sh CHECKER
 set -u
 checker=${1:?usage: check_layers_test.sh CHECKER}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checker_test_lib.sh"
 
 # A tree that keeps the rules: platform, core, screen, two subsystems and app.
 make_tree() {
@@ -56,24 +55,14 @@ EOF
 
 # Each case: a name, a change made to a fresh tree, the expected exit code and a text the output
 # must hold.
-failures=0
+count=0
 run_case() {
   local name=$1 change=$2 expected=$3 text=$4
   local t="$work/case$((++count))"
   make_tree "$t"
   (cd "$t" && eval "$change")
-  local output status
-  output=$(bash "$checker" "$t" 2>&1)
-  status=$?
-  if [ "$status" -ne "$expected" ] || ! grep -qF -- "$text" <<<"$output"; then
-    echo "FAIL: $name (exit $status, expected $expected; wanted \"$text\")"
-    echo "$output" | sed 's/^/    /'
-    failures=$((failures + 1))
-  else
-    echo "ok: $name"
-  fi
+  expect_checker "$name" "$t" "$expected" "$text"
 }
-count=0
 
 run_case "the tree as it stands" ":" 0 "include rules kept: 7 folders"
 run_case "core includes a screen header" \
@@ -104,5 +93,4 @@ run_case "a folder with sources has no library" \
   "sed -i '/^zep_layer(sim)/d' CMakeLists.txt" 1 "src/sim has no zep_layer line"
 run_case "no table at all" "printf '# A small house\n' >ARCHITECTURE.md" 1 "no table under"
 
-echo "$((count - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+end_checker_test

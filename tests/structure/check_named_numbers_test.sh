@@ -5,8 +5,7 @@
 #   check_named_numbers_test.sh CHECKER
 set -u
 checker=${1:?usage: check_named_numbers_test.sh CHECKER}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checker_test_lib.sh"
 
 # The declarations the checker learns the buffer-taking functions from.
 make_tree() {
@@ -27,7 +26,6 @@ EOF
   printf 'enum ScreenMode : int16_t { MODE_GENERAL = 10 };\n' >"$t/src/screen/screen_modes.h"
 }
 
-failures=0
 count=0
 # Each case: a line of code, the expected exit code and the text the output must hold.
 run_case() {
@@ -35,16 +33,7 @@ run_case() {
   local t="$work/case$((++count))"
   make_tree "$t"
   printf 'void f() {\n  %s\n}\n' "$line" >"$t/src/editors/screen.cpp"
-  local output status
-  output=$(bash "$checker" "$t" 2>&1)
-  status=$?
-  if [ "$status" -ne "$expected" ] || ! grep -qF -- "$text" <<<"$output"; then
-    echo "FAIL: $line (exit $status, expected $expected; wanted \"$text\")"
-    echo "$output" | sed 's/^/    /'
-    failures=$((failures + 1))
-  else
-    echo "ok: $line"
-  fi
+  expect_checker "$line" "$t" "$expected" "$text"
 }
 
 bare_mode="a bare screen mode or help topic"
@@ -74,5 +63,4 @@ run_case 'for (int b = 0x01; b < 0x20; ++b) {}' 0 "$clean"
 run_case '// saveScreen(7); screenMode = 132;' 0 "$clean"
 run_case 'const char* text = "screenMode = 132; saveScreen(7)";' 0 "$clean"
 
-echo "$((count - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+end_checker_test

@@ -4,24 +4,19 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
+#include "realtime_console.h"
+
 // The Telnet bytes, spelled out here on purpose: the server shares no code with the client.
 static constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 static constexpr uint8_t BINARY = 0, ECHO_OPTION = 1, SGA = 3, COM_PORT = 44;
 static constexpr uint8_t SET_BAUDRATE = 1, ANSWER_OFFSET = 100;
 static constexpr int POLL_MILLIS = 10;
-
-static int64_t nowMicros() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
 
 static bool sendAll(int fd, const uint8_t* bytes, size_t count) {
   while (count > 0) {
@@ -107,7 +102,7 @@ static void answerComPort(Session* s) {
 static void dataByte(Session* s, uint8_t byte) {
   std::lock_guard<std::mutex> lock(s->server->mutex);
   s->server->data.push_back(byte);
-  if (s->server->settings.radio) simFeed(s->server->settings.radio, byte, nowMicros());
+  if (s->server->settings.radio) simFeed(s->server->settings.radio, byte, realTimeMicros());
 }
 
 static void recordCommand(Session* s, std::vector<uint8_t> command) {
@@ -172,7 +167,7 @@ static bool sendRadioReplies(Session* s) {
   int n;
   {
     std::lock_guard<std::mutex> lock(s->server->mutex);
-    n = simPoll(radio, nowMicros(), replies, sizeof replies);
+    n = simPoll(radio, realTimeMicros(), replies, sizeof replies);
   }
   std::vector<uint8_t> out;
   for (int i = 0; i < n; ++i) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/cp437.h"
+
 static constexpr int ROWS = 25, COLUMNS = 80;
 
 static void put(ScreenModel* s, char32_t c) {
@@ -79,18 +81,7 @@ void screenModelFeed(ScreenModel* s, const char* bytes, size_t count) {
 
 std::string screenModelRow(const ScreenModel& s, int row) {
   std::string out;
-  for (char32_t c : s.rows[row]) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  for (char32_t c : s.rows[row]) appendUtf8(out, c);
   return out;
 }
 

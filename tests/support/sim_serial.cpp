@@ -9,6 +9,7 @@
 
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
+#include "realtime_console.h"
 
 SimSerialLine simLine;
 
@@ -35,10 +36,7 @@ static void armArrival() {
 }
 
 int64_t simLineMicros() {
-  if (virtualClockActive()) return static_cast<int64_t>(clockMillis()) * 1000;
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  return virtualClockActive() ? static_cast<int64_t>(clockMillis()) * 1000 : realTimeMicros();
 }
 
 static void vanish() {

@@ -11,24 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "bench_figures.h"
+#include "bench_measures.h"
 #include "x/window_screen.h"
 #include "x/x_session.h"
-
-static double cpuMillis(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  unsigned long long runNanos = 0;
-  in >> runNanos;
-  return static_cast<double>(runNanos) / 1e6;
-}
-
-static double millisSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -47,13 +36,13 @@ int main(int argc, char** argv) {
   unsigned long window = 0;
   double mapped = -1, firstFrame = -1;
   WindowScreen screen;
-  while (millisSince(start) < 20000 && firstFrame < 0) {
+  while (benchMillisSince(start) < 20000 && firstFrame < 0) {
     if (mapped < 0) {
       int l, t, w, h;
       if (findXWindow(&x, "ZEP-71R", &window) && xWindowGeometry(&x, window, &l, &t, &w, &h))
-        mapped = millisSince(start);
+        mapped = benchMillisSince(start);
     } else if (readWindowScreen(&x, window, &screen, &why) && windowScreenContains(screen, "Press any key")) {
-      firstFrame = millisSince(start);
+      firstFrame = benchMillisSince(start);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -68,7 +57,7 @@ int main(int argc, char** argv) {
   std::printf(
       "window mapped after %.0f ms; first frame (the title screen readable) after %.0f ms "
       "(one reading of the screen, included, takes %.0f ms)\n",
-      mapped, firstFrame, millisSince(readStart));
+      mapped, firstFrame, benchMillisSince(readStart));
   printFigure("window_first_frame_ms", firstFrame);
 
   runXdotool(&x, "windowfocus --sync " + std::to_string(window));
@@ -77,9 +66,9 @@ int main(int argc, char** argv) {
       [&] { return readWindowScreen(&x, window, &screen, &why) && windowScreenContains(screen, "Alt:Menu"); },
       10);
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  double before = cpuMillis(program);
+  double before = benchCpuMillis(program);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  double used = cpuMillis(program) - before;
+  double used = benchCpuMillis(program) - before;
   std::printf(
       "idle CPU while waiting for a key: %.1f ms over %d s (%.3f%% of one core; target at most %.0f ms)\n",
       used, seconds, used / (10.0 * seconds), 1.0 * seconds);

@@ -10,17 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "e2e_checks.h"
 #include "x/window_screen.h"
 #include "x/x_session.h"
 
 namespace {
-
-int failures = 0;
-bool check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-  return ok;
-}
 
 std::string output(const std::string& command) {
   std::string out;
@@ -42,7 +36,7 @@ int main(int argc, char** argv) {
   if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool tmux)");
   XSession x;
   std::string why;
-  if (!check(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
+  if (!e2eCheck(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
   const std::string tmux = "tmux -L zep71r-window-shell-" + std::to_string(getpid()) + " ";
   auto pane = [&] { return output(tmux + "capture-pane -p -t shell"); };
   auto paneShows = [&](const std::string& text) { return pane().find(text) != std::string::npos; };
@@ -64,33 +58,34 @@ int main(int argc, char** argv) {
   auto windowShows = [&](const std::string& text) {
     return readWindowScreen(&x, window, &screen, &why) && windowScreenContains(screen, text);
   };
-  if (check(waitUntil([&] { return findXWindow(&x, "ZEP-71R", &window); }, 20), "the window appears")) {
+  if (e2eCheck(waitUntil([&] { return findXWindow(&x, "ZEP-71R", &window); }, 20), "the window appears")) {
     runXdotool(&x, "windowfocus --sync " + std::to_string(window));
-    check(waitUntil([&] { return windowShows("Press any key to start."); }, 20), "the title screen");
+    e2eCheck(waitUntil([&] { return windowShows("Press any key to start."); }, 20), "the title screen");
     runXdotool(&x, "key Return");
-    check(waitUntil([&] { return windowShows("Alt:Menu"); }, 20), "the channel table");
+    e2eCheck(waitUntil([&] { return windowShows("Alt:Menu"); }, 20), "the channel table");
     runXdotool(&x, "key alt g");
-    check(waitUntil([&] { return windowShows("Type EXIT to return to QMX"); }, 20),
-          "the window shows the banner");
-    check(waitUntil([&] { return paneShows("shell>"); }, 20),
-          "the shell runs in the terminal it was started from");
-    check(!xKeyboardGrabbedElsewhere(&x), "meanwhile the window lets the keyboard go");
+    e2eCheck(waitUntil([&] { return windowShows("Type EXIT to return to QMX"); }, 20),
+             "the window shows the banner");
+    e2eCheck(waitUntil([&] { return paneShows("shell>"); }, 20),
+             "the shell runs in the terminal it was started from");
+    e2eCheck(!xKeyboardGrabbedElsewhere(&x), "meanwhile the window lets the keyboard go");
     std::system((tmux + "send-keys -t shell 'echo ran in terminal $((6 * 7))' Enter").c_str());
-    check(waitUntil([&] { return paneShows("ran in terminal 42"); }, 20),
-          "the shell takes the terminal's keys");
+    e2eCheck(waitUntil([&] { return paneShows("ran in terminal 42"); }, 20),
+             "the shell takes the terminal's keys");
     std::system((tmux + "send-keys -t shell exit Enter").c_str());
-    check(waitUntil([&] { return windowShows("Alt:Menu"); }, 20),
-          "after EXIT the window shows the channel table");
+    e2eCheck(waitUntil([&] { return windowShows("Alt:Menu"); }, 20),
+             "after EXIT the window shows the channel table");
     runXdotool(&x, "windowfocus --sync " + std::to_string(window));
-    check(waitUntil([&] { return xKeyboardGrabbedElsewhere(&x); }, 10), "and takes it again afterwards");
+    e2eCheck(waitUntil([&] { return xKeyboardGrabbedElsewhere(&x); }, 10), "and takes it again afterwards");
     runXdotool(&x, "key F3");
-    check(waitUntil([&] { return windowShows("Return to Dos !"); }, 20), "the window still takes the keys");
+    e2eCheck(waitUntil([&] { return windowShows("Return to Dos !"); }, 20),
+             "the window still takes the keys");
     runXdotool(&x, "key Return");
-    check(waitUntil([&] { return paneShows("EXITED 0"); }, 20), "F3 and Enter end the program with status 0");
+    e2eCheck(waitUntil([&] { return paneShows("EXITED 0"); }, 20),
+             "F3 and Enter end the program with status 0");
   }
-  if (failures > 0) std::printf("---- terminal ----\n%s", pane().c_str());
+  if (e2eFailures() > 0) std::printf("---- terminal ----\n%s", pane().c_str());
   std::system((tmux + "kill-server >/dev/null 2>&1").c_str());
   stopXSession(&x);
-  std::printf("%d failed\n", failures);
-  return failures == 0 ? 0 : 1;
+  return e2eChecksEnd();
 }

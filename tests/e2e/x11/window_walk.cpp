@@ -10,22 +10,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
+#include "e2e_checks.h"
+#include "program_fixture.h"
 #include "x/window_screen.h"
 #include "x/x_session.h"
 
 namespace {
-
-int failures = 0;
-bool check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-  return ok;
-}
 
 struct Walk {
   XSession* x;
@@ -41,7 +34,7 @@ struct Walk {
           return readWindowScreen(x, window, &screen, &why) && done(screen);
         },
         20);
-    if (!check(ok, what)) std::printf("%s\n%s", why.c_str(), windowScreenText(screen).c_str());
+    if (!e2eCheck(ok, what)) std::printf("%s\n%s", why.c_str(), windowScreenText(screen).c_str());
     return ok;
   }
   bool waitForText(const std::string& text, const std::string& what) {
@@ -59,12 +52,12 @@ struct Walk {
     keys("key alt");
     if (!waitForText("Enter:Select", "the menus open")) return false;
     for (int moves = 0; moves < 8; ++moves) {
-      if (windowScreenContains(screen, item)) return check(true, what);
+      if (windowScreenContains(screen, item)) return e2eCheck(true, what);
       std::string before = shown();
       keys("key Right");
       waitUntil([&] { return readWindowScreen(x, window, &screen, &why) && shown() != before; }, 10);
     }
-    check(false, what);
+    e2eCheck(false, what);
     std::printf("%s", shown().c_str());
     return false;
   }
@@ -83,7 +76,7 @@ int main(int argc, char** argv) {
   if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool)");
   XSession x;
   std::string why;
-  if (!check(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
+  if (!e2eCheck(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
   Walk walk{&x, 0, {}, {}};
 
   // Without a desktop there is no window: the program says so and ends with status 1.
@@ -92,34 +85,34 @@ int main(int argc, char** argv) {
                             "' XDG_DATA_HOME='" + x.dir + "/data' '" + argv[1] +
                             "' --window --quiet </dev/null 2>'" + noDesktop + "'")
                                .c_str());
-  std::ifstream reason(noDesktop);
-  std::string said((std::istreambuf_iterator<char>(reason)), std::istreambuf_iterator<char>());
-  check(WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
-            said.find("zep71r: no window can be opened") != std::string::npos,
-        "without a desktop --window ends with status 1 and says why");
+  const std::string said = readFileBytes(noDesktop);
+  e2eCheck(WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
+               said.find("zep71r: no window can be opened") != std::string::npos,
+           "without a desktop --window ends with status 1 and says why");
 
   pid_t program = startXProgram(&x, {argv[1], "--window", "--demo", "--quiet"});
   bool shown = waitUntil([&] { return findXWindow(&x, "ZEP-71R", &walk.window); }, 20);
-  if (!check(shown, "the window appears")) {
+  if (!e2eCheck(shown, "the window appears")) {
     stopXSession(&x);
     return 1;
   }
   walk.keys("windowfocus --sync " + std::to_string(walk.window));
   if (walk.waitForText("Press any key to start.", "the title screen is drawn with the font")) {
-    check(walk.screen.scale == 2, "a 1600x1200 desktop gets the picture at twice its size");
+    e2eCheck(walk.screen.scale == 2, "a 1600x1200 desktop gets the picture at twice its size");
     int cell = 22 + 80 * 5;  // the Z of "ZEP-71R RADIO PROGRAMMING SOFTWARE", before the settings are read
-    check(walk.screen.rows[5][22] == 'Z' && walk.screen.fg[cell] == 15 && walk.screen.bg[cell] == 0,
-          "the title is bright white on black, attribute 0Fh in the VGA colours");
-    check(static_cast<unsigned char>(walk.screen.rows[0][0]) == 0xC9, "the frame's corner is the glyph C9h");
-    check(!windowScreenContains(walk.screen, "F12 = Alt"), "the window needs no F12 for Alt");
+    e2eCheck(walk.screen.rows[5][22] == 'Z' && walk.screen.fg[cell] == 15 && walk.screen.bg[cell] == 0,
+             "the title is bright white on black, attribute 0Fh in the VGA colours");
+    e2eCheck(static_cast<unsigned char>(walk.screen.rows[0][0]) == 0xC9,
+             "the frame's corner is the glyph C9h");
+    e2eCheck(!windowScreenContains(walk.screen, "F12 = Alt"), "the window needs no F12 for Alt");
   }
-  check(waitUntil([&] { return xKeyboardGrabbedElsewhere(&x); }, 10),
-        "with the focus the window holds the keyboard, so desktop shortcuts reach it");
+  e2eCheck(waitUntil([&] { return xKeyboardGrabbedElsewhere(&x); }, 10),
+           "with the focus the window holds the keyboard, so desktop shortcuts reach it");
   walk.keys("key Return");
   if (walk.waitForRow(24, HINTS, "any key leads to the channel table")) {
     int cell = 2 + 80 * 24;
-    check(walk.screen.fg[cell] == 0 && walk.screen.bg[cell] == 7,
-          "the hint line is black on grey, attribute 70h of the first run's black and white");
+    e2eCheck(walk.screen.fg[cell] == 0 && walk.screen.bg[cell] == 7,
+             "the hint line is black on grey, attribute 70h of the first run's black and white");
   }
   walk.keys("key alt");
   walk.waitForText("Save(=F4)", "a lone Alt press and release opens the menus");
@@ -157,8 +150,8 @@ int main(int argc, char** argv) {
   walk.keys("key Escape");
   if (walk.waitForRow(24, "  Arrows:Move  Alt:Menu", "Esc leaves the colour editor")) {
     int cell = 2 + 80 * 24;
-    check(walk.screen.fg[cell] == 15 && walk.screen.bg[cell] == 2,
-          "in colour the hint line is bright white on green, attribute 2Fh");
+    e2eCheck(walk.screen.fg[cell] == 15 && walk.screen.bg[cell] == 2,
+             "in colour the hint line is bright white on green, attribute 2Fh");
   }
 
   walk.keys("windowsize " + std::to_string(walk.window) + " 700 450");
@@ -182,17 +175,14 @@ int main(int argc, char** argv) {
   walk.keys("key Return");
   status = 0;
   bool ended = waitProgramExit(program, 20, &status);
-  check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "Enter ends the program with status 0");
+  e2eCheck(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0, "Enter ends the program with status 0");
   if (!ended) kill(program, SIGTERM);
-  std::ifstream settings(x.dir + "/ZEP71R.BK", std::ios::binary);
-  char scheme[10] = {};
-  settings.read(scheme, sizeof scheme);
-  check(settings.gcount() == 10 && scheme[8] == 0x0F && scheme[9] == 0x02,
-        "Alt+F7 and Alt+F9 reached the colour editor: the settings keep hot letter 0Fh and shadow 02h");
+  const std::string settings = readFileBytes(x.dir + "/ZEP71R.BK");
+  e2eCheck(settings.size() >= 10 && settings[8] == 0x0F && settings[9] == 0x02,
+           "Alt+F7 and Alt+F9 reached the colour editor: the settings keep hot letter 0Fh and shadow 02h");
 
   // Closing the window ends the program as a hang-up of its terminal would: the settings are
   // written as at a normal exit.
-  settings.close();
   std::remove((x.dir + "/ZEP71R.BK").c_str());
   program = startXProgram(&x, {argv[1], "--window", "--quiet"});
   walk.window = 0;
@@ -200,13 +190,11 @@ int main(int argc, char** argv) {
       walk.waitForText("Press any key to start.", "the program starts again")) {
     askXWindowToClose(&x, walk.window);
     ended = waitProgramExit(program, 20, &status);
-    check(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP,
-          "closing the window ends it as SIGHUP does");
+    e2eCheck(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP,
+             "closing the window ends it as SIGHUP does");
     if (!ended) kill(program, SIGTERM);
-    std::ifstream written(x.dir + "/ZEP71R.BK", std::ios::binary | std::ios::ate);
-    check(written && written.tellg() == 80, "closing the window writes the settings file");
+    e2eCheck(readFileBytes(x.dir + "/ZEP71R.BK").size() == 80, "closing the window writes the settings file");
   }
   stopXSession(&x);
-  std::printf("%d failed\n", failures);
-  return failures == 0 ? 0 : 1;
+  return e2eChecksEnd();
 }

@@ -8,29 +8,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e_checks.h"
+#include "program_fixture.h"
 #include "x/x_session.h"
 
 namespace {
-
-int failures = 0;
-bool check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-  return ok;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct XtermWalk {
   XSession* x;
@@ -46,7 +33,7 @@ struct XtermWalk {
     std::string text;
     auto printed = [&] {
       for (const auto& entry : std::filesystem::directory_iterator(shots)) {
-        text = readFile(entry.path().string());
+        text = readFileBytes(entry.path().string());
         return std::count(text.begin(), text.end(), '\n') >= 25;
       }
       return false;
@@ -69,7 +56,7 @@ struct XtermWalk {
   }
   bool waitFor(const std::function<bool()>& done, const std::string& what) {
     bool ok = waitUntil([&] { return printScreen() && done(); }, 20);
-    if (!check(ok, what)) {
+    if (!e2eCheck(ok, what)) {
       for (const std::string& row : rows) std::printf("|%s\n", row.c_str());
     }
     return ok;
@@ -89,7 +76,7 @@ int main(int argc, char** argv) {
   if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool xterm)");
   XSession x;
   std::string why;
-  if (!check(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
+  if (!e2eCheck(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
   XtermWalk walk{&x, 0, {}, {}};
   walk.shots = x.dir + "/shots";
   std::filesystem::create_directory(walk.shots);
@@ -100,15 +87,15 @@ int main(int argc, char** argv) {
                  "XTerm*printFileImmediate: " + walk.shots + "/screen", "-xrm", "XTerm*printOptsImmediate: 1",
                  "-xrm", "XTerm*printModeImmediate: 0", "-xrm",
                  "XTerm*VT100.translations: #override <Btn3Down>: print-immediate()", "-e", "sh", "-c", run});
-  if (!check(waitUntil([&] { return findXWindow(&x, "zep71r-in-xterm", &walk.window); }, 20),
-             "xterm appears")) {
+  if (!e2eCheck(waitUntil([&] { return findXWindow(&x, "zep71r-in-xterm", &walk.window); }, 20),
+                "xterm appears")) {
     stopXSession(&x);
     return 1;
   }
   runXdotool(&x, "windowfocus --sync " + std::to_string(walk.window));
 
   walk.waitForText("Press any key to start.", "the title screen");
-  check(walk.shows("F12 = Alt"), "xterm reports no lone Alt: the title names F12 for it");
+  e2eCheck(walk.shows("F12 = Alt"), "xterm reports no lone Alt: the title names F12 for it");
   walk.keys("Return");
   walk.waitForText("Arrows:Move  Alt:Menu  Enter:Input", "any key leads to the channel table");
   walk.keys("F12");
@@ -141,12 +128,11 @@ int main(int argc, char** argv) {
   walk.keys("F3");
   walk.waitForText("Return to Dos !", "F3 asks before it ends the program");
   walk.keys("Return");
-  bool ended = waitUntil([&] { return readFile(exitFile) == "0\n"; }, 20);
-  check(ended, "Enter ends the program with status 0");
-  std::string settings = readFile(x.dir + "/ZEP71R.BK");
-  check(settings.size() == 80 && settings[8] == 0x0F && settings[9] == 0x02,
-        "Alt+F7 and Alt+F9 reached the colour editor: the settings keep hot letter 0Fh and shadow 02h");
+  bool ended = waitUntil([&] { return readFileBytes(exitFile) == "0\n"; }, 20);
+  e2eCheck(ended, "Enter ends the program with status 0");
+  std::string settings = readFileBytes(x.dir + "/ZEP71R.BK");
+  e2eCheck(settings.size() == 80 && settings[8] == 0x0F && settings[9] == 0x02,
+           "Alt+F7 and Alt+F9 reached the colour editor: the settings keep hot letter 0Fh and shadow 02h");
   stopXSession(&x);
-  std::printf("%d failed\n", failures);
-  return failures == 0 ? 0 : 1;
+  return e2eChecksEnd();
 }

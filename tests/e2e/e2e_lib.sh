@@ -146,6 +146,8 @@ need_ser2net() {
   SER2NET=$(command -v ser2net || true)
   [ -n "$SER2NET" ] || [ ! -x /usr/sbin/ser2net ] || SER2NET=/usr/sbin/ser2net
   if [ -z "$SER2NET" ]; then
+    # Where every tool is meant to be there (ZEP_E2E_NO_SKIP), a missing one fails the test.
+    [ -z "${ZEP_E2E_NO_SKIP:-}" ] || fail "ser2net is not installed, and ZEP_E2E_NO_SKIP is set"
     echo "SKIPPED: ser2net is not installed (apt-get install ser2net)"
     exit 77
   fi

@@ -28,10 +28,7 @@
 // at the next tick boundary, so the floor is computed from the tick phase of the key). Goal: within
 // 2% of the floor. The program's peak resident memory (VmHWM) after the transfers is given too.
 //
-// With --in-process, only the first pair: the program's code on the in-process line.
-//
 // Usage: bench_radio_transfer
-//        bench_radio_transfer --in-process
 //        bench_radio_transfer --program ABSOLUTE-PATH-OF-zep71r
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -460,7 +457,6 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--program") == 0) return benchProgram(argv[2]);
   startRealTimeProgram();
   benchInProcess();
-  if (argc > 1 && std::strcmp(argv[1], "--in-process") == 0) return 0;
   benchPseudoTerminal();
   return 0;
 }

@@ -29,7 +29,7 @@ void drawClock(int16_t mode) {
   }
   char text[48];
   formatAt(now, text);
-  if (mode != CLOCK_BUFFERS_ONLY) putTextDirect(30, 23, text);
+  if (mode != CLOCK_BUFFERS_ONLY) putTextDirect(CLOCK_COLUMN, CLOCK_ROW, text);
   for (int16_t n = 0; n < BUFFER_NUMBER_LIMIT; ++n)
-    if (bufferOwned(n)) putText(n, 30, 23, text);
+    if (bufferOwned(n)) putText(n, CLOCK_COLUMN, CLOCK_ROW, text);
 }

@@ -48,7 +48,6 @@ static Terminal terminals[2] = {{"terminal_bytes_nobce_", {}, {}, 0, 0},
                                 {"terminal_bytes_", {false, false, true}, {}, 0, 0}};
 static std::string pagesDir;
 
-static constexpr int CLOCK_ROW = 23, CLOCK_COLUMN = 30, CLOCK_CELLS = 20;  // "[ 12/22/2026 10:00 ]"
 static uint8_t heldClock[2 * CLOCK_CELLS];
 static bool clockHeld = false;
 

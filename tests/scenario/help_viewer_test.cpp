@@ -21,6 +21,7 @@
 #include "print_help/help_file.h"
 #include "printer_capture.h"
 #include "program_fixture.h"
+#include "screen/clock.h"
 #include "screen/help_topics.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
@@ -348,7 +349,6 @@ TEST(HelpViewer, FaultyHelpFilesNeverHurtTheScreenOrTheData) {
   RadioImage data = editImage;
   std::vector<std::string> screen;
   for (int r = 0; r < 25; ++r) screen.push_back(screenRow(r));
-  const int CLOCK_ROW = 23;  // the clock moves on; the rest of the screen must come back
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     writeBytes(path, c.file);
@@ -369,7 +369,7 @@ TEST(HelpViewer, FaultyHelpFilesNeverHurtTheScreenOrTheData) {
     EXPECT_LE(helpText.size, HELP_BUFFER_SIZE);
     EXPECT_EQ(std::memcmp(data.bytes, editImage.bytes, IMAGE_SIZE), 0);
     for (int r = 0; r < 25; ++r) {
-      if (r == CLOCK_ROW) continue;
+      if (r == CLOCK_ROW) continue;  // the clock moves on; the rest of the screen must come back
       EXPECT_EQ(screenRow(r), screen[r]) << "row " << r;
     }
   }

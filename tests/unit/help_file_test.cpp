@@ -8,30 +8,19 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "files_fixture.h"
 #include "help_fixture.h"
+#include "program_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Lines = std::vector<std::string>;  // the lines of a help source
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A page as the help reader took it: the title, the byte it skipped, the text lines.
 struct ReadPage {
@@ -68,14 +57,14 @@ std::vector<ReadPage> readHelpBytes(const std::string& bytes, std::string* pream
 }
 
 TEST(BuiltHelpFile, HoldsTheVersionLineAndPages0To51WithTheTitlesOfThePageTable) {
-  const std::string bytes = readFile(ZEP_HELP_FILE);
+  const std::string bytes = readFileBytes(ZEP_HELP_FILE);
   ASSERT_FALSE(bytes.empty()) << ZEP_HELP_FILE;
   std::string preamble;
   int32_t revision = 0;
   const std::vector<ReadPage> pages = readHelpBytes(bytes, &preamble, &revision);
 
   // The version line carries the revision the source names.
-  const std::string source = readFile(ZEP_HELP_TEXT);
+  const std::string source = readFileBytes(ZEP_HELP_TEXT);
   const size_t at = source.find("\n@revision ");
   ASSERT_NE(at, std::string::npos);
   const std::string number = source.substr(at + 11, source.find('\n', at + 1) - at - 11);
@@ -92,7 +81,7 @@ TEST(BuiltHelpFile, HoldsTheVersionLineAndPages0To51WithTheTitlesOfThePageTable)
 }
 
 TEST(BuiltHelpFile, FitsTheHelpBufferAndTheViewerWindows) {
-  const std::string bytes = readFile(ZEP_HELP_FILE);
+  const std::string bytes = readFileBytes(ZEP_HELP_FILE);
   EXPECT_LE(bytes.size(), static_cast<size_t>(HELP_BUFFER_SIZE));
   std::string preamble;
   int32_t revision = 0;
@@ -142,7 +131,7 @@ class HelpFileBuilder : public ::testing::Test {
   int build(const Lines& lines, std::string* output) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    writeFile(sourcePath, text);
+    writeBytes(sourcePath, text);
     std::string command =
         std::string("'") + ZEP_HELP_BUILDER + "' '" + sourcePath + "' '" + outputPath + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -169,7 +158,7 @@ class HelpFileBuilder : public ::testing::Test {
 TEST_F(HelpFileBuilder, BuildsAGoodSourceInTheReadersFormat) {
   std::string messages;
   ASSERT_EQ(build(goodSource(), &messages), 0) << messages;
-  const std::string bytes = readFile(outputPath);
+  const std::string bytes = readFileBytes(outputPath);
   std::string preamble;
   int32_t revision = 0;
   const std::vector<ReadPage> pages = readHelpBytes(bytes, &preamble, &revision);
@@ -226,7 +215,7 @@ TEST_F(HelpFileBuilder, RefusesEverySourceThatBreaksARuleAndLeavesNoFile) {
   for (const Case& c : cases) {
     Lines lines = goodSource();
     c.change(lines);
-    writeFile(outputPath, "an old help file");
+    writeBytes(outputPath, "an old help file");
     std::string messages;
     EXPECT_EQ(build(lines, &messages), 1) << c.what;
     EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ":\n" << messages;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 #include "app/program.h"
 #include "app/settings_load_save.h"
 #include "app/verb_options.h"
@@ -22,6 +23,10 @@
 #include "platform/terminal_backend.h"
 #include "platform/window_backend.h"
 #include "sim/demo_radio.h"
+
+// The interactive program ends with EXIT_DONE, EXIT_USAGE for a command line it cannot use, and
+// this when it cannot start: no terminal or window, or no demo radio.
+static constexpr int EXIT_NOT_STARTED = 1;
 
 #ifndef ZEP_HELP_SOURCE
 #define ZEP_HELP_SOURCE "help"
@@ -70,17 +75,17 @@ int main(int argc, char** argv) {
   CommandLine options;
   if (parseCommandLine(argc, argv, &options) != 0) {
     std::fprintf(stderr, "zep71r: %s\n%s", options.error.c_str(), commandLineUsage());
-    return 2;
+    return EXIT_USAGE;
   }
   if (options.help) {
     std::fputs(commandLineUsage(), stdout);
     std::fputs("\n", stdout);
     std::fputs(verbsSummary().c_str(), stdout);
-    return 0;
+    return EXIT_DONE;
   }
   if (options.version) {
     std::printf("ZEP-71R %s (%s)\n", versionText, releaseText);
-    return 0;
+    return EXIT_DONE;
   }
 
   for (int i = 0; i < 2; ++i) {
@@ -88,7 +93,7 @@ int main(int argc, char** argv) {
     if (netPortParse(options.com[i].c_str(), nullptr, &why) == NET_PORT_BAD) {
       std::fprintf(stderr, "zep71r: --com%d %s: %s\n%s", i + 1, options.com[i].c_str(), why,
                    commandLineUsage());
-      return 2;
+      return EXIT_USAGE;
     }
   }
   if (!options.settings.empty()) {
@@ -96,14 +101,14 @@ int main(int argc, char** argv) {
     settingsFilePath = settingsPathOf(options.settings, &why);
     if (settingsFilePath.empty()) {
       std::fprintf(stderr, "zep71r: --settings %s: %s\n", options.settings.c_str(), why.c_str());
-      return 2;
+      return EXIT_USAGE;
     }
   }
   if (!options.trace.empty()) {
     char reason[256];
     if (serialTraceOpen(options.trace.c_str(), reason, sizeof reason) != 0) {
       std::fprintf(stderr, "zep71r: cannot open the trace file %s: %s\n", options.trace.c_str(), reason);
-      return 2;
+      return EXIT_USAGE;
     }
   }
 
@@ -124,7 +129,7 @@ int main(int argc, char** argv) {
     std::string device;
     if (startDemoRadio(dataRoot + "/DEMO-RADIO.DAT", &device) != 0) {
       std::fprintf(stderr, "zep71r: the demo radio could not be started\n");
-      return 1;
+      return EXIT_NOT_STARTED;
     }
     comDevicePath[0] = device;
   }
@@ -135,12 +140,12 @@ int main(int argc, char** argv) {
   if (options.window && installWindowBackend() != 0) {
     std::fprintf(stderr, "zep71r: %s\n", windowBackendError());
     if (options.demo) stopDemoRadio();
-    return 1;
+    return EXIT_NOT_STARTED;
   }
   if (!options.window && installTerminalBackend(STDIN_FILENO, STDOUT_FILENO) != 0) {
     std::fprintf(stderr, "zep71r: standard input and output must be a terminal (or use --window)\n");
     if (options.demo) stopDemoRadio();
-    return 1;
+    return EXIT_NOT_STARTED;
   }
   runProgram(options.tolvik, dataRoot, programHelp);
   if (options.window) {
@@ -151,5 +156,5 @@ int main(int argc, char** argv) {
   if (options.demo) stopDemoRadio();
   serialTraceClose();
   serviceFatalSignal();  // one that came after the last wait still ends the program by itself
-  return 0;
+  return EXIT_DONE;
 }

@@ -1,3 +1,5 @@
+// The generic channel-list CSV: the channels of an image as rows, and the rows of a list, checked
+// and noted, into an image.
 #include "files/channel_csv.h"
 
 #include <algorithm>

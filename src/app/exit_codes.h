@@ -14,3 +14,6 @@ constexpr int EXIT_FILE = 5;         // not a data file, truncated, unreadable, 
                                      // list, or the output cannot be written
 constexpr int EXIT_FLEET_MIXED = 6;  // a fleet where some radios failed and others were done
 constexpr int EXIT_STOPPED = 130;    // a radio's work was stopped by a signal (a fleet's line says which)
+
+// import --skip-bad: the data file was written without the rows it named.
+constexpr int EXIT_IMPORT_PARTIAL = 7;

@@ -68,6 +68,27 @@ static std::string numbered(int number, const std::string& row) {
   return head + std::string("   ") + row;
 }
 
+// The width of a used channel: "Narrow" or "Wide", as the Wide/Narrow setting says it.
+static std::string widthText(const RadioImage& image, int16_t channel) {
+  return (recordPointer(&image, channel)[REC_CHANNEL_FLAGS] & FLAG_NARROW) ? "Narrow" : "Wide";
+}
+
+// The used channels 1..capacity whose width is not the radio's Wide/Narrow setting, as a line
+// below the channel table ("" when there are none): the main screen shows that one setting.
+static std::string widthExceptionLine(const RadioImage& image) {
+  const std::string setting = narrowModeOf(image, 0) == 1 ? "Narrow" : "Wide";
+  std::string numbers;
+  int16_t count = 0;
+  for (int16_t channel = 0; channel < channelCapacity(image); ++channel) {
+    if (isRecordEmpty(image, channel, 0) != 0 || widthText(image, channel) == setting) continue;
+    numbers += (count++ == 0 ? "" : ", ") + std::to_string(channel + 1);
+  }
+  if (count == 0) return "";
+  return std::string(count == 1 ? "    Channel " : "    Channels ") + numbers +
+         (count == 1 ? " is " : " are ") + (setting == "Wide" ? "Narrow" : "Wide") +
+         "; the radio's Wide/Narrow setting is " + setting;
+}
+
 static std::string digestText(const RadioImage& image, int16_t length) {
   char hex[SHA256_HEX_SIZE];
   sha256Hex(image.bytes, static_cast<size_t>(length), hex);
@@ -95,6 +116,7 @@ std::string imageInfoText(const RadioImage& image, const std::string& fileName) 
   const int16_t channels = channelCapacity(image);
   for (int16_t channel = 0; channel < channels; ++channel)
     addLine(&out, numbered(channel + 1, channelText(image, channel)));
+  if (const std::string widths = widthExceptionLine(image); !widths.empty()) addLine(&out, widths);
   out.push_back('\n');
   addSectionTitle(&out, "Test Frequency");
   addLine(&out, "             Frequency");
@@ -166,6 +188,11 @@ std::string imageDiffText(const RadioImage& a, const RadioImage& b) {
     std::string rowA = channelText(a, channel), rowB = channelText(b, channel);
     if (rowA != rowB)
       addDifference(&out, "Channel " + std::to_string(channel + 1), shownOrEmpty(rowA), shownOrEmpty(rowB));
+    // The row text has no width: a used channel that changed it is named on its own.
+    if (isRecordEmpty(a, channel, 0) == 0 && isRecordEmpty(b, channel, 0) == 0 &&
+        widthText(a, channel) != widthText(b, channel))
+      addDifference(&out, "Channel " + std::to_string(channel + 1) + " width", widthText(a, channel),
+                    widthText(b, channel));
   }
   for (int16_t number = 0; number < CHANNEL_COUNT; ++number) {
     std::string rowA = testFrequencyText(a, number), rowB = testFrequencyText(b, number);

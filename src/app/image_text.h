@@ -7,8 +7,9 @@
 
 #include "core/radio_image.h"
 
-// The whole configuration of an image; fileName heads it. Lines end in "\n", no trailing spaces.
+// The whole configuration of an image; fileName heads it, and a line below the channels names
+// those whose width is not the radio's Wide/Narrow setting. Lines end in "\n", no trailing spaces.
 std::string imageInfoText(const RadioImage& image, const std::string& fileName);
-// What differs between image a and image b: one entry per differing model, option, channel and
-// test frequency, then the differing bytes in hex. "" when the images are equal.
+// What differs between image a and image b: one entry per differing model, option, channel (and
+// channel width) and test frequency, then the differing bytes in hex. "" when the images are equal.
 std::string imageDiffText(const RadioImage& a, const RadioImage& b);

@@ -20,6 +20,7 @@ enum VerbOptionBit : uint16_t {
   TAKES_FORCE = 1 << 4,   // --force
   TAKES_LOGS = 1 << 5,    // --trace FILE, --log FILE
   TAKES_BASE = 1 << 6,    // --base BASE.DAT or --model NAME (import needs one of them)
+  TAKES_ROWS = 1 << 7,    // --skip-bad, --renumber, --allow-empty
 };
 
 // What a verb takes, and its --help.
@@ -98,18 +99,32 @@ static const VerbShape VERB_SHAPES[] = {
      "Writes the channels of a data file as CSV (the generic channel-list columns: Location, Name,\n"
      "Frequency, Duplex, Offset, Tone, ..., then BusyLockout and BeatShift) to standard output.\n",
      "  -o FILE.csv     into FILE.csv instead (replaced once the new one is whole; also --output)\n"},
-    {"import", 1, "one channel list", TAKES_OUTPUT | TAKES_BASE, TAKES_OUTPUT | TAKES_BASE, "OUT.DAT",
+    {"import", 1, "one channel list", TAKES_OUTPUT | TAKES_BASE | TAKES_ROWS, TAKES_OUTPUT | TAKES_BASE,
+     "OUT.DAT",
      "  zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
      "                                              a data file with the channels of a CSV\n",
      "Usage: zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
-     "Makes a data file from a channel list in CSV (\"-\" reads standard input): the channels of the\n"
-     "list on the model, band, options and test frequencies of a data file or of a new data set. A\n"
-     "row the radio cannot hold is named with its line number, and then nothing is written.\n",
-     "  -o OUT.DAT      the data file to make (replaced once the new one is whole; also --output)\n"
-     "  --base BASE.DAT the model, band, options and test frequencies of this data file\n"
-     "  --model NAME    or of a new data set of this model: RV-4410, RV-4470, RV-4410(A), RV-4460Z,\n"
-     "                  RV-8810, RV-8870, RV-8810(A), RV-8860Z (\"RV-\" and the parentheses may be\n"
-     "                  left out)\n"},
+     "                     [--skip-bad] [--renumber] [--allow-empty]\n"
+     "Makes a data file from a channel list in CSV (\"-\" reads standard input):\n"
+     "the channels of the list on the model, band, options and test frequencies\n"
+     "of a data file or of a new data set. A row the radio cannot hold is named\n"
+     "with its line number and every reason, and then nothing is written. A row\n"
+     "stored otherwise than written (on the raster, a tone rounded, outside the\n"
+     "band, a width other than the radio's Wide/Narrow) is named as a warning.\n",
+     "  -o OUT.DAT      the data file to make (replaced once the new one is\n"
+     "                  whole; also --output)\n"
+     "  --base BASE.DAT the model, band, options and test frequencies of this\n"
+     "                  data file\n"
+     "  --model NAME    or of a new data set of this model: RV-4410, RV-4470,\n"
+     "                  RV-4410(A), RV-4460Z, RV-8810, RV-8870, RV-8810(A),\n"
+     "                  RV-8860Z (\"RV-\" and the parentheses may be left out)\n"
+     "  --skip-bad      write the rows that fit and name the others (exit code 7\n"
+     "                  when rows were left out)\n"
+     "  --renumber      the rows into channels 1, 2, ... in the order of the\n"
+     "                  file, whatever their Location; rows beyond the model's\n"
+     "                  channels are left out\n"
+     "  --allow-empty   take a list without a row to store, erasing every\n"
+     "                  channel of the base (refused otherwise)\n"},
     {"ports", 0, "no argument", 0, 0, "",
      "  zep71r ports                                the serial ports, who may open and who holds them\n",
      "Usage: zep71r ports\n"
@@ -148,6 +163,9 @@ struct VerbFlagOption {
 static const VerbFlagOption FLAG_OPTIONS[] = {
     {"--verify", TAKES_VERIFY, &VerbOptions::verify},
     {"--force", TAKES_FORCE, &VerbOptions::force},
+    {"--skip-bad", TAKES_ROWS, &VerbOptions::skipBad},
+    {"--renumber", TAKES_ROWS, &VerbOptions::renumber},
+    {"--allow-empty", TAKES_ROWS, &VerbOptions::allowEmpty},
 };
 
 int16_t verbFromName(const char* name) {
@@ -187,6 +205,7 @@ std::string verbsSummary() {
       "  5  file error: not a data file, truncated, unreadable, a refused row of a channel list,\n"
       "     or the output cannot be written\n"
       "  6  a fleet where some radios failed and others were done (each line says which)\n"
+      "  7  import --skip-bad: written without the rows it named on stderr\n"
       "  Stopped by Ctrl+C (SIGINT) or SIGTERM, a verb gives every port back and ends by that\n"
       "  signal (the shell shows 130 or 143).\n";
   return text;

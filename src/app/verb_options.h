@@ -35,6 +35,9 @@ struct VerbOptions {
   std::string model;               // import: --model NAME ("" none)
   bool verify = false;             // write: --verify
   bool force = false;              // write, verify: --force (a radio of another model or band)
+  bool skipBad = false;            // import: --skip-bad, the rows that fit (the others named)
+  bool renumber = false;           // import: --renumber, the rows into channels 1..N in file order
+  bool allowEmpty = false;         // import: --allow-empty, a list without rows erases the channels
   bool help = false;               // --help: nothing else was looked at after it
   std::string error;               // what was wrong, when parsing failed
 };

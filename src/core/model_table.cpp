@@ -17,6 +17,11 @@ const char* const bandLabels[BAND_COUNT] = {
     "--- -: XXX - XXX MHz",
 };
 
+const int16_t bandRangesMhz[BAND_COUNT][2] = {
+    {150, 174}, {136, 150}, {216, 223}, {150, 174}, {450, 470}, {470, 490}, {490, 512},
+    {406, 430}, {400, 420}, {440, 460}, {350, 370}, {0, 0},     {0, 0},
+};
+
 static const uint8_t* modelCode(const RadioImage& image) {
   return image.bytes + MODEL_CODE_OFFSET;
 }
@@ -44,6 +49,13 @@ void modelName(const RadioImage& image, char* out) {
 
 void bandLabel(const RadioImage& image, char* out) {
   std::strcpy(out, bandLabels[bandIndex(bandByte(image) & 0x0F)]);
+}
+
+bool bandRange(const RadioImage& image, int16_t* lowMhz, int16_t* highMhz) {
+  const int16_t* range = bandRangesMhz[bandIndex(bandByte(image) & 0x0F)];
+  *lowMhz = range[0];
+  *highMhz = range[1];
+  return range[1] > 0;
 }
 
 int16_t bandIndex(int16_t nibble) {

@@ -22,6 +22,9 @@ struct ModelRow {
 
 extern const ModelRow modelTable[MODEL_COUNT + 1];  // models 0..7, then the unknown model
 extern const char* const bandLabels[BAND_COUNT];    // the band labels by band index
+// The frequencies of each band in MHz, low and high, as its label names them; 0 and 0 for the
+// band indexes whose label names none.
+extern const int16_t bandRangesMhz[BAND_COUNT][2];
 
 int16_t modelIndex(const RadioImage& image);          // 0..7 for the image's model, 8 when it matches none
 int16_t channelCapacity(const RadioImage& image);     // 16, 4 or 2 channels for the image's model
@@ -34,6 +37,8 @@ void stepBand(RadioImage& image, int16_t direction);  // 0 next band, 1 previous
 // The model 0..7 a name means, -1 none: its table name without regard to case, with or without
 // the "RV-" and the parentheses ("RV-4410(A)", "rv-4410a" and "4410A" are the same model).
 int16_t modelIndexByName(const char* name);
+// The band of the image's band byte in MHz: false when its label names no frequencies.
+bool bandRange(const RadioImage& image, int16_t* lowMhz, int16_t* highMhz);
 
 // The same over editImage, for the screens.
 int16_t modelIndex();

@@ -41,18 +41,29 @@ const char signalCodeList[PICKER_ROWS][PICKER_COLUMNS][6] = {
     {"     ", "D743N", "D743I"}, {"     ", "D754N", "D754I"},
 };
 
-bool isListedTone(int16_t tenths) {
-  for (int16_t tone : toneList) {
-    if (tone == tenths) return true;
-  }
-  return false;
-}
-
 bool isListedDsgCode(const char* digits) {
   for (const auto& row : signalCodeList) {
     if (std::memcmp(row[1] + 1, digits, 3) == 0) return true;
   }
   return false;
+}
+
+bool toneEntryTenths(double hz, int16_t* tenths) {
+  bool inside = true;
+  if (!(hz >= TONE_MIN)) {  // also a value that is no number
+    hz = TONE_MIN;
+    inside = false;
+  } else if (hz > TONE_MAX) {
+    hz = TONE_MAX;
+    inside = false;
+  }
+  *tenths = static_cast<int16_t>(hz * 10.0 + 0.5);
+  return inside;
+}
+
+uint16_t toneSignalValue(int16_t tenths) {
+  return static_cast<uint16_t>(((tenths / 1000) << 12) | (((tenths / 100) % 10) << 8) |
+                               (((tenths / 10) % 10) << 4) | (tenths % 10));
 }
 
 void formatSignalValue(uint16_t value, char* out) {
@@ -108,19 +119,10 @@ int16_t storeSignalCode(RadioImage& image, int16_t record, int16_t side, char* t
     writeSignalCode(image, record, side, value);
     return 0;
   }
-  bool outside = false;
-  if (x < TONE_MIN) {
-    x = TONE_MIN;
-    outside = true;
-  } else if (x > TONE_MAX) {
-    x = TONE_MAX;
-    outside = true;
-  }
-  if (clamped != nullptr) *clamped = outside;
-  int16_t u = static_cast<int16_t>(x * 10.0 + 0.5);
-  uint16_t value =
-      static_cast<uint16_t>(((u / 1000) << 12) | (((u / 100) % 10) << 8) | (((u / 10) % 10) << 4) | (u % 10));
-  writeSignalCode(image, record, side, value);
+  int16_t u = 0;
+  const bool inside = toneEntryTenths(x, &u);
+  if (clamped != nullptr) *clamped = !inside;
+  writeSignalCode(image, record, side, toneSignalValue(u));
   return 0;
 }
 

@@ -17,8 +17,14 @@ extern const int16_t toneList[TONE_COUNT];  // the listed SG tones in tenths of 
 // The picker table: per row the SG cell, the DSG normal cell and the DSG inverted cell, 5 characters each.
 extern const char signalCodeList[PICKER_ROWS][PICKER_COLUMNS][6];
 
-bool isListedTone(int16_t tenths);         // the tone (tenths of a hertz) is one of toneList
 bool isListedDsgCode(const char* digits);  // the three octal digits are a DSG code of the picker table
+
+// The rule of tone entry, for the code cells and every other way a tone comes in: a tone in Hz
+// rounded to tenths of a hertz into *tenths; false when it lies outside TONE_MIN..TONE_MAX, and
+// *tenths is then the limit it is clamped to.
+bool toneEntryTenths(double hz, int16_t* tenths);
+// The stored value of a tone of 0..3999 tenths of a hertz (four BCD digits).
+uint16_t toneSignalValue(int16_t tenths);
 
 // The text of a stored value: "" when off (0xFFFF or 0x7FFF), " 88.5", "D023N"; out >= 6 bytes.
 void formatSignalValue(uint16_t value, char* out);

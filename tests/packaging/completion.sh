@@ -58,7 +58,7 @@ check "zep71r write RADIO1.DAT --port $dir/dev/ttyS0 --port rf" "rfc2217://"
 check "zep71r read --port=tc" "tcp://"
 
 # The options of the program and of each verb, as the built program names them.
-options_of() { grep -oE -- '(^| |\()--?[a-z][a-z0-9]*' | tr -d ' (' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+options_of() { grep -oE -- '(^| |\()--?[a-z]([a-z0-9-]*[a-z0-9])?' | tr -d ' (' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
 check "zep71r -" "$("$PROGRAM" --help | sed '/^Verbs/,$d' | grep -E '^  --' | options_of)"
 for verb in $("$PROGRAM" --help | sed -n 's/^  zep71r \([a-z]*\) .*/\1/p'); do
   check "zep71r $verb -" "$("$PROGRAM" "$verb" --help | options_of)"

@@ -36,7 +36,7 @@ verbs=$("$PROGRAM" --help | sed -n 's/^  zep71r \([a-z]*\) .*/\1/p')
 [ "$(echo $verbs)" = "read write verify info diff export import ports" ] || fail "--help lists the verbs $verbs"
 for verb in $verbs; do
   grep -qE "^       $verb( |$)" "$dir/text" || fail "the verb $verb has no entry"
-  for word in $("$PROGRAM" "$verb" --help | grep -oE -- '(^| |\()--?[a-z][a-z0-9]*' | tr -d ' (' | sort -u); do
+  for word in $("$PROGRAM" "$verb" --help | grep -oE -- '(^| |\()--?[a-z]([a-z0-9-]*[a-z0-9])?' | tr -d ' (' | sort -u); do
     grep -qF -- "$word" "$dir/text" || fail "$verb --help names $word, the manual page does not"
   done
 done
@@ -47,7 +47,7 @@ done
 # The exit codes: the table of --help, code for code.
 codes_help=$("$PROGRAM" --help | sed -n '/^Exit codes of the verbs:$/,$p' | grep -oE '^  [0-9]+ ' | tr -d ' ' | tr '\n' ' ')
 codes_page=$(sed -n '/^EXIT STATUS$/,/^ENVIRONMENT$/p' "$dir/text" | grep -oE '^       [0-9]+ ' | tr -d ' ' | tr '\n' ' ')
-[ "$codes_help" = "0 1 2 3 4 5 6 " ] || fail "--help lists the exit codes $codes_help"
+[ "$codes_help" = "0 1 2 3 4 5 6 7 " ] || fail "--help lists the exit codes $codes_help"
 [ "$codes_page" = "$codes_help" ] || fail "EXIT STATUS lists the codes $codes_page, --help $codes_help"
 for rule in "ends by that signal" FILE.PORT MMDDhhmm.DAT sha256 "summary line"; do
   grep -qF -- "$rule" "$dir/text" || fail "the manual page does not say $rule"

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/frequency.h"
@@ -52,6 +54,16 @@ std::vector<uint8_t> field(const RadioImage& image, int record, int offset) {
   return {p, p + 4};
 }
 
+// An import with the given rules (none: a refused row refuses the list); *refusals are the
+// report's.
+int16_t importList(std::string_view text, RadioImage* image, std::vector<ChannelCsvNote>* refusals,
+                   const ChannelCsvImportOptions& options = {}) {
+  ChannelCsvReport report;
+  const int16_t result = importChannelCsv(text, options, image, &report);
+  *refusals = report.refusals;
+  return result;
+}
+
 const char* const HEADER =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,"
     "CrossMode,Mode,TStep,Skip,Power,Comment,BusyLockout,BeatShift\n";
@@ -86,7 +98,8 @@ TEST(ChannelCsv, TheHandWrittenListImportsToItsRecordsAndExportsToItself) {
   const RadioImage base = newData("RV-4470");
   RadioImage image = base;
   std::vector<ChannelCsvNote> refusals;
-  ASSERT_EQ(importChannelCsv(csv, &image, &refusals), CHANNEL_CSV_TAKEN) << refusals[0].text;
+  ASSERT_EQ(importList(csv, &image, &refusals), CHANNEL_CSV_TAKEN)
+      << (refusals.empty() ? "" : refusals[0].text);
 
   EXPECT_EQ(field(image, 1, REC_RX_FREQUENCY), (std::vector<uint8_t>{0x50, 0x12, 0x00, 0x15}));
   for (const ExpectedChannel& e : HAND_WRITTEN) {
@@ -163,7 +176,7 @@ RadioImage twoChannelBase() {
 TEST(ChannelCsv, ExportThenImportOverTheSameBaseGivesTheBaseBack) {
   RadioImage handWritten = newData("RV-4470");
   std::vector<ChannelCsvNote> notes;
-  ASSERT_EQ(importChannelCsv(fixture("channels.csv"), &handWritten, &notes), CHANNEL_CSV_TAKEN);
+  ASSERT_EQ(importList(fixture("channels.csv"), &handWritten, &notes), CHANNEL_CSV_TAKEN);
   const struct {
     const char* name;
     RadioImage base;
@@ -180,7 +193,9 @@ TEST(ChannelCsv, ExportThenImportOverTheSameBaseGivesTheBaseBack) {
     buildChannelCsv(b.base, &csv, &notes);
     RadioImage image = b.base;
     std::vector<ChannelCsvNote> refusals;
-    ASSERT_EQ(importChannelCsv(csv, &image, &refusals), CHANNEL_CSV_TAKEN) << refusals[0].text;
+    ChannelCsvImportOptions evenEmpty;  // the data set without channels exports a header only
+    evenEmpty.allowEmpty = true;
+    ASSERT_EQ(importList(csv, &image, &refusals, evenEmpty), CHANNEL_CSV_TAKEN) << csv;
     EXPECT_EQ(std::memcmp(image.bytes, b.base.bytes, IMAGE_SIZE), 0);
   }
 }
@@ -189,9 +204,8 @@ TEST(ChannelCsv, ChannelsTheListLeavesOutAreErasedAndTheRestOfTheBaseStays) {
   RadioImage base = keptBytesBase();
   RadioImage image = base;
   std::vector<ChannelCsvNote> refusals;
-  ASSERT_EQ(
-      importChannelCsv(std::string(HEADER) + "3,,151.000000,,0.000000,,,,,,,,FM,,,,,,\n", &image, &refusals),
-      CHANNEL_CSV_TAKEN);
+  ASSERT_EQ(importList(std::string(HEADER) + "3,,151.000000,,0.000000,,,,,,,,FM,,,,,,\n", &image, &refusals),
+            CHANNEL_CSV_TAKEN);
   for (int16_t r : {0, 1, 3}) {
     EXPECT_EQ(std::memcmp(recordPointer(&image, r), std::string(16, '\xFF').data(), 16), 0) << r;
     EXPECT_EQ(image.bytes[DECODE_TABLE_REF_OFFSET + r], 0xFF);
@@ -227,7 +241,7 @@ TEST(ChannelCsv, FrequenciesAreStoredAsTypingThemStoresThem) {
     SCOPED_TRACE(c.text);
     RadioImage image = newData("RV-4470");
     std::vector<ChannelCsvNote> refusals;
-    ASSERT_EQ(importChannelCsv(std::string("Location,Frequency\n1,") + c.text + "\n", &image, &refusals),
+    ASSERT_EQ(importList(std::string("Location,Frequency\n1,") + c.text + "\n", &image, &refusals),
               CHANNEL_CSV_TAKEN);
     EXPECT_EQ(frequencyUnits(image, 0, 0), c.units);
     EXPECT_EQ(frequencyUnits(image, 0, 1), c.units);  // no Duplex column: Tx is Rx
@@ -250,14 +264,16 @@ TEST(ChannelCsv, RowsTheRadioCannotHoldAreRefusedWithTheirLineAndNothingIsStored
       {"1,,460.000000,+,99999999999999999999,,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2,
        "Offset 99999999999999999999 MHz puts the transmit frequency outside"},
       {"1,,160.000000,split,600.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2, "outside"},
-      {"1,,160.000000,,0.000000,Tone,69.3,88.5,023,NN,023,Tone->Tone,FM\n", 2,
-       "rToneFreq 69.3 is not a tone"},
-      {"1,,160.000000,,0.000000,TSQL,88.5,88.55,023,NN,023,Tone->Tone,FM\n", 2, "cToneFreq 88.55"},
+      {"1,,160.000000,,0.000000,Tone,66.9,88.5,023,NN,023,Tone->Tone,FM\n", 2,
+       "rToneFreq 66.9 Hz is outside the tones 67.0-250.3 Hz"},
+      {"1,,160.000000,,0.000000,TSQL,88.5,250.4,023,NN,023,Tone->Tone,FM\n", 2,
+       "cToneFreq 250.4 Hz is outside"},
+      {"1,,160.000000,,0.000000,TSQL,88.5,8.85e1,023,NN,023,Tone->Tone,FM\n", 2, "not a tone in Hz"},
       {"1,,160.000000,,0.000000,DTCS,88.5,88.5,024,NN,023,Tone->Tone,FM\n", 2, "DtcsCode 024 is no DSG code"},
       {"1,,160.000000,,0.000000,Cross,88.5,88.5,023,NN,777,DTCS->DTCS,FM\n", 2, "RxDtcsCode 777 is no DSG"},
       {"1,,160.000000,,0.000000,DTCS,88.5,88.5,D23,NN,023,Tone->Tone,FM\n", 2, "not a code of three digits"},
       {"1,,160.000000,,0.000000,DTCS,88.5,88.5,023,NX,023,Tone->Tone,FM\n", 2, "DtcsPolarity"},
-      {"1,,160.000000,,0.000000,Cross,88.5,88.5,023,NN,023,Tone->,FM\n", 2, "CrossMode \"Tone->\""},
+      {"1,,160.000000,,0.000000,Cross,88.5,88.5,023,NN,023,->Tone->,FM\n", 2, "CrossMode \"->Tone->\""},
       {"1,,160.000000,,0.000000,TSQL-R,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2, "Tone \"TSQL-R\""},
       {"1,,160.000000,off,0.000000,Tone,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2, "no transmit frequency"},
       {"1,,160.000000,x,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM\n", 2, "Duplex \"x\""},
@@ -278,7 +294,7 @@ TEST(ChannelCsv, RowsTheRadioCannotHoldAreRefusedWithTheirLineAndNothingIsStored
     encodeFrequency(image, 3, 0, "155.0");
     const RadioImage before = image;
     std::vector<ChannelCsvNote> refusals;
-    EXPECT_EQ(importChannelCsv(std::string(HEADER) + c.rows, &image, &refusals), CHANNEL_CSV_REFUSED);
+    EXPECT_EQ(importList(std::string(HEADER) + c.rows, &image, &refusals), CHANNEL_CSV_REFUSED);
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_EQ(refusals[0].line, c.line);
     EXPECT_NE(refusals[0].text.find(c.says), std::string::npos) << refusals[0].text;
@@ -289,7 +305,7 @@ TEST(ChannelCsv, RowsTheRadioCannotHoldAreRefusedWithTheirLineAndNothingIsStored
 TEST(ChannelCsv, EveryRefusedRowIsNamedAndAHeaderWithoutTheKeyColumnsIsNoList) {
   RadioImage image = newData("RV-4410");  // two channels
   std::vector<ChannelCsvNote> refusals;
-  EXPECT_EQ(importChannelCsv("Location,Frequency\n1,150\n3,150\n2,600\n4,150\n", &image, &refusals),
+  EXPECT_EQ(importList("Location,Frequency\n1,150\n3,150\n2,600\n4,150\n", &image, &refusals),
             CHANNEL_CSV_REFUSED);
   ASSERT_EQ(refusals.size(), 3u);
   EXPECT_EQ(refusals[0].line, 3);
@@ -298,7 +314,7 @@ TEST(ChannelCsv, EveryRefusedRowIsNamedAndAHeaderWithoutTheKeyColumnsIsNoList) {
   EXPECT_EQ(refusals[2].line, 5);
 
   for (const char* text : {"Location,Name\n1,x\n", "1,,150.000000\n", ""}) {
-    EXPECT_EQ(importChannelCsv(text, &image, &refusals), CHANNEL_CSV_REFUSED) << text;
+    EXPECT_EQ(importList(text, &image, &refusals), CHANNEL_CSV_REFUSED) << text;
     ASSERT_EQ(refusals.size(), 1u);
     EXPECT_EQ(refusals[0].line, 1);
   }
@@ -316,15 +332,16 @@ TEST(ChannelCsv, TheReaderTakesQuotesCrlfAByteOrderMarkAndColumnsInAnyOrder) {
       " x ,\"150.012500\",\"2\",,+,0.600000,Tone,88.5,NFM,\r\n";
   RadioImage expected = newData("RV-4470");
   std::vector<ChannelCsvNote> refusals;
-  ASSERT_EQ(importChannelCsv(fixture("channels.csv"), &expected, &refusals), CHANNEL_CSV_TAKEN);
+  ASSERT_EQ(importList(fixture("channels.csv"), &expected, &refusals), CHANNEL_CSV_TAKEN);
   RadioImage image = newData("RV-4470");
-  ASSERT_EQ(importChannelCsv(text, &image, &refusals), CHANNEL_CSV_TAKEN) << refusals[0].text;
+  ASSERT_EQ(importList(text, &image, &refusals), CHANNEL_CSV_TAKEN)
+      << (refusals.empty() ? "" : refusals[0].text);
   for (int16_t r : {0, 1})
     EXPECT_EQ(std::memcmp(recordPointer(&image, r), recordPointer(&expected, r), CHANNEL_RECORD_SIZE), 0)
         << r;
   EXPECT_EQ(isRecordEmpty(image, 2, 0), -1);
 
-  EXPECT_EQ(importChannelCsv(text + "x,150.0,3,,,,Tone,1.0,FM,\r\n", &image, &refusals), CHANNEL_CSV_REFUSED);
+  EXPECT_EQ(importList(text + "x,150.0,3,,,,Tone,1.0,FM,\r\n", &image, &refusals), CHANNEL_CSV_REFUSED);
   ASSERT_EQ(refusals.size(), 1u);
   EXPECT_EQ(refusals[0].line, 6);
 }
@@ -337,29 +354,258 @@ TEST(ChannelCsv, ANewChannelWithoutModeTakesTheDataSetsWideOrNarrow) {
   for (const auto& c : cases) {
     RadioImage image = c.base;
     std::vector<ChannelCsvNote> refusals;
-    ASSERT_EQ(importChannelCsv("Location,Frequency\n3,450.0\n", &image, &refusals), CHANNEL_CSV_TAKEN);
+    ASSERT_EQ(importList("Location,Frequency\n3,450.0\n", &image, &refusals), CHANNEL_CSV_TAKEN);
     EXPECT_EQ(recordPointer(&image, 2)[REC_CHANNEL_FLAGS] & FLAG_NARROW, c.narrowBit);
   }
 }
 
-TEST(ChannelCsv, ExportNotesWhatAnImportWouldRefuse) {
+TEST(ChannelCsv, ExportNotesWhatTheColumnsCannotCarry) {
   RadioImage image = newData("RV-4470");
   encodeFrequency(image, 0, 0, "150.0");
   encodeFrequency(image, 0, 1, "150.0");
   char tone[6] = "69.3", code[6] = "D777N";
-  storeSignalCode(image, 0, 0, tone, nullptr);
+  storeSignalCode(image, 0, 0, tone, nullptr);  // a tone of code entry, not of the picker: carried
   storeSignalCode(image, 0, 1, code, nullptr);
   encodeFrequency(image, 1, 0, "151.0");
   writeSignalCode(image, 1, 1, 0x0885);  // an encode code without a transmit frequency
+  encodeFrequency(image, 2, 0, "152.0");
+  encodeFrequency(image, 2, 1, "152.0");
+  writeSignalCode(image, 2, 0, 0x0500);  // from a radio: 50.0 Hz, below the tones of code entry
+  writeSignalCode(image, 2, 1, 0x06A0);  // no BCD: it reads as 70.0 Hz, which an import stores as 0700
   std::string csv;
   std::vector<ChannelCsvNote> notes;
   buildChannelCsv(image, &csv, &notes);
-  ASSERT_EQ(notes.size(), 3u);
+  ASSERT_EQ(notes.size(), 4u);
   EXPECT_NE(notes[0].text.find("channel 1: the encode code D777"), std::string::npos) << notes[0].text;
-  EXPECT_NE(notes[1].text.find("channel 1: the decode tone 69.3 Hz"), std::string::npos) << notes[1].text;
-  EXPECT_NE(notes[2].text.find("channel 2: no transmit frequency"), std::string::npos) << notes[2].text;
+  EXPECT_NE(notes[1].text.find("channel 2: no transmit frequency"), std::string::npos) << notes[1].text;
+  EXPECT_NE(notes[2].text.find("channel 3: the encode tone is stored as 06A0"), std::string::npos)
+      << notes[2].text;
+  EXPECT_NE(notes[3].text.find("channel 3: the decode tone 50.0 Hz is outside the tones 67.0-250.3 Hz"),
+            std::string::npos)
+      << notes[3].text;
   EXPECT_NE(csv.find("\n1,,150.000000,,0.000000,Cross,88.5,69.3,777,NN,023,DTCS->Tone,"), std::string::npos);
   EXPECT_NE(csv.find("\n2,,151.000000,off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,"), std::string::npos);
+}
+
+// The header of the multi-radio programmer's generic CSV: the documented columns, then its four
+// digital-voice columns, which an import ignores.
+const char* const HEADER21 =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,"
+    "CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n";
+
+// A note of a line, with words each of its reasons must hold.
+struct LineNote {
+  int line;
+  std::vector<const char*> says;
+};
+
+void expectNotes(const std::vector<ChannelCsvNote>& got, const std::vector<LineNote>& want) {
+  ASSERT_EQ(got.size(), want.size()) << (got.empty() ? "" : got[0].text);
+  for (size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(got[k].line, want[k].line) << got[k].text;
+    for (const char* words : want[k].says)
+      EXPECT_NE(got[k].text.find(words), std::string::npos) << got[k].text;
+  }
+}
+
+ChannelCsvImportOptions rules(bool skipBad, bool renumber, bool allowEmpty) {
+  ChannelCsvImportOptions options;
+  options.skipBad = skipBad;
+  options.renumber = renumber;
+  options.allowEmpty = allowEmpty;
+  return options;
+}
+
+TEST(ChannelCsv, ListsAsUsersBringThem) {
+  const std::string generic = fixture("chirp_generic.csv");
+  const ChannelCsvImportOptions plain = rules(false, false, false), skipBad = rules(true, false, false),
+                                renumber = rules(false, true, false), both = rules(true, true, false);
+  const struct {
+    const char* name;
+    const char* model;  // of the base, a new data set with channel 4 at 155.0 MHz
+    std::string text;
+    ChannelCsvImportOptions options;
+    int16_t result;
+    std::vector<LineNote> refused, warned;
+    std::vector<std::pair<int, int64_t>> stored;  // channel and its Rx in 10 Hz units (-1 empty)
+  } cases[] = {
+      {"a generic list with Locations over 16, a 6 m and an AM row",
+       "RV-4470",
+       generic,
+       plain,
+       CHANNEL_CSV_REFUSED,
+       {{6, {"Location 17 is outside the channels 1-16 of the RV-4470"}},
+        {7, {"Location 18 is outside", "; Frequency 50.125000 MHz is outside 100.0-550.0 MHz"}},
+        {8, {"Location 19 is outside", "; Mode \"AM\": the radio has FM (wide) and NFM (narrow) only"}}},
+       {},
+       {}},
+      {"the same with --skip-bad: the rows that fit, warned where stored otherwise",
+       "RV-4470",
+       generic,
+       skipBad,
+       CHANNEL_CSV_PARTIAL,
+       {{6, {"Location 17"}}, {7, {"Location 18", "50.125000"}}, {8, {"Location 19", "AM"}}},
+       {{3,
+         {"channel 2: the receive frequency 147.00000 MHz is outside the band of the RV-4470, VHF 1: 150 - "
+          "174 MHz",
+          "; the transmit frequency 147.60000 MHz is outside",
+          "; Wide (FM), where the radio's Wide/Narrow setting is Narrow"}},
+        {4, {"channel 3: Wide (FM)"}},
+        {5, {"channel 4: Frequency 155.123400 MHz is stored as 155.12000 MHz (the 5 kHz raster)"}}},
+       {{1, 15162500}, {2, 14700000}, {3, 16255000}, {4, 15512000}, {5, -1}}},
+      {"--skip-bad --renumber: Location 17 becomes channel 5",
+       "RV-4470",
+       generic,
+       both,
+       CHANNEL_CSV_PARTIAL,
+       {{7, {"Frequency 50.125000 MHz is outside"}}, {8, {"Mode \"AM\""}}},
+       {{3, {"channel 2:"}}, {4, {"channel 3:"}}, {5, {"channel 4:"}}},
+       {{4, 15512000}, {5, 15547500}, {6, -1}}},
+      {"--renumber alone: the rows it cannot store still refuse the list",
+       "RV-4470",
+       generic,
+       renumber,
+       CHANNEL_CSV_REFUSED,
+       {{7, {"50.125000"}}, {8, {"AM"}}},
+       {},
+       {}},
+      {"--renumber past the model's channels, and a header without Location",
+       "RV-4410",
+       "Frequency\n150.0\n151.0\n152.0\n",
+       both,
+       CHANNEL_CSV_PARTIAL,
+       {{4, {"the 2 channels of the RV-4410 are taken by the rows before it"}}},
+       {},
+       {{1, 15000000}, {2, 15100000}}},
+      {"a decimal comma in quotes",
+       "RV-4470",
+       std::string(HEADER21) + "1,,\"151,625\",,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,,,,,\r\n",
+       plain,
+       CHANNEL_CSV_REFUSED,
+       {{2, {"Frequency \"151,625\" is not a frequency in MHz (a decimal comma?"}}},
+       {},
+       {}},
+      {"a decimal comma without quotes: more fields than the header",
+       "RV-4470",
+       "Location,Frequency\r\n1,151,625\r\n",
+       plain,
+       CHANNEL_CSV_REFUSED,
+       {{2, {"3 fields where the header has 2"}}},
+       {},
+       {}},
+      {"rows of only a Location",
+       "RV-4470",
+       std::string(HEADER21) + "1\r\n2,,,,\r\n",
+       plain,
+       CHANNEL_CSV_REFUSED,
+       {{2, {"no Frequency"}}, {3, {"no Frequency"}}},
+       {},
+       {}},
+      {"with --skip-bad, rows that all fail store nothing",
+       "RV-4470",
+       std::string(HEADER21) + "1\r\n",
+       skipBad,
+       CHANNEL_CSV_EMPTY,
+       {{2, {"no Frequency"}}},
+       {},
+       {}},
+      {"comments, blank rows and short rows; the lines still counted",
+       "RV-4470",
+       "# exported list, \"quoted\" words\nLocation,Frequency,Duplex,Offset,Mode\n,,,,\n#\n1,150.0\n2,99\n",
+       skipBad,
+       CHANNEL_CSV_PARTIAL,
+       {{6, {"Frequency 99 MHz is outside"}}},
+       {},
+       {{1, 15000000}, {2, -1}, {4, -1}}},
+      {"a header only",
+       "RV-4470",
+       std::string("# nothing yet\r\n") + HEADER21,
+       plain,
+       CHANNEL_CSV_EMPTY,
+       {},
+       {},
+       {}},
+      {"a header only with --allow-empty erases the channels",
+       "RV-4470",
+       HEADER21,
+       rules(false, false, true),
+       CHANNEL_CSV_TAKEN,
+       {},
+       {},
+       {{4, -1}}},
+      {"every reason of a row",
+       "RV-4470",
+       std::string(HEADER21) +
+           "17,,160.000000,x,0.000000,Tone,60.0,88.5,023,NN,023,Tone->Tone,AM,,,,,,,,\r\n",
+       plain,
+       CHANNEL_CSV_REFUSED,
+       {{2, {"Location 17", "; Duplex \"x\"", "; rToneFreq 60.0 Hz is outside the tones", "; Mode \"AM\""}}},
+       {},
+       {}},
+      {"a 151 MHz row into a 450-470 MHz radio",
+       "RV-8870",
+       "Location,Frequency\n1,151.0\n",
+       plain,
+       CHANNEL_CSV_TAKEN,
+       {},
+       {{2,
+         {"channel 1: the receive frequency 151.00000 MHz is outside the band of the RV-8870, UHF 1: 450 - "
+          "470 MHz"}}},
+       {{1, 15100000}}},
+      {"Tone-> sends a tone and listens for none; a tone stored rounded",
+       "RV-4470",
+       std::string(HEADER21) + "1,,150.000000,,0.000000,Cross,123.44,88.5,023,NN,023,Tone->,FM,,,,,,,,\r\n",
+       plain,
+       CHANNEL_CSV_TAKEN,
+       {},
+       {{2, {"channel 1: rToneFreq 123.44 Hz is stored as 123.4 Hz"}}},
+       {{1, 15000000}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RadioImage image = newData(c.model);
+    encodeFrequency(image, 3, 0, "155.0");
+    const RadioImage before = image;
+    ChannelCsvReport report;
+    EXPECT_EQ(importChannelCsv(c.text, c.options, &image, &report), c.result);
+    expectNotes(report.refusals, c.refused);
+    expectNotes(report.warnings, c.warned);
+    if (c.result == CHANNEL_CSV_REFUSED || c.result == CHANNEL_CSV_EMPTY) {
+      EXPECT_EQ(std::memcmp(image.bytes, before.bytes, IMAGE_SIZE), 0);
+    } else {
+      EXPECT_EQ(report.stored + static_cast<int32_t>(report.refusals.size()), report.rows);
+    }
+    for (const auto& [channel, rx] : c.stored)
+      EXPECT_EQ(frequencyUnits(image, static_cast<int16_t>(channel - 1), 0), rx) << "channel " << channel;
+  }
+
+  // What the Tone-> row and the rounded tone stored: a tone sent, nothing decoded.
+  RadioImage image = newData("RV-4470");
+  ChannelCsvReport report;
+  ASSERT_EQ(importChannelCsv(cases[sizeof cases / sizeof cases[0] - 1].text, plain, &image, &report),
+            CHANNEL_CSV_TAKEN);
+  EXPECT_EQ(readSignalCode(image, 0, 1), 0x1234);
+  EXPECT_EQ(readSignalCode(image, 0, 0), SIGNAL_CODE_OFF);
+}
+
+// One rule for tones: every tone the Dec and Enc cells take, typed as a list writes it, is taken
+// by an import and stored as the cell stores it, the ones of the picker and all the others.
+TEST(ChannelCsv, ImportTakesEveryToneTheCodeCellsTake) {
+  for (int tenths = 670; tenths <= 2503; ++tenths) {
+    char tone[8];
+    std::snprintf(tone, sizeof tone, "%d.%d", tenths / 10, tenths % 10);
+    SCOPED_TRACE(tone);
+    RadioImage image = newData("RV-4470");
+    ChannelCsvReport report;
+    ASSERT_EQ(importChannelCsv(std::string("Location,Frequency,Tone,cToneFreq\n1,150.0,TSQL,") + tone + "\n",
+                               {}, &image, &report),
+              CHANNEL_CSV_TAKEN);
+    EXPECT_TRUE(report.warnings.empty());
+    RadioImage typed = newData("RV-4470");
+    storeSignalCode(typed, 0, 0, tone, nullptr);
+    EXPECT_EQ(readSignalCode(image, 0, 0), readSignalCode(typed, 0, 0));
+    EXPECT_EQ(readSignalCode(image, 0, 1), readSignalCode(typed, 0, 0));
+  }
 }
 
 }  // namespace

@@ -101,3 +101,28 @@ TEST(ImageDiff, WhatDiffersInWordsThenTheBytesInHex) {
   for (const std::string& line : lines) entries += line.find("A: ") == 18 ? 1 : 0;
   EXPECT_EQ(entries, 5);  // nothing else is named: the other channels and options are the same
 }
+
+// The row text has no width: info names the channels whose width is not the radio's Wide/Narrow
+// setting, and diff a channel whose width changed.
+TEST(ImageText, AChannelWidthOtherThanTheRadiosSettingIsNamed) {
+  const RadioImage a = demoImage();
+  for (const std::string& line : linesOf(imageInfoText(a, "A.DAT")))
+    EXPECT_EQ(line.find("Wide/Narrow setting"), std::string::npos) << line;
+
+  RadioImage b = a;
+  b.bytes[0x010 + 16 * 2 + REC_CHANNEL_FLAGS] |= FLAG_NARROW;  // channel 3
+  EXPECT_TRUE(hasLine(linesOf(imageInfoText(b, "B.DAT")),
+                      "    Channel 3 is Narrow; the radio's Wide/Narrow setting is Wide"));
+  RadioImage c = b;
+  c.bytes[0x010 + 16 * 3 + REC_CHANNEL_FLAGS] |= FLAG_NARROW;  // channel 4
+  c.bytes[0x010 + 16 * 4 + REC_CHANNEL_FLAGS] |= FLAG_NARROW;  // channel 5, empty: no width
+  EXPECT_TRUE(hasLine(linesOf(imageInfoText(c, "C.DAT")),
+                      "    Channels 3, 4 are Narrow; the radio's Wide/Narrow setting is Wide"));
+
+  const std::vector<std::string> lines = linesOf(imageDiffText(a, b));
+  EXPECT_TRUE(hasLine(lines, "Channel 3 width   A: Wide")) << imageDiffText(a, b);
+  EXPECT_TRUE(hasLine(lines, "                  B: Narrow"));
+  int entries = 0;
+  for (const std::string& line : lines) entries += line.find("A: ") == 18 ? 1 : 0;
+  EXPECT_EQ(entries, 1);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +85,13 @@ TEST(ModelTable, BandNibblesMapToIndexesAndLabels) {
     EXPECT_EQ(bandIndex(c.nibble), c.index) << c.nibble;
     setModelBlock("8052P", static_cast<uint8_t>(0xF0 | c.nibble));
     EXPECT_EQ(labelText(), c.label) << c.nibble;
+    // The band's range in MHz is the one its label names (none for the XXX labels).
+    int low = 0, high = 0;
+    std::sscanf(c.label, "%*[^:]: %d - %d MHz", &low, &high);
+    int16_t lowMhz = -1, highMhz = -1;
+    EXPECT_EQ(bandRange(editImage, &lowMhz, &highMhz), high > 0) << c.nibble;
+    EXPECT_EQ(lowMhz, low) << c.nibble;
+    EXPECT_EQ(highMhz, high) << c.nibble;
   }
   for (int16_t index = 0; index < BAND_COUNT; index++) {
     int16_t expected = index == 9 ? 15 : index == 10 ? 14 : index;

@@ -1,7 +1,8 @@
 // The export and import verbs on real files, through the verbs' dispatcher as the program reaches
-// them: their exit codes (0 done, 2 usage, 5 file error),
-// nothing written when a row is refused or the input is no data file, the refused rows named as
-// FILE:LINE on stderr, and a data file that goes out as CSV and comes back byte for byte.
+// them: their exit codes (0 done, 2 usage, 5 file error, 7 an import without some rows),
+// nothing written when a row is refused or the input is no data file, the refused rows, the rows
+// left out and the warnings named as FILE:LINE on stderr, and a data file that goes out as CSV and
+// comes back byte for byte.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -55,7 +56,9 @@ class VerbCsv : public ::testing::Test {
     writeAll(dir / "short.DAT", baseFile.substr(0, 600));
     writeAll(dir / "text.DAT", "Location,Frequency\n1,150\n");
     writeAll(dir / "good.csv", readAll(fs::path(ZEP_FIXTURE_DIR) / "channels.csv"));
-    writeAll(dir / "bad.csv", "Location,Frequency,Tone,rToneFreq\n1,150.0,,\n2,150.0,Tone,69.3\n3,600,,\n");
+    writeAll(dir / "bad.csv", "Location,Frequency,Tone,rToneFreq\n1,150.0,,\n2,150.0,Tone,60.0\n3,600,,\n");
+    writeAll(dir / "generic.csv", readAll(fs::path(ZEP_FIXTURE_DIR) / "chirp_generic.csv"));
+    writeAll(dir / "header.csv", "# no channels yet\nLocation,Frequency\n");
     writeAll(dir / "old.DAT", "the old content");
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -78,11 +81,21 @@ TEST_F(VerbCsv, ExitCodesAndWhatIsLeftOnDisk) {
   const struct {
     std::vector<std::string> args;
     int status;
-    const char* output;  // the file the call may write: must exist after status 0, else not
+    const char* output;  // the file the call may write: must exist after status 0 or 7, else not
   } cases[] = {
       {{"import", "@good.csv", "-o", "@out.DAT", "--model", "RV-4470"}, EXIT_DONE, "out.DAT"},
       {{"import", "@good.csv", "-o=@out.DAT", "--base=@base.DAT"}, EXIT_DONE, "out.DAT"},
       {{"import", "@bad.csv", "-o", "@out.DAT", "--model", "RV-4470"}, EXIT_FILE, "out.DAT"},
+      {{"import", "@bad.csv", "-o", "@out.DAT", "--model", "RV-4470", "--skip-bad"},
+       EXIT_IMPORT_PARTIAL,
+       "out.DAT"},
+      {{"import", "@generic.csv", "-o", "@out.DAT", "--model", "RV-4470", "--renumber"},
+       EXIT_FILE,
+       "out.DAT"},
+      {{"import", "@header.csv", "-o", "@out.DAT", "--model", "RV-4470", "--skip-bad"}, EXIT_FILE, "out.DAT"},
+      {{"import", "@header.csv", "-o", "@out.DAT", "--model", "RV-4470", "--allow-empty"},
+       EXIT_DONE,
+       "out.DAT"},
       {{"import", "@good.csv", "-o", "@out.DAT", "--base", "@text.DAT"}, EXIT_FILE, "out.DAT"},
       {{"import", "@good.csv", "-o", "@out.DAT", "--base", "@short.DAT"}, EXIT_FILE, "out.DAT"},
       {{"import", "@none.csv", "-o", "@out.DAT", "--model", "RV-4470"}, EXIT_FILE, "out.DAT"},
@@ -109,7 +122,7 @@ TEST_F(VerbCsv, ExitCodesAndWhatIsLeftOnDisk) {
     for (const std::string& a : c.args) call += a + " ";
     SCOPED_TRACE(call);
     EXPECT_EQ(run(c.args), c.status);
-    EXPECT_EQ(fs::exists(dir / c.output), c.status == EXIT_DONE);
+    EXPECT_EQ(fs::exists(dir / c.output), c.status == EXIT_DONE || c.status == EXIT_IMPORT_PARTIAL);
     fs::remove(dir / c.output);
   }
 }
@@ -119,11 +132,43 @@ TEST_F(VerbCsv, ARefusedImportNamesEachLineAndLeavesTheOldFile) {
   EXPECT_EQ(run({"import", "@bad.csv", "-o", "@old.DAT", "--base", "@base.DAT"}), EXIT_FILE);
   const std::string said = testing::internal::GetCapturedStderr();
   const std::string bad = (dir / "bad.csv").string();
-  EXPECT_NE(said.find("zep71r import: " + bad + ":3: rToneFreq 69.3 is not a tone"), std::string::npos)
+  EXPECT_NE(said.find("zep71r import: " + bad + ":3: rToneFreq 60.0 Hz is outside the tones 67.0-250.3 Hz"),
+            std::string::npos)
       << said;
   EXPECT_NE(said.find(bad + ":4: Frequency 600 MHz is outside 100.0-550.0 MHz"), std::string::npos) << said;
   EXPECT_NE(said.find("nothing written (2 lines refused)"), std::string::npos) << said;
   EXPECT_EQ(readAll(dir / "old.DAT"), "the old content");
+}
+
+TEST_F(VerbCsv, SkipBadWritesTheRowsThatFitAndNamesTheOthersAndTheWarnings) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"import", "@generic.csv", "-o", "@old.DAT", "--base", "@base.DAT", "--skip-bad"}),
+            EXIT_IMPORT_PARTIAL);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string list = "zep71r import: " + (dir / "generic.csv").string();
+  for (const std::string& line : {
+           list + ":6: left out: Location 17 is outside the channels 1-16 of the RV-4470\n",
+           list + ":8: left out: Location 19 is outside the channels 1-16 of the RV-4470; Mode \"AM\"",
+           list + ":5: warning: channel 4: Frequency 155.123400 MHz is stored as 155.12000 MHz",
+           "zep71r import: 4 of 7 rows written to " + (dir / "old.DAT").string() + ", 3 left out\n",
+       }) {
+    EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+  }
+  RadioImage image;
+  const std::string written = readAll(dir / "old.DAT");
+  ASSERT_EQ(parseDataFile(reinterpret_cast<const uint8_t*>(written.data()), written.size(), &image),
+            DATA_FILE_READ);
+  EXPECT_EQ(frequencyUnits(image, 3, 0), 15512000);
+  EXPECT_EQ(isRecordEmpty(image, 4, 0), -1);  // the base's channel 5 is not in the list
+
+  // A list of only its header erases nothing unless --allow-empty says so.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"import", "@header.csv", "-o", "@new.DAT", "--base", "@base.DAT"}), EXIT_FILE);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "nothing written: the list has no rows after its header, and taking it would erase every "
+                "channel (--allow-empty takes it)"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "new.DAT"));
 }
 
 TEST_F(VerbCsv, ADataFileGoesOutAsCsvAndComesBackByteForByte) {

@@ -66,6 +66,7 @@ TEST(VerbOptions, EachVerbTakesItsArgumentsAndRefusesTheRest) {
       {{"import", "L.csv", "-o", "O.DAT", "--modle", "x"}, "import takes no option --modle"},
       {{"import", "L.csv", "-o", "O.DAT", "--model", "RV-4470", "--verify"},
        "import takes no option --verify"},
+      {{"export", "F.DAT", "--skip-bad"}, "export takes no option --skip-bad"},
       {{"ports"}, nullptr},
       {{"ports", "--bogus"}, "ports takes no option --bogus"},
       {{"ports", "ttyUSB0"}, "ports takes no argument (ttyUSB0)"},
@@ -94,6 +95,15 @@ TEST(VerbOptions, EachVerbTakesItsArgumentsAndRefusesTheRest) {
 
   VerbOptions imported;
   ASSERT_EQ(parse({"import", "-", "--output=O.DAT", "--model", "8870"}, &imported), 0);
+  EXPECT_FALSE(imported.skipBad || imported.renumber || imported.allowEmpty);
+  VerbOptions rows;
+  ASSERT_EQ(
+      parse({"import", "L.csv", "--renumber", "-o", "O.DAT", "--allow-empty", "--model", "8870"}, &rows), 0);
+  EXPECT_TRUE(rows.renumber && rows.allowEmpty);
+  EXPECT_FALSE(rows.skipBad);
+  VerbOptions skipping;
+  ASSERT_EQ(parse({"import", "L.csv", "--skip-bad", "-o", "O.DAT", "--model", "8870"}, &skipping), 0);
+  EXPECT_TRUE(skipping.skipBad);
   EXPECT_EQ(imported.verb, VERB_IMPORT);
   EXPECT_EQ(imported.files, (std::vector<std::string>{"-"}));
   EXPECT_EQ(imported.output, "O.DAT");
@@ -117,7 +127,7 @@ TEST(VerbOptions, EveryVerbHasItsOwnHelpAndTheUsageErrorOfThemAll) {
   EXPECT_NE(verbUsage(VERB_WRITE).find("--backup DIR"), std::string::npos);
   EXPECT_EQ(verbUsage(VERB_VERIFY).find("--backup"), std::string::npos);
   EXPECT_NE(verbUsage(VERB_VERIFY).find("--force"), std::string::npos);
-  for (int code = 0; code <= 6; ++code)
+  for (int code = 0; code <= 7; ++code)
     EXPECT_NE(verbsSummary().find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
 }
 

@@ -150,7 +150,8 @@ static void noteUnlisted(int16_t channel, const char* side, uint16_t value, cons
                   "channel %d: the %s tone is stored as %04X, no tone of code entry; it is written as %s Hz",
                   channel, side, value, toneText(s.tenths).c_str());
   } else if (s.kind == SIGNAL_DSG && !isListedDsgCode(s.digits)) {
-    std::snprintf(text, sizeof text, "channel %d: the %s code D%.3s is no DSG code; an import refuses it",
+    std::snprintf(text, sizeof text,
+                  "channel %d: the %s code D%.3s is not in the list of DSG codes; other programs may refuse it",
                   channel, side, s.digits);
   }
   if (text[0] != '\0') notes->push_back({0, text});
@@ -432,11 +433,12 @@ static bool readDsg(const ImportContext& ctx, const CsvRow& row, int16_t column,
     return false;
   }
   const std::string digits = std::string(3 - value.size(), '0') + value;
-  if (!isListedDsgCode(digits.c_str())) {
-    addReason(reasons, name + " %s is no DSG code", value);
+  // Any three octal digits, as the code cells take them, not only the codes of the picker's list.
+  if (digits.find_first_of("89") != std::string::npos) {
+    addReason(reasons, name + " %s is not three octal digits", value);
     return false;
   }
-  std::snprintf(text, 8, "D%s%c", digits.c_str(), letter == 'R' ? 'I' : 'N');
+  std::snprintf(text, 8, "D%.3s%c", digits.c_str(), letter == 'R' ? 'I' : 'N');
   return true;
 }
 

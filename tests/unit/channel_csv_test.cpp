@@ -269,8 +269,9 @@ TEST(ChannelCsv, RowsTheRadioCannotHoldAreRefusedWithTheirLineAndNothingIsStored
       {"1,,160.000000,,0.000000,TSQL,88.5,250.4,023,NN,023,Tone->Tone,FM\n", 2,
        "cToneFreq 250.4 Hz is outside"},
       {"1,,160.000000,,0.000000,TSQL,88.5,8.85e1,023,NN,023,Tone->Tone,FM\n", 2, "not a tone in Hz"},
-      {"1,,160.000000,,0.000000,DTCS,88.5,88.5,024,NN,023,Tone->Tone,FM\n", 2, "DtcsCode 024 is no DSG code"},
-      {"1,,160.000000,,0.000000,Cross,88.5,88.5,023,NN,777,DTCS->DTCS,FM\n", 2, "RxDtcsCode 777 is no DSG"},
+      {"1,,160.000000,,0.000000,DTCS,88.5,88.5,089,NN,023,Tone->Tone,FM\n", 2,
+       "DtcsCode 089 is not three octal digits"},
+      {"1,,160.000000,,0.000000,Cross,88.5,88.5,023,NN,778,DTCS->DTCS,FM\n", 2, "RxDtcsCode 778 is not three"},
       {"1,,160.000000,,0.000000,DTCS,88.5,88.5,D23,NN,023,Tone->Tone,FM\n", 2, "not a code of three digits"},
       {"1,,160.000000,,0.000000,DTCS,88.5,88.5,023,NX,023,Tone->Tone,FM\n", 2, "DtcsPolarity"},
       {"1,,160.000000,,0.000000,Cross,88.5,88.5,023,NN,023,->Tone->,FM\n", 2, "CrossMode \"->Tone->\""},
@@ -605,6 +606,29 @@ TEST(ChannelCsv, ImportTakesEveryToneTheCodeCellsTake) {
     storeSignalCode(typed, 0, 0, tone, nullptr);
     EXPECT_EQ(readSignalCode(image, 0, 0), readSignalCode(typed, 0, 0));
     EXPECT_EQ(readSignalCode(image, 0, 1), readSignalCode(typed, 0, 0));
+  }
+}
+
+// Any three octal digits are a DSG code, as the code cells take them: a code typed on the screen
+// that the picker does not list comes back from its export.
+TEST(ChannelCsv, ImportTakesEveryDsgCodeTheCodeCellsTake) {
+  for (const char* typed : {"D024N", "D777I", "D000N"}) {
+    SCOPED_TRACE(typed);
+    RadioImage made = newData("RV-4470");
+    storeReceiveFrequency(made, 0, "150.00000", 0);
+    char text[8];
+    std::strcpy(text, typed);
+    ASSERT_EQ(storeSignalCode(made, 0, 0, text, nullptr), 0);
+    std::strcpy(text, typed);
+    ASSERT_EQ(storeSignalCode(made, 0, 1, text, nullptr), 0);
+    std::string csv;
+    std::vector<ChannelCsvNote> notes;
+    buildChannelCsv(made, &csv, &notes);
+    RadioImage back = newData("RV-4470");
+    ChannelCsvReport report;
+    ASSERT_EQ(importChannelCsv(csv, {}, &back, &report), CHANNEL_CSV_TAKEN) << csv;
+    EXPECT_EQ(readSignalCode(back, 0, 0), readSignalCode(made, 0, 0));
+    EXPECT_EQ(readSignalCode(back, 0, 1), readSignalCode(made, 0, 1));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/channel_text.h"
+#include "core/file_names.h"
 #include "core/model_table.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
@@ -11,7 +12,6 @@
 #include "core/text_number.h"
 #include "editors/frequency_cell.h"
 #include "editors/signal_cell.h"
-#include "files/file_commands.h"
 #include "menu/menus.h"
 #include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"

@@ -12,7 +12,6 @@
 #include "files/load_save.h"
 #include "menu/menus.h"
 #include "platform/dos_files.h"
-#include "platform/equipment.h"
 #include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
 #include "screen/field_editor.h"
@@ -20,15 +19,14 @@
 #include "screen/key_codes.h"
 #include "screen/key_hints.h"
 #include "screen/key_reader.h"
+#include "screen/path_box.h"
 #include "screen/screen_buffers.h"
 #include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
-const char DATA_FILE_EXTENSION[5] = ".DAT";
 char chosenFileName[FILE_NAME_SIZE] = {};
 DirectoryList directoryList = {};
 
-static const int16_t PATH_LENGTH = 28;        // characters of a typed drive and path
 static const int16_t NAME_LENGTH = 8;         // characters of a typed file name
 static const int16_t LIST_ROWS = 10;          // names the picker shows at once
 static const int16_t LIST_TOP_ROW = 9;        // screen row of the picker's first name
@@ -37,7 +35,6 @@ static const int16_t LIST_NAME_CELLS = 12;    // cells of a name and its bar
 static const int16_t LIST_RIGHT_COLUMN = 71;  // last column of the scrolled area
 static const int16_t MARK_COLUMN = 73;        // column of the scroll marks
 
-static const char* const PATH_HINTS = "Enter:Input  Alt:Abort  Esc:Main";
 static const char* const NAME_HINTS = "Enter:Input  F9:Directory  Alt:Abort  Esc:Main";
 static const char* const LIST_HINTS = "\x18\x19,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main";
 static const char* const LIST_SHIFT_HINTS = "Space,F2:Move";
@@ -45,24 +42,6 @@ static const char* const SINGLE_NAME_HINTS = "Enter:Select  Alt:Abort  Esc:Main"
 
 // ---------------------------------------------------------------------------------------------
 // File names
-
-void stripExtension(char* name) {
-  int16_t cut = 9;
-  for (int16_t i = 0; i < 9; ++i) {
-    if (name[i] == '.') {
-      cut = i;
-      break;
-    }
-  }
-  for (int16_t i = cut; i <= 11; ++i) name[i] = '\0';
-}
-
-void appendExtension(char* name) {
-  // A DOS name has at most eight characters before its extension; so the result always fits the
-  // 13 bytes of a file name.
-  const size_t length = strnlen(name, NAME_LENGTH);
-  std::memcpy(name + length, DATA_FILE_EXTENSION, sizeof DATA_FILE_EXTENSION);
-}
 
 // chosenFileName := the part of dataFileName before its dot.
 static void nameFromDataFileName() {
@@ -89,59 +68,11 @@ static void putCentredInBox(int16_t buffer, int16_t left, int16_t width, int16_t
 }
 
 // ---------------------------------------------------------------------------------------------
-// Path and free-space checks
+// The free-space check
 
 static void waitAndClear() {
   waitAnyKey();
   criticalError = 0;
-}
-
-int16_t checkPath(char* path, const char* fileName) {
-  char* space = std::strchr(path, ' ');
-  if (space != nullptr) *space = '\0';
-  size_t length = std::strlen(path);
-  if (length < 2 || path[1] != ':') {
-    errorDriveOrPath(path);
-    waitAnyKey();
-    return -1;
-  }
-  if (length > 3) {
-    // A separator goes in before a file name; one typed at the end is dropped.
-    if (path[length - 1] == '\\') path[--length] = '\0';
-  } else {
-    path[2] = '\\';  // "A:" is the root "A:\"
-    path[3] = '\0';
-    length = 3;
-  }
-  const char drive = path[0];
-  if ((drive == 'B' || drive == 'b') && ((biosEquipmentWord() >> 6) & 3) == 0) {
-    errorDriveOrPath(path);
-    waitAnyKey();
-    return -2;
-  }
-
-  char work[80];
-  std::snprintf(work, sizeof work, "%s", path);
-  criticalError = 0;
-  if (!dosDirectoryExists(work)) {
-    if (criticalError != 0)
-      errorDiskAccess(criticalError);
-    else
-      errorDriveOrPath(path);
-    waitAndClear();
-    return -3;
-  }
-  if (fileName == nullptr || fileName[0] == '\0') return 0;
-
-  std::snprintf(work, sizeof work, "%s%s%s", path, length > 3 ? "\\" : "", fileName);
-  criticalError = 0;
-  if (dosFileExists(work)) return 0;
-  if (criticalError != 0) {
-    errorDiskAccess(criticalError);
-    waitAndClear();
-    return -4;
-  }
-  return 1;
 }
 
 int16_t checkFreeSpace(char driveLetter, int16_t bytesNeeded) {
@@ -360,40 +291,26 @@ int16_t pickDataFile(FileCommand command) {
 // ---------------------------------------------------------------------------------------------
 // The boxes of the commands
 
-// The drive-and-path box over the screen behind the command, showing dataDirectory.
-static void drawPathBox() {
-  const uint8_t a = roleAttr[WINDOWS];
-  const int16_t b = PATH_DRAW_BUFFER;
-  beginDrawOver(b, PATH_BACK_BUFFER);
-  drawBox(b, 13, 3, 53, 7, a);
-  putText(b, 18, 5, "Drive & Path :");
-  putText(b, 33, 5, dataDirectory);
-  drawShadow(b, 13, 3, 53, 5);
-  showKeyHints(b, PATH_HINTS, "");
-  restoreScreen(b);
-}
+// The drive-and-path box of Load, Save As and Delete.
+static const PathBox DATA_PATH_BOX = {13, 3, 53, PATH_BACK_BUFFER, PATH_DRAW_BUFFER};
 
 void runFileCommand(FileCommand command) {
   saveScreen(PATH_BACK_BUFFER);
   for (;;) {
-    drawPathBox();
-    char path[30] = {};
-    std::snprintf(path, sizeof path, "%s", dataDirectory);
-    editField(33, 5, roleAttr[WINDOWS], PATH_LENGTH, FIELD_PATH, path);
-    if (lastKey == KEY_ESC) {
+    char path[PATH_TEXT_SIZE];
+    const int16_t entered = enterPath(DATA_PATH_BOX, dataDirectory, "", path);
+    if (entered == PATH_LEFT_ESC) {
       discardScreen(PATH_BACK_BUFFER);
       return;
     }
-    if (lastKey == KEY_ALT) {
+    if (entered == PATH_LEFT_ALT) {
       restoreScreen(PATH_BACK_BUFFER);
       return;
     }
-    if (lastKey != KEY_ENTER) continue;
-    if (checkPath(path, "") < 0) continue;
 
     std::memset(dataDirectory, 0, sizeof dataDirectory);
     std::snprintf(dataDirectory, sizeof dataDirectory, "%s", path);
-    drawPathBox();
+    drawPathBox(DATA_PATH_BOX, dataDirectory);
     if (command == FileCommand::SAVE_AS)
       enterSaveAsName();
     else

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "core/file_names.h"
 #include "core/program_state.h"
 #include "core/settings.h"
-#include "files/data_file.h"
 #include "print_help/help_file.h"
 #include "print_help/printout.h"
 #include "screen/buffer_numbers.h"

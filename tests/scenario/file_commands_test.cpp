@@ -26,6 +26,7 @@
 #include "screen/buffer_numbers.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
+#include "screen/path_box.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 #include "screen_fixture.h"

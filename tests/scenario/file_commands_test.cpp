@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "editors/channel_table.h"
 #include "files/data_file.h"
+#include "files/directory_picker.h"
 #include "files_fixture.h"
 #include "menu/menus.h"
 #include "platform/drive_map.h"

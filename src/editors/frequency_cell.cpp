@@ -16,6 +16,7 @@
 #include "screen/text_screen.h"
 
 static const int16_t FREQUENCY_FIELD_LENGTH = 9;
+static const int16_t FREQUENCY_CELL_SPACING = 10;  // from the Rx cell to the Tx cell
 static const char* const EMPTY_FREQUENCY = "         ";
 
 void clampFrequencyText(char* text) {
@@ -25,7 +26,7 @@ void clampFrequencyText(char* text) {
 // The stored value of the cell (nine spaces when empty) in the table's colour.
 static void redrawCell(int16_t column, int16_t row, int16_t side) {
   char text[16];
-  formatFrequency(currentRow, side, text);
+  formatFrequency(channelTable.currentRow, side, text);
   saveScreen(TABLE_BUFFER);
   putTextAttr(TABLE_BUFFER, column, row, roleAttr[DISPLAY_BACK], text);
   restoreScreen(TABLE_BUFFER);
@@ -35,8 +36,8 @@ static void redrawCell(int16_t column, int16_t row, int16_t side) {
 // the same transmit frequency and the program's Wide/Narrow setting.
 static void enterReceiveFrequency(char* text) {
   if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
-    clearReceiveFrequency(editImage, currentRow);
-    ++currentColumn;
+    clearReceiveFrequency(editImage, channelTable.currentRow);
+    ++channelTable.currentColumn;
     return;
   }
   if (frequencyTextHasSpace(text)) {
@@ -44,17 +45,17 @@ static void enterReceiveFrequency(char* text) {
     return;
   }
   clampFrequencyText(text);
-  storeReceiveFrequency(editImage, currentRow, text, narrowMode);
-  ++currentColumn;
+  storeReceiveFrequency(editImage, channelTable.currentRow, text, narrowMode);
+  ++channelTable.currentColumn;
 }
 
 // Tx cell: only on a channel with a receive frequency. An emptied text clears the transmit side
 // with its encode code; a first transmit frequency starts with the channel's decode code.
 static void enterTransmitFrequency(char* text, int16_t length) {
-  const int16_t r = currentRow;
+  const int16_t r = channelTable.currentRow;
   if (isRecordEmpty(r, 0) != 0) {
     if (length == 0) {
-      currentColumn = 2;
+      channelTable.currentColumn = COLUMN_DECODE;
       return;
     }
     reportOverTable(1, false);
@@ -62,7 +63,7 @@ static void enterTransmitFrequency(char* text, int16_t length) {
   }
   if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
     clearTransmitFrequency(editImage, r);
-    ++currentColumn;
+    ++channelTable.currentColumn;
     return;
   }
   if (frequencyTextHasSpace(text)) {
@@ -71,15 +72,15 @@ static void enterTransmitFrequency(char* text, int16_t length) {
   }
   clampFrequencyText(text);
   storeTransmitFrequency(editImage, r, text);
-  ++currentColumn;
+  ++channelTable.currentColumn;
 }
 
 void editFrequencyCell() {
-  const int16_t side = currentColumn;
-  const int16_t column = static_cast<int16_t>(10 * side + TABLE_TEXT_COLUMN);
-  const int16_t row = static_cast<int16_t>(TABLE_FIRST_ROW + windowRow);
+  const int16_t side = static_cast<int16_t>(channelTable.currentColumn - COLUMN_RX);
+  const int16_t column = static_cast<int16_t>(FREQUENCY_CELL_SPACING * side + TABLE_TEXT_COLUMN);
+  const int16_t row = static_cast<int16_t>(TABLE_FIRST_ROW + channelTable.windowRow);
   char text[16] = {0};
-  formatFrequency(currentRow, side, text);
+  formatFrequency(channelTable.currentRow, side, text);
   const int16_t n =
       editField(column, row, roleAttr[DISPLAY_BACK], FREQUENCY_FIELD_LENGTH, FIELD_DECIMAL, text);
   if (lastKey == KEY_ALT) {
@@ -88,7 +89,7 @@ void editFrequencyCell() {
   }
   if (lastKey != KEY_ENTER) return;  // F2 as the first key and every other key change nothing
   if (n == -1) {
-    ++currentColumn;
+    ++channelTable.currentColumn;
     return;
   }
   if (n == 0) std::strcpy(text, EMPTY_FREQUENCY);

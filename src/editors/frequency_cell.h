@@ -5,5 +5,5 @@
 // Clamp a typed frequency to the range of the model and write it back as "%9.5f" (text >= 10
 // bytes); one beep when the value was outside the range.
 void clampFrequencyText(char* text);
-// Edit the Rx (currentColumn 0) or Tx (1) cell of the channel under the cursor.
+// Edit the Rx or Tx cell (the table column COLUMN_RX or COLUMN_TX) of the channel under the cursor.
 void editFrequencyCell();

@@ -16,16 +16,7 @@
 MenuCommand menuCommands[MENU_COMMAND_COUNT] = {};
 const char* const MENU_BAR_TEXT =
     "  File  Model  Edit  Program  Setup                                   F1=Help";
-int16_t menuIndex = 0;
-
-int16_t fileMenuItem = 0;
-int16_t editMenuItem = 0;
-int16_t programMenuItem = 0;
-int16_t setupMenuItem = 0;
-int16_t helpMenuItem = 0;
-int16_t programMenuItemCount = 3;
-
-static int16_t modelMenuItem = 0;  // the Model menu's only item
+MenuState menuState = {0, 0, 0, 0, 0, 0, 0, 3};
 
 static const char* const MENU_HINTS = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 
@@ -112,6 +103,7 @@ static const MenuLayout PROGRAM_MENU = {"Program", 19, 19, 27, 0xC3, 0xBF, 29, P
 static const MenuLayout SETUP_MENU = {"Setup", 28, 28, 22, 0xC3, 0xBF, 36, SETUP_ITEMS};
 static const MenuLayout HELP_MENU = {"F1=Help", 68, 62, 17, 0xDA, 0xB4, 68, HELP_ITEMS};
 
+static const int16_t MENU_COUNT = 6;  // File, Model, Edit, Program, Setup, Help
 static const int16_t FILE_COUNT = 8;
 static const int16_t EDIT_COUNT = 3;
 static const int16_t SETUP_COUNT = 3;
@@ -258,31 +250,34 @@ static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected) {
 }
 
 void fileMenu() {
-  runMenu(FILE_MENU, FILE_COUNT, &fileMenuItem);
+  runMenu(FILE_MENU, FILE_COUNT, &menuState.fileMenuItem);
 }
 void modelMenu() {
-  runMenu(MODEL_MENU, 1, &modelMenuItem);
+  runMenu(MODEL_MENU, 1, &menuState.modelMenuItem);
 }
 void editMenu() {
-  runMenu(EDIT_MENU, EDIT_COUNT, &editMenuItem);
+  runMenu(EDIT_MENU, EDIT_COUNT, &menuState.editMenuItem);
 }
 void programMenu() {
-  programMenuItemCount = programItemCount();
-  runMenu(PROGRAM_MENU, programMenuItemCount, &programMenuItem);
+  menuState.programMenuItemCount = programItemCount();
+  runMenu(PROGRAM_MENU, menuState.programMenuItemCount, &menuState.programMenuItem);
 }
 void setupMenu() {
-  runMenu(SETUP_MENU, SETUP_COUNT, &setupMenuItem);
+  runMenu(SETUP_MENU, SETUP_COUNT, &menuState.setupMenuItem);
 }
 void helpMenu() {
-  runMenu(HELP_MENU, HELP_COUNT, &helpMenuItem);
+  runMenu(HELP_MENU, HELP_COUNT, &menuState.helpMenuItem);
 }
 
 void runMenus() {
-  static void (*const handlers[6])() = {fileMenu, modelMenu, editMenu, programMenu, setupMenu, helpMenu};
+  static void (*const handlers[MENU_COUNT])() = {fileMenu,    modelMenu, editMenu,
+                                                 programMenu, setupMenu, helpMenu};
   for (;;) {
-    handlers[menuIndex]();
+    handlers[menuState.menuIndex]();
     if (lastKey == KEY_ESC || lastKey == KEY_ALT) return;
-    if (lastKey == KEY_LEFT) menuIndex = static_cast<int16_t>((menuIndex + 5) % 6);
-    if (lastKey == KEY_RIGHT) menuIndex = static_cast<int16_t>((menuIndex + 1) % 6);
+    if (lastKey == KEY_LEFT)
+      menuState.menuIndex = static_cast<int16_t>((menuState.menuIndex + MENU_COUNT - 1) % MENU_COUNT);
+    if (lastKey == KEY_RIGHT)
+      menuState.menuIndex = static_cast<int16_t>((menuState.menuIndex + 1) % MENU_COUNT);
   }
 }

@@ -19,8 +19,9 @@
 #include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
-const char* const COLOR_NAMES[8] = {"Black    ", "Blue     ", "Green    ", "Cyan     ",
-                                    "Red      ", "Magenta  ", "Brown    ", "Lightgray"};
+// The background colours 0..7 by name, 9 characters each.
+static const char* const COLOR_NAMES[8] = {"Black    ", "Blue     ", "Green    ", "Cyan     ",
+                                           "Red      ", "Magenta  ", "Brown    ", "Lightgray"};
 
 static const int16_t DISPLAY_COLOR_ITEM = 1;  // "Display color" in the Setup menu
 static const int16_t EDITED_ROLES = 8;        // roles listed in the colour editor

@@ -61,8 +61,8 @@ void start() {
   startHeadlessProgramWithScreen();
   applyDefaultColorScheme();
   registerFileCommands();
-  menuIndex = 0;
-  fileMenuItem = 0;
+  menuState.menuIndex = 0;
+  menuState.fileMenuItem = 0;
 }
 
 // The menu mode as the main loop runs it, with the main loop's redraw afterwards.

@@ -23,6 +23,13 @@ void clampFrequencyText(char* text) {
   if (clampFrequencyTextQuiet(text)) beep(1);
 }
 
+FrequencyEntry judgeFrequencyEntry(char* text, int16_t length) {
+  if (length == 0 || std::strcmp(text, EMPTY_FREQUENCY) == 0) return FREQUENCY_CLEAR;
+  if (frequencyTextHasSpace(text)) return FREQUENCY_INVALID;
+  clampFrequencyText(text);
+  return FREQUENCY_STORE;
+}
+
 // The stored value of the cell (nine spaces when empty) in the table's colour.
 static void redrawCell(int16_t column, int16_t row, int16_t side) {
   char text[16];
@@ -34,19 +41,20 @@ static void redrawCell(int16_t column, int16_t row, int16_t side) {
 
 // Rx cell: an emptied text erases the channel; a frequency on an empty channel creates it with
 // the same transmit frequency and the program's Wide/Narrow setting.
-static void enterReceiveFrequency(char* text) {
-  if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
-    clearReceiveFrequency(editImage, channelTable.currentRow);
-    ++channelTable.currentColumn;
-    return;
+static void enterReceiveFrequency(char* text, int16_t length) {
+  switch (judgeFrequencyEntry(text, length)) {
+    case FREQUENCY_CLEAR:
+      clearReceiveFrequency(editImage, channelTable.currentRow);
+      ++channelTable.currentColumn;
+      return;
+    case FREQUENCY_INVALID:
+      reportOverTable(1, true);
+      return;
+    case FREQUENCY_STORE:
+      storeReceiveFrequency(editImage, channelTable.currentRow, text, narrowMode);
+      ++channelTable.currentColumn;
+      return;
   }
-  if (frequencyTextHasSpace(text)) {
-    reportOverTable(1, true);
-    return;
-  }
-  clampFrequencyText(text);
-  storeReceiveFrequency(editImage, channelTable.currentRow, text, narrowMode);
-  ++channelTable.currentColumn;
 }
 
 // Tx cell: only on a channel with a receive frequency. An emptied text clears the transmit side
@@ -61,18 +69,19 @@ static void enterTransmitFrequency(char* text, int16_t length) {
     reportOverTable(1, false);
     return;
   }
-  if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
-    clearTransmitFrequency(editImage, r);
-    ++channelTable.currentColumn;
-    return;
+  switch (judgeFrequencyEntry(text, length)) {
+    case FREQUENCY_CLEAR:
+      clearTransmitFrequency(editImage, r);
+      ++channelTable.currentColumn;
+      return;
+    case FREQUENCY_INVALID:
+      reportOverTable(1, true);
+      return;
+    case FREQUENCY_STORE:
+      storeTransmitFrequency(editImage, r, text);
+      ++channelTable.currentColumn;
+      return;
   }
-  if (frequencyTextHasSpace(text)) {
-    reportOverTable(1, true);
-    return;
-  }
-  clampFrequencyText(text);
-  storeTransmitFrequency(editImage, r, text);
-  ++channelTable.currentColumn;
 }
 
 void editFrequencyCell() {
@@ -92,9 +101,8 @@ void editFrequencyCell() {
     ++channelTable.currentColumn;
     return;
   }
-  if (n == 0) std::strcpy(text, EMPTY_FREQUENCY);
   if (side == 0)
-    enterReceiveFrequency(text);
+    enterReceiveFrequency(text, n);
   else
     enterTransmitFrequency(text, n);
 }

@@ -266,3 +266,28 @@ TEST(FrequencyCell, ClampFrequencyTextBeepsOnlyWhenItClamps) {
   EXPECT_STREQ(text, "150.50000");
   EXPECT_EQ(headlessBeeps(), 1);
 }
+
+TEST(FrequencyCell, AnEnteredTextIsClearedRefusedOrClampedForStoring) {
+  const struct Case {
+    const char* typed;
+    int16_t length;
+    FrequencyEntry verdict;
+    const char* after;  // the text once judged
+    int beeps;
+  } cases[] = {
+      {"", 0, FREQUENCY_CLEAR, "", 0},
+      {"         ", 9, FREQUENCY_CLEAR, "         ", 0},  // nine spaces clear; they are no invalid data
+      {"150 .1", 6, FREQUENCY_INVALID, "150 .1", 0},
+      {" 150", 4, FREQUENCY_INVALID, " 150", 0},
+      {"150.0125", 8, FREQUENCY_STORE, "150.01250", 0},
+      {"600", 3, FREQUENCY_STORE, "550.00000", 1},
+  };
+  for (const Case& c : cases) {
+    startTableWithModel(MODEL_RV4470);
+    char text[16] = {};
+    std::strcpy(text, c.typed);
+    EXPECT_EQ(judgeFrequencyEntry(text, c.length), c.verdict) << '"' << c.typed << '"';
+    EXPECT_STREQ(text, c.after) << '"' << c.typed << '"';
+    EXPECT_EQ(headlessBeeps(), c.beeps) << '"' << c.typed << '"';
+  }
+}

@@ -215,21 +215,12 @@ void channelTableMoveCursor() {
 
 // Keys that leave a Bsy or Shft cell; every other key is read and ignored there.
 static bool endsToggleCell(int16_t key) {
+  if (isLeaveOrMoveKey(key)) return true;
   switch (key) {
-    case KEY_ESC:
-    case KEY_ALT:
     case KEY_SHIFT:
     case KEY_F7:
     case KEY_F8:
     case KEY_F10:
-    case KEY_UP:
-    case KEY_DOWN:
-    case KEY_LEFT:
-    case KEY_RIGHT:
-    case KEY_PGUP:
-    case KEY_PGDN:
-    case KEY_HOME:
-    case KEY_END:
     case KEY_ENTER:
       return true;
     default:

@@ -209,13 +209,14 @@ static void selectItem(const MenuLayout& m, int16_t item) {
   helpTopic = m.items[item].topic;
 }
 
-// The loop of one pull-down menu; *selected is the remembered item.
-static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected) {
+// The loop of one pull-down menu, drawn by its drawing routine; *selected is the remembered item.
+static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected,
+                    void (*draw)(int16_t buffer, int16_t item)) {
   if (*selected < 0 || *selected >= count) *selected = 0;
   for (;;) {
     const MenuItem* items = m.items;
     selectItem(m, *selected);
-    drawMenu(m, count, MENU_BUFFER, *selected);
+    draw(MENU_BUFFER, *selected);
     getKey();
     for (int16_t i = 0; i < count; ++i) {
       if (items[i].hotLetter != 0 && lastChar == items[i].hotLetter) {
@@ -234,7 +235,7 @@ static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected) {
       case KEY_ENTER:
         // A hot letter may have chosen another item than the one the menu was drawn with.
         selectItem(m, *selected);
-        drawMenu(m, count, MENU_BUFFER, *selected);
+        draw(MENU_BUFFER, *selected);
         runItem(items[*selected]);
         if (lastKey == KEY_ESC) return;
         break;
@@ -250,23 +251,23 @@ static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected) {
 }
 
 void fileMenu() {
-  runMenu(FILE_MENU, FILE_COUNT, &menuState.fileMenuItem);
+  runMenu(FILE_MENU, FILE_COUNT, &menuState.fileMenuItem, drawFileMenu);
 }
 void modelMenu() {
-  runMenu(MODEL_MENU, 1, &menuState.modelMenuItem);
+  runMenu(MODEL_MENU, 1, &menuState.modelMenuItem, drawModelMenu);
 }
 void editMenu() {
-  runMenu(EDIT_MENU, EDIT_COUNT, &menuState.editMenuItem);
+  runMenu(EDIT_MENU, EDIT_COUNT, &menuState.editMenuItem, drawEditMenu);
 }
 void programMenu() {
   menuState.programMenuItemCount = programItemCount();
-  runMenu(PROGRAM_MENU, menuState.programMenuItemCount, &menuState.programMenuItem);
+  runMenu(PROGRAM_MENU, menuState.programMenuItemCount, &menuState.programMenuItem, drawProgramMenu);
 }
 void setupMenu() {
-  runMenu(SETUP_MENU, SETUP_COUNT, &menuState.setupMenuItem);
+  runMenu(SETUP_MENU, SETUP_COUNT, &menuState.setupMenuItem, drawSetupMenu);
 }
 void helpMenu() {
-  runMenu(HELP_MENU, HELP_COUNT, &menuState.helpMenuItem);
+  runMenu(HELP_MENU, HELP_COUNT, &menuState.helpMenuItem, drawHelpMenu);
 }
 
 void runMenus() {

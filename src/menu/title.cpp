@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/version.h"
+#include "menu/menus.h"
 #include "platform/console.h"
 #include "screen/buffer_numbers.h"
 #include "screen/key_codes.h"
@@ -103,4 +104,8 @@ void showAboutBox() {
   restoreScreen(b);
   waitAnyKey();
   lastKey = KEY_ESC;
+}
+
+void registerTitleCommands() {
+  menuCommands[CMD_ABOUT] = showAboutBox;
 }

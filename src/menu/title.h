@@ -8,4 +8,5 @@ void showTitleScreen();  // draw and show the title screen; does not wait
 // console learns meanwhile about lone modifiers (a terminal answers its keyboard query after the
 // first frame, or never).
 void waitOnTitleScreen();
-void showAboutBox();  // the About box over the current screen; waits for any key
+void showAboutBox();           // the About box over the current screen; waits for any key
+void registerTitleCommands();  // the Help menu's About entry: showAboutBox

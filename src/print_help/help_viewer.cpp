@@ -17,10 +17,6 @@
 
 HelpViewer helpViewer = {{MODE_GENERAL_INDEX, HELP_INDEX, 0}, 0, 0, 0};
 
-void resetHelpViewer() {
-  helpViewer = HelpViewer{{MODE_GENERAL_INDEX, HELP_INDEX, 0}, 0, 0, 0};
-}
-
 // Every text follows the up and down arrows (code page 437 0x18, 0x19).
 static const char* const TOPIC_HINTS = "\x18\x19,Space,F2:Move  F1:Help Index  Alt:Abort  Esc:Main";
 static const char* const ROOT_INDEX_HINTS = "\x18\x19,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "editors/editor_commands.h"
+#include "menu/title.h"
 #include "program_fixture.h"
 #include "screen/hot_keys.h"
 #include "screen/key_codes.h"
@@ -366,7 +366,7 @@ TEST(Menus, HelpItemsOpenTheHelpViewerAtTheirTopic) {
 
 TEST(Menus, AboutAndGoToDosCloseTheMenus) {
   startWithRecorders();
-  registerMenuEditorCommands();
+  registerTitleCommands();
   menuState.menuIndex = 5;
   press(charKey('a'));
   scriptCall([] {

@@ -68,16 +68,16 @@ static void paintChannelNumber(int16_t b, uint8_t attribute) {
   setAttrRun(b, CHANNEL_NUMBER_COLUMN, cursorScreenRow(), attribute, 2);
 }
 
-// The row text of channelTable.currentRow at screen row channelTable.windowRow + 7, in an open buffer. The
-// row is written in the table's own colour, so it also takes away the highlight a cell editor left on it.
+// The row text of currentRow at screen row windowRow + 7, in an open buffer. The row is written
+// in the table's own colour, so it also takes away the highlight a cell editor left on it.
 static void putCurrentRow(int16_t b) {
   char text[80];
   formatChannelRow(channelTable.currentRow, text);
   putTextAttr(b, TABLE_TEXT_COLUMN, cursorScreenRow(), roleAttr[DISPLAY_BACK], text);
 }
 
-// The 16 rows from record `first` into an open buffer; channelTable.currentRow and channelTable.windowRow run
-// over the rows and get their values back.
+// The 16 rows from record `first` into an open buffer; currentRow and windowRow run over the
+// rows and get their values back.
 static void putChannelRows(int16_t b, int16_t first) {
   const int16_t savedRow = channelTable.currentRow;
   const int16_t savedWindowRow = channelTable.windowRow;

@@ -3,6 +3,7 @@
 #include "editors/editor_commands.h"
 #include "files/file_commands.h"
 #include "menu/menus.h"
+#include "menu/title.h"
 #include "print_help/print_help_commands.h"
 #include "radio/radio_commands.h"
 #include "screen/hot_keys.h"
@@ -17,6 +18,7 @@ void wireEntryPoints() {
 void registerMenuCommands() {
   menuCommands[CMD_GO_TO_DOS] = shellToDos;
   menuCommands[CMD_EXIT] = confirmExitCommand;
+  registerTitleCommands();
   registerMenuEditorCommands();
   registerRadioCommands();
   registerFileCommands();

@@ -4,20 +4,32 @@
 #include <cstring>
 #include <string>
 
-const ModelRow modelTable[MODEL_COUNT + 1] = {
+// One row of the model table.
+struct ModelRow {
+  const char* name;  // shown name, e.g. "RV-4410"
+  const char* code;  // stored model code (the model ID reversed), 5 characters; "" for no match
+  uint8_t variant;   // high nibble of the band byte
+  int16_t capacity;  // channels the model has
+};
+
+// Models 0..7, then the unknown model.
+static const ModelRow modelTable[MODEL_COUNT + 1] = {
     {"RV-4410", "4051P", 0x2, 2},    {"RV-4470", "8051P", 0xF, 16},  {"RV-4410(A)", "4051P", 0xF, 4},
     {"RV-4460Z", "5051P", 0xF, 16},  {"RV-8810", "4052P", 0x2, 2},   {"RV-8870", "8052P", 0xF, 16},
     {"RV-8810(A)", "4052P", 0xF, 4}, {"RV-8860Z", "5052P", 0xF, 16}, {"RV-XXXX", "", 0x0, 2},
 };
 
-const char* const bandLabels[BAND_COUNT] = {
+// The band labels by band index.
+static const char* const bandLabels[BAND_COUNT] = {
     "VHF 1: 150 - 174 MHz", "VHF 2: 136 - 150 MHz", "VHF 3: 216 - 223 MHz", "VHF 1: 150 - 174 MHz",
     "UHF 1: 450 - 470 MHz", "UHF 2: 470 - 490 MHz", "UHF 3: 490 - 512 MHz", "UHF 4: 406 - 430 MHz",
     "UHF 5: 400 - 420 MHz", "UHF 6: 440 - 460 MHz", "UHF 7: 350 - 370 MHz", "--- -: XXX - XXX MHz",
     "--- -: XXX - XXX MHz",
 };
 
-const int16_t bandRangesMhz[BAND_COUNT][2] = {
+// The frequencies of each band in MHz, low and high, as its label names them; 0 and 0 for the
+// band indexes whose label names none.
+static const int16_t bandRangesMhz[BAND_COUNT][2] = {
     {150, 174}, {136, 150}, {216, 223}, {150, 174}, {450, 470}, {470, 490}, {490, 512},
     {406, 430}, {400, 420}, {440, 460}, {350, 370}, {0, 0},     {0, 0},
 };

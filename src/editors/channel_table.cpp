@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/channel_text.h"
+#include "core/file_names.h"
 #include "core/model_table.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
@@ -11,7 +12,6 @@
 #include "core/text_number.h"
 #include "editors/frequency_cell.h"
 #include "editors/signal_cell.h"
-#include "files/file_commands.h"
 #include "menu/menus.h"
 #include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
@@ -25,9 +25,7 @@
 #include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
-int16_t currentRow = 0;
-int16_t windowRow = 0;
-int16_t currentColumn = 0;
+ChannelTableState channelTable = {0, 0, 0};
 
 static const int16_t BUSY_CELL_COLUMN = 50;
 static const int16_t SHIFT_CELL_COLUMN = 55;
@@ -52,17 +50,17 @@ void reportOverTable(int16_t firstInputWhich, bool invalidData) {
   if (invalidData)
     errorInvalidData();
   else
-    errorFirstInputFrequency(firstInputWhich, currentRow);
+    errorFirstInputFrequency(firstInputWhich, channelTable.currentRow);
   waitAnyKey();
   restoreScreen(TABLE_ERROR_BACK_BUFFER);
 }
 
 static bool currentChannelUsed() {
-  return isRecordEmpty(currentRow, 0) == 0;
+  return isRecordEmpty(channelTable.currentRow, 0) == 0;
 }
 
 static int16_t cursorScreenRow() {
-  return static_cast<int16_t>(TABLE_FIRST_ROW + windowRow);
+  return static_cast<int16_t>(TABLE_FIRST_ROW + channelTable.windowRow);
 }
 
 // The two cells of the channel number on the cursor row, in an open buffer.
@@ -74,22 +72,22 @@ static void paintChannelNumber(int16_t b, uint8_t attribute) {
 // in the table's own colour, so it also takes away the highlight a cell editor left on it.
 static void putCurrentRow(int16_t b) {
   char text[80];
-  formatChannelRow(currentRow, text);
+  formatChannelRow(channelTable.currentRow, text);
   putTextAttr(b, TABLE_TEXT_COLUMN, cursorScreenRow(), roleAttr[DISPLAY_BACK], text);
 }
 
 // The 16 rows from record `first` into an open buffer; currentRow and windowRow run over the
 // rows and get their values back.
 static void putChannelRows(int16_t b, int16_t first) {
-  const int16_t savedRow = currentRow;
-  const int16_t savedWindowRow = windowRow;
+  const int16_t savedRow = channelTable.currentRow;
+  const int16_t savedWindowRow = channelTable.windowRow;
   for (int16_t i = 0; i < CHANNEL_COUNT; ++i) {
-    currentRow = static_cast<int16_t>(first + i);
-    windowRow = i;
+    channelTable.currentRow = static_cast<int16_t>(first + i);
+    channelTable.windowRow = i;
     putCurrentRow(b);
   }
-  currentRow = savedRow;
-  windowRow = savedWindowRow;
+  channelTable.currentRow = savedRow;
+  channelTable.windowRow = savedWindowRow;
 }
 
 // The key hints of the cell under the cursor, with the Shift texts of the row operations.
@@ -97,10 +95,10 @@ static void showTableHints(int16_t b) {
   const bool used = currentChannelUsed();
   const char* hints = HINTS_PLAIN;
   const char* shiftHints = SHIFT_HINTS_EMPTY;
-  if (currentColumn <= 1) {
+  if (channelTable.currentColumn <= COLUMN_TX) {
     hints = HINTS_FREQUENCY;
     if (used) shiftHints = SHIFT_HINTS_USED;
-  } else if (used && currentColumn <= 3) {
+  } else if (used && channelTable.currentColumn <= COLUMN_ENCODE) {
     hints = HINTS_SIGNAL;
     shiftHints = SHIFT_HINTS_USED;
   } else if (used) {
@@ -177,33 +175,35 @@ void channelTableMoveCursor() {
   paintChannelNumber(TABLE_BUFFER, roleAttr[DISPLAY_BACK]);
   switch (lastKey) {
     case KEY_LEFT:
-      currentColumn = static_cast<int16_t>((currentColumn + 5) % 6);
+      channelTable.currentColumn =
+          static_cast<int16_t>((channelTable.currentColumn + TABLE_COLUMN_COUNT - 1) % TABLE_COLUMN_COUNT);
       break;
     case KEY_RIGHT:
-      currentColumn = static_cast<int16_t>((currentColumn + 1) % 6);
+      channelTable.currentColumn =
+          static_cast<int16_t>((channelTable.currentColumn + 1) % TABLE_COLUMN_COUNT);
       break;
     case KEY_UP:
-      if (windowRow > 0) {
-        --windowRow;
-        --currentRow;
+      if (channelTable.windowRow > 0) {
+        --channelTable.windowRow;
+        --channelTable.currentRow;
       }
       break;
     case KEY_DOWN:
-      if (windowRow < last) {
-        ++windowRow;
-        ++currentRow;
+      if (channelTable.windowRow < last) {
+        ++channelTable.windowRow;
+        ++channelTable.currentRow;
       }
       break;
     case KEY_HOME:
     case KEY_PGUP:
     case KEY_F8:
-      windowRow = currentRow = 0;
+      channelTable.windowRow = channelTable.currentRow = 0;
       putChannelRows(TABLE_BUFFER, 0);
       break;
     case KEY_END:
     case KEY_PGDN:
     case KEY_F7:
-      windowRow = currentRow = last;
+      channelTable.windowRow = channelTable.currentRow = last;
       putChannelRows(TABLE_BUFFER, 0);
       break;
     default:
@@ -215,21 +215,12 @@ void channelTableMoveCursor() {
 
 // Keys that leave a Bsy or Shft cell; every other key is read and ignored there.
 static bool endsToggleCell(int16_t key) {
+  if (isLeaveOrMoveKey(key)) return true;
   switch (key) {
-    case KEY_ESC:
-    case KEY_ALT:
     case KEY_SHIFT:
     case KEY_F7:
     case KEY_F8:
     case KEY_F10:
-    case KEY_UP:
-    case KEY_DOWN:
-    case KEY_LEFT:
-    case KEY_RIGHT:
-    case KEY_PGUP:
-    case KEY_PGDN:
-    case KEY_HOME:
-    case KEY_END:
     case KEY_ENTER:
       return true;
     default:
@@ -251,7 +242,7 @@ static void toggleCell(uint8_t bit, int16_t column) {
   for (;;) {
     getKey();
     if ((lastKey == KEY_F2 || lastKey == KEY_SHIFT_F2) && currentChannelUsed()) {
-      editRecord(currentRow)[REC_CHANNEL_FLAGS] ^= bit;
+      editRecord(channelTable.currentRow)[REC_CHANNEL_FLAGS] ^= bit;
       saveScreen(TABLE_BUFFER);
       putCurrentRow(TABLE_BUFFER);
       setAttrRun(TABLE_BUFFER, column, cursorScreenRow(), roleAttr[FEATURE_HIGHLIGHT], TOGGLE_CELL_WIDTH);
@@ -262,9 +253,9 @@ static void toggleCell(uint8_t bit, int16_t column) {
   }
   if (lastKey == KEY_ENTER) {
     if (column == BUSY_CELL_COLUMN) {
-      currentColumn = 5;
+      channelTable.currentColumn = COLUMN_SHIFT;
     } else {
-      currentColumn = 0;
+      channelTable.currentColumn = COLUMN_RX;
       lastKey = KEY_DOWN;
     }
   }
@@ -339,7 +330,7 @@ static void drawCopyDialog(int16_t source, int16_t destination) {
 
 void copyChannelDialog() {
   saveScreen(COPY_BACK_BUFFER);
-  const int16_t source = static_cast<int16_t>(currentRow + 1);
+  const int16_t source = static_cast<int16_t>(channelTable.currentRow + 1);
   const int16_t count = channelCapacity();
   int16_t destination = source;
   int16_t accepted = source;
@@ -385,14 +376,14 @@ void copyChannelDialog() {
 }
 
 static HelpTopic helpTopicOfColumn() {
-  switch (currentColumn) {
-    case 0:
-    case 1:
+  switch (channelTable.currentColumn) {
+    case COLUMN_RX:
+    case COLUMN_TX:
       return HELP_FREQUENCY;
-    case 2:
-    case 3:
+    case COLUMN_DECODE:
+    case COLUMN_ENCODE:
       return HELP_SIGNAL_CODE;
-    case 4:
+    case COLUMN_BUSY:
       return HELP_BUSY_LOCKOUT;
     default:
       return HELP_BEAT_SHIFT;
@@ -410,14 +401,14 @@ void channelTableLoop() {
   // New data home the cursor; a model of fewer channels (a byte changed in the memory map) brings
   // it back to the last channel there is.
   const int16_t lastChannel = static_cast<int16_t>(channelCapacity() - 1);
-  if (tableResetRequested || currentRow > lastChannel) {
+  if (tableResetRequested || channelTable.currentRow > lastChannel) {
     saveScreen(TABLE_BUFFER);
     paintChannelNumber(TABLE_BUFFER, roleAttr[DISPLAY_BACK]);
     restoreScreen(TABLE_BUFFER);
-    windowRow = currentRow = tableResetRequested ? 0 : lastChannel;
+    channelTable.windowRow = channelTable.currentRow = tableResetRequested ? 0 : lastChannel;
     tableResetRequested = 0;
   }
-  drawChannelRows(TABLE_BUFFER, static_cast<int16_t>(currentRow - windowRow));
+  drawChannelRows(TABLE_BUFFER, static_cast<int16_t>(channelTable.currentRow - channelTable.windowRow));
   saveScreen(TABLE_BUFFER);
   paintChannelNumber(TABLE_BUFFER, roleAttr[FEATURE_HIGHLIGHT]);
   drawHeaderLine(TABLE_BUFFER);
@@ -432,18 +423,18 @@ void channelTableLoop() {
 
     screenMode = MODE_CHANNEL_TABLE;
     helpTopic = helpTopicOfColumn();
-    switch (currentColumn) {
-      case 0:
-      case 1:
+    switch (channelTable.currentColumn) {
+      case COLUMN_RX:
+      case COLUMN_TX:
         editFrequencyCell();
         drawCurrentRow(TABLE_BUFFER);
         break;
-      case 2:
-      case 3:
-        editSignalCell(static_cast<int16_t>(currentColumn - 2));
+      case COLUMN_DECODE:
+      case COLUMN_ENCODE:
+        editSignalCell(static_cast<int16_t>(channelTable.currentColumn - COLUMN_DECODE));
         drawCurrentRow(TABLE_BUFFER);
         break;
-      case 4:
+      case COLUMN_BUSY:
         toggleBusyCell();
         break;
       default:
@@ -455,12 +446,12 @@ void channelTableLoop() {
 
     switch (lastKey) {
       case KEY_SHIFT_F10:
-        deleteChannel(currentRow);
-        drawChannelRows(TABLE_BUFFER, static_cast<int16_t>(currentRow - windowRow));
+        deleteChannel(channelTable.currentRow);
+        drawChannelRows(TABLE_BUFFER, static_cast<int16_t>(channelTable.currentRow - channelTable.windowRow));
         break;
       case KEY_SHIFT_F9:
-        insertChannel(currentRow);
-        drawChannelRows(TABLE_BUFFER, static_cast<int16_t>(currentRow - windowRow));
+        insertChannel(channelTable.currentRow);
+        drawChannelRows(TABLE_BUFFER, static_cast<int16_t>(channelTable.currentRow - channelTable.windowRow));
         break;
       case KEY_SHIFT_F3:
         if (currentChannelUsed()) {

@@ -7,9 +7,26 @@ constexpr int16_t TABLE_FIRST_ROW = 7;         // screen row of channel 1
 constexpr int16_t CHANNEL_NUMBER_COLUMN = 10;  // column of the "%2d" channel number
 constexpr int16_t TABLE_TEXT_COLUMN = 15;      // column where the row text starts (the Rx cell)
 
-extern int16_t currentRow;     // channel under the cursor (0..15)
-extern int16_t windowRow;      // screen row of the cursor relative to the first table row
-extern int16_t currentColumn;  // 0 Rx, 1 Tx, 2 Dec, 3 Enc, 4 Bsy, 5 Shft
+// The columns of the table, as currentColumn names them.
+enum TableColumn : int16_t {
+  COLUMN_RX = 0,      // receive frequency
+  COLUMN_TX = 1,      // transmit frequency
+  COLUMN_DECODE = 2,  // decode SG/DSG code
+  COLUMN_ENCODE = 3,  // encode SG/DSG code
+  COLUMN_BUSY = 4,    // busy channel lockout
+  COLUMN_SHIFT = 5,   // beat shift
+  TABLE_COLUMN_COUNT = 6
+};
+
+// Where the cursor stands. It keeps its place between runs of the loop, so the cursor comes back
+// where it was after a menu command.
+struct ChannelTableState {
+  int16_t currentRow;     // channel under the cursor (0..15)
+  int16_t windowRow;      // screen row of the cursor relative to the first table row
+  int16_t currentColumn;  // a TableColumn
+};
+
+extern ChannelTableState channelTable;
 
 void drawChannelScreen(int16_t buffer);   // frame, headings, channel numbers, plain hints (open buffer)
 void drawChannelNumbers(int16_t buffer);  // "%2d" for channels 1..channelCapacity, blanks below (open buffer)

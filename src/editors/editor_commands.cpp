@@ -4,12 +4,10 @@
 #include "editors/options.h"
 #include "editors/test_frequencies.h"
 #include "menu/menus.h"
-#include "menu/title.h"
 
 void registerMenuEditorCommands() {
   menuCommands[CMD_MODEL_TYPE] = modelTypeDialog;
   menuCommands[CMD_KEY_ASSIGNMENT] = keyAssignmentDialog;
   menuCommands[CMD_OPTIONAL_FEATURE] = optionalFeatureDialog;
   menuCommands[CMD_TEST_FREQUENCY] = testFrequencyDialog;
-  menuCommands[CMD_ABOUT] = showAboutBox;
 }

@@ -16,16 +16,24 @@
 #include "screen/text_screen.h"
 
 static const int16_t FREQUENCY_FIELD_LENGTH = 9;
+static const int16_t FREQUENCY_CELL_SPACING = 10;  // from the Rx cell to the Tx cell
 static const char* const EMPTY_FREQUENCY = "         ";
 
 void clampFrequencyText(char* text) {
   if (clampFrequencyTextQuiet(text)) beep(1);
 }
 
+FrequencyEntry judgeFrequencyEntry(char* text, int16_t length) {
+  if (length == 0 || std::strcmp(text, EMPTY_FREQUENCY) == 0) return FREQUENCY_CLEAR;
+  if (frequencyTextHasSpace(text)) return FREQUENCY_INVALID;
+  clampFrequencyText(text);
+  return FREQUENCY_STORE;
+}
+
 // The stored value of the cell (nine spaces when empty) in the table's colour.
 static void redrawCell(int16_t column, int16_t row, int16_t side) {
   char text[16];
-  formatFrequency(currentRow, side, text);
+  formatFrequency(channelTable.currentRow, side, text);
   saveScreen(TABLE_BUFFER);
   putTextAttr(TABLE_BUFFER, column, row, roleAttr[DISPLAY_BACK], text);
   restoreScreen(TABLE_BUFFER);
@@ -33,53 +41,55 @@ static void redrawCell(int16_t column, int16_t row, int16_t side) {
 
 // Rx cell: an emptied text erases the channel; a frequency on an empty channel creates it with
 // the same transmit frequency and the program's Wide/Narrow setting.
-static void enterReceiveFrequency(char* text) {
-  if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
-    clearReceiveFrequency(editImage, currentRow);
-    ++currentColumn;
-    return;
+static void enterReceiveFrequency(char* text, int16_t length) {
+  switch (judgeFrequencyEntry(text, length)) {
+    case FREQUENCY_CLEAR:
+      clearReceiveFrequency(editImage, channelTable.currentRow);
+      ++channelTable.currentColumn;
+      return;
+    case FREQUENCY_INVALID:
+      reportOverTable(1, true);
+      return;
+    case FREQUENCY_STORE:
+      storeReceiveFrequency(editImage, channelTable.currentRow, text, narrowMode);
+      ++channelTable.currentColumn;
+      return;
   }
-  if (frequencyTextHasSpace(text)) {
-    reportOverTable(1, true);
-    return;
-  }
-  clampFrequencyText(text);
-  storeReceiveFrequency(editImage, currentRow, text, narrowMode);
-  ++currentColumn;
 }
 
 // Tx cell: only on a channel with a receive frequency. An emptied text clears the transmit side
 // with its encode code; a first transmit frequency starts with the channel's decode code.
 static void enterTransmitFrequency(char* text, int16_t length) {
-  const int16_t r = currentRow;
+  const int16_t r = channelTable.currentRow;
   if (isRecordEmpty(r, 0) != 0) {
     if (length == 0) {
-      currentColumn = 2;
+      channelTable.currentColumn = COLUMN_DECODE;
       return;
     }
     reportOverTable(1, false);
     return;
   }
-  if (std::strcmp(text, EMPTY_FREQUENCY) == 0) {
-    clearTransmitFrequency(editImage, r);
-    ++currentColumn;
-    return;
+  switch (judgeFrequencyEntry(text, length)) {
+    case FREQUENCY_CLEAR:
+      clearTransmitFrequency(editImage, r);
+      ++channelTable.currentColumn;
+      return;
+    case FREQUENCY_INVALID:
+      reportOverTable(1, true);
+      return;
+    case FREQUENCY_STORE:
+      storeTransmitFrequency(editImage, r, text);
+      ++channelTable.currentColumn;
+      return;
   }
-  if (frequencyTextHasSpace(text)) {
-    reportOverTable(1, true);
-    return;
-  }
-  clampFrequencyText(text);
-  storeTransmitFrequency(editImage, r, text);
-  ++currentColumn;
 }
 
 void editFrequencyCell() {
-  const int16_t side = currentColumn;
-  const int16_t column = static_cast<int16_t>(10 * side + TABLE_TEXT_COLUMN);
-  const int16_t row = static_cast<int16_t>(TABLE_FIRST_ROW + windowRow);
+  const int16_t side = static_cast<int16_t>(channelTable.currentColumn - COLUMN_RX);
+  const int16_t column = static_cast<int16_t>(FREQUENCY_CELL_SPACING * side + TABLE_TEXT_COLUMN);
+  const int16_t row = static_cast<int16_t>(TABLE_FIRST_ROW + channelTable.windowRow);
   char text[16] = {0};
-  formatFrequency(currentRow, side, text);
+  formatFrequency(channelTable.currentRow, side, text);
   const int16_t n =
       editField(column, row, roleAttr[DISPLAY_BACK], FREQUENCY_FIELD_LENGTH, FIELD_DECIMAL, text);
   if (lastKey == KEY_ALT) {
@@ -88,12 +98,11 @@ void editFrequencyCell() {
   }
   if (lastKey != KEY_ENTER) return;  // F2 as the first key and every other key change nothing
   if (n == -1) {
-    ++currentColumn;
+    ++channelTable.currentColumn;
     return;
   }
-  if (n == 0) std::strcpy(text, EMPTY_FREQUENCY);
   if (side == 0)
-    enterReceiveFrequency(text);
+    enterReceiveFrequency(text, n);
   else
     enterTransmitFrequency(text, n);
 }

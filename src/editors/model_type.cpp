@@ -83,7 +83,7 @@ static void initialiseForModel(const uint8_t* kept) {
   std::strcpy(dataFileName, DEFAULT_DATA_FILE_NAME);
   initNewData(1);
   restoreScreen(MODEL_ENTRY_BUFFER);
-  currentRow = 0;
+  channelTable.currentRow = 0;
   drawChannelScreen(MAIN_SCREEN_BUFFER);
   drawHeaderLine(MAIN_SCREEN_BUFFER);
   drawAllChannelRows(MAIN_SCREEN_BUFFER);

@@ -16,12 +16,11 @@
 #include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
-int16_t pickerColumn = 0;
-int16_t pickerRow = 0;
-int16_t pickerTop = 0;
-int16_t pickerSelected = 0;
+SignalPickerState signalPicker = {0, 0, 0, 0};
 
 static const int16_t SIGNAL_FIELD_LENGTH = 5;
+static const int16_t DECODE_CELL_COLUMN = 36;                         // the Dec cell; the Enc cell follows
+static const int16_t CODE_CELL_SPACING = 7;                           // from the Dec cell to the Enc cell
 static const int16_t PICKER_LAST_TOP = PICKER_ROWS - PICKER_VISIBLE;  // 73
 static const int16_t PICKER_LEFT = 59;                                // the window's frame
 static const int16_t PICKER_WIDTH = 19;
@@ -43,7 +42,8 @@ int16_t encodeSignalCode(int16_t record, int16_t side, char* text) {
 // The stored code of the cell, five spaces when the side has no frequency, in the table's colour.
 static void redrawCell(int16_t column, int16_t row, int16_t side) {
   char code[8] = {0};
-  if (isRecordEmpty(currentRow, side) == 0) formatSignalCode(currentRow, side, code);
+  if (isRecordEmpty(channelTable.currentRow, side) == 0)
+    formatSignalCode(channelTable.currentRow, side, code);
   char cell[8];
   std::snprintf(cell, sizeof cell, "%-5s", code);
   saveScreen(TABLE_BUFFER);
@@ -72,14 +72,14 @@ static bool holdsInnerSpace(const char* text) {
 
 // Enter in a code cell: the typed text (length n, -1 when nothing was typed).
 static void enterSignalCode(int16_t side, char* text, int16_t n) {
-  const int16_t r = currentRow;
+  const int16_t r = channelTable.currentRow;
   if (n == -1) {
-    ++currentColumn;
+    ++channelTable.currentColumn;
     return;
   }
   if (isRecordEmpty(r, 0) != 0 || (side == 1 && isRecordEmpty(r, 1) != 0)) {
     if (n <= 0)
-      ++currentColumn;
+      ++channelTable.currentColumn;
     else
       reportOverTable(side == 0 ? 1 : 0, false);  // which 0 names the missing side: Rx or Tx
     return;
@@ -96,26 +96,26 @@ static void enterSignalCode(int16_t side, char* text, int16_t n) {
   }
   // A text that is no code stores nothing, and so changes nothing on the encode side either.
   if (result == 0 && side == 0) followDecodeCode(r);
-  ++currentColumn;
+  ++channelTable.currentColumn;
 }
 
 // F2 in a code cell of a channel that has the side's frequency: the picker, then its choice.
 static void pickIntoCell(int16_t side, char* text) {
-  const int16_t r = currentRow;
+  const int16_t r = channelTable.currentRow;
   pickSignalCode(text);
   const int16_t endKey = lastKey;
   if (std::strcmp(text, " Off ") == 0) text[0] = '\0';
   // A blank SG cell is not a number: it stores nothing.
   if (encodeSignalCode(r, side, text) == 0 && side == 0) followDecodeCode(r);
-  if (endKey == KEY_ENTER) ++currentColumn;
+  if (endKey == KEY_ENTER) ++channelTable.currentColumn;
   lastKey = endKey == KEY_ALT ? KEY_ESC : endKey;  // Alt leaves the picker, not the table
 }
 
 void editSignalCell(int16_t side) {
-  const int16_t column = static_cast<int16_t>(7 * side + 36);
-  const int16_t row = static_cast<int16_t>(TABLE_FIRST_ROW + windowRow);
+  const int16_t column = static_cast<int16_t>(CODE_CELL_SPACING * side + DECODE_CELL_COLUMN);
+  const int16_t row = static_cast<int16_t>(TABLE_FIRST_ROW + channelTable.windowRow);
   char text[8] = {0};
-  formatSignalCode(currentRow, side, text);
+  formatSignalCode(channelTable.currentRow, side, text);
   const int16_t n =
       editField(column, row, roleAttr[DISPLAY_BACK], SIGNAL_FIELD_LENGTH, FIELD_SIGNAL_CODE, text);
   if (lastKey == KEY_ESC || lastKey == KEY_ALT) {
@@ -126,8 +126,8 @@ void editSignalCell(int16_t side) {
     enterSignalCode(side, text, n);
     return;
   }
-  if (lastKey == KEY_F2 && lastChar == 0 && isRecordEmpty(currentRow, 0) == 0 &&
-      (side == 0 || isRecordEmpty(currentRow, 1) == 0)) {
+  if (lastKey == KEY_F2 && lastChar == 0 && isRecordEmpty(channelTable.currentRow, 0) == 0 &&
+      (side == 0 || isRecordEmpty(channelTable.currentRow, 1) == 0)) {
     pickIntoCell(side, text);
   }
 }
@@ -141,7 +141,7 @@ static void formatPickerLine(int16_t k, char* out) {
 static void putPickerLines(int16_t b) {
   char line[LINE_WIDTH + 1];
   for (int16_t i = 0; i < PICKER_VISIBLE; ++i) {
-    formatPickerLine(static_cast<int16_t>(pickerTop + i), line);
+    formatPickerLine(static_cast<int16_t>(signalPicker.pickerTop + i), line);
     putTextWidth(b, LIST_LEFT, static_cast<int16_t>(LIST_FIRST_ROW + i), LINE_WIDTH, line);
   }
 }
@@ -167,22 +167,23 @@ static void drawPickerWindow() {
 // the list moved by one, every line otherwise; then the cursor cell highlighted. The whole list
 // area gets the window colour first, so no highlight is carried along by a scroll.
 static void drawPickerList(int16_t drawnTop) {
+  const SignalPickerState& p = signalPicker;
   const int16_t b = SIGNAL_PICKER_WINDOW_BUFFER;
   char line[LINE_WIDTH + 1];
   saveScreen(b);
-  if (pickerTop == drawnTop + 1 && pickerRow != 0) {
-    formatPickerLine(static_cast<int16_t>(pickerTop + PICKER_VISIBLE - 1), line);
+  if (p.pickerTop == drawnTop + 1 && p.pickerRow != 0) {
+    formatPickerLine(static_cast<int16_t>(p.pickerTop + PICKER_VISIBLE - 1), line);
     scrollUpPut(b, LIST_LEFT, LIST_FIRST_ROW, LIST_RIGHT, LIST_LAST_ROW, line);
-  } else if (pickerTop == drawnTop - 1 && pickerRow == 0) {
-    formatPickerLine(pickerTop, line);
+  } else if (p.pickerTop == drawnTop - 1 && p.pickerRow == 0) {
+    formatPickerLine(p.pickerTop, line);
     scrollDownPut(b, LIST_LEFT, LIST_FIRST_ROW, LIST_RIGHT, LIST_LAST_ROW, line);
-  } else if (pickerTop != drawnTop) {
+  } else if (p.pickerTop != drawnTop) {
     putPickerLines(b);
   }
   for (int16_t r = LIST_FIRST_ROW; r <= LIST_LAST_ROW; ++r)
     setAttrRun(b, LIST_LEFT, r, roleAttr[WINDOWS], LINE_WIDTH);
-  setAttrRun(b, static_cast<int16_t>((10 + pickerColumn) * 6),
-             static_cast<int16_t>(LIST_FIRST_ROW + pickerRow), roleAttr[FEATURE_HIGHLIGHT],
+  setAttrRun(b, static_cast<int16_t>((10 + p.pickerColumn) * 6),
+             static_cast<int16_t>(LIST_FIRST_ROW + p.pickerRow), roleAttr[FEATURE_HIGHLIGHT],
              SIGNAL_FIELD_LENGTH);
   redrawKeyHints(b);
   restoreScreen(b);
@@ -195,54 +196,55 @@ static int16_t clampTop(int16_t top) {
 }
 
 void pickSignalCode(char* text) {
-  pickerColumn = pickerRow = pickerTop = pickerSelected = 0;
+  SignalPickerState& p = signalPicker;
+  p.pickerColumn = p.pickerRow = p.pickerTop = p.pickerSelected = 0;
   int16_t drawnTop = 0;
   saveScreen(SIGNAL_PICKER_BACK_BUFFER);
   drawPickerWindow();
   for (;;) {
     drawPickerList(drawnTop);
-    drawnTop = pickerTop;
+    drawnTop = p.pickerTop;
     getKey();
     switch (lastKey) {
       case KEY_UP:
       case KEY_SHIFT_F2:
-        if (pickerRow > 0)
-          --pickerRow;
+        if (p.pickerRow > 0)
+          --p.pickerRow;
         else
-          pickerTop = clampTop(static_cast<int16_t>(pickerTop - 1));
+          p.pickerTop = clampTop(static_cast<int16_t>(p.pickerTop - 1));
         break;
       case KEY_DOWN:
       case KEY_F2:
-        if (pickerRow < PICKER_VISIBLE - 1)
-          ++pickerRow;
+        if (p.pickerRow < PICKER_VISIBLE - 1)
+          ++p.pickerRow;
         else
-          pickerTop = clampTop(static_cast<int16_t>(pickerTop + 1));
+          p.pickerTop = clampTop(static_cast<int16_t>(p.pickerTop + 1));
         break;
       case KEY_LEFT:
-        pickerColumn = static_cast<int16_t>((pickerColumn + PICKER_COLUMNS - 1) % PICKER_COLUMNS);
+        p.pickerColumn = static_cast<int16_t>((p.pickerColumn + PICKER_COLUMNS - 1) % PICKER_COLUMNS);
         break;
       case KEY_RIGHT:
-        pickerColumn = static_cast<int16_t>((pickerColumn + 1) % PICKER_COLUMNS);
+        p.pickerColumn = static_cast<int16_t>((p.pickerColumn + 1) % PICKER_COLUMNS);
         break;
       case KEY_PGUP:
       case KEY_F8:
-        pickerTop = clampTop(static_cast<int16_t>(pickerTop - PICKER_VISIBLE));
-        pickerRow = 0;
+        p.pickerTop = clampTop(static_cast<int16_t>(p.pickerTop - PICKER_VISIBLE));
+        p.pickerRow = 0;
         break;
       case KEY_PGDN:
       case KEY_F7:
-        pickerTop = clampTop(static_cast<int16_t>(pickerTop + PICKER_VISIBLE));
-        pickerRow = 0;
+        p.pickerTop = clampTop(static_cast<int16_t>(p.pickerTop + PICKER_VISIBLE));
+        p.pickerRow = 0;
         break;
       case KEY_HOME:
-        pickerTop = pickerRow = 0;
+        p.pickerTop = p.pickerRow = 0;
         break;
       case KEY_END:
-        pickerTop = PICKER_LAST_TOP;
-        pickerRow = PICKER_VISIBLE - 1;
+        p.pickerTop = PICKER_LAST_TOP;
+        p.pickerRow = PICKER_VISIBLE - 1;
         break;
       case KEY_ENTER:
-        std::memcpy(text, signalCodeList[pickerSelected][pickerColumn], SIGNAL_FIELD_LENGTH);
+        std::memcpy(text, signalCodeList[p.pickerSelected][p.pickerColumn], SIGNAL_FIELD_LENGTH);
         text[SIGNAL_FIELD_LENGTH] = '\0';
         restoreScreen(SIGNAL_PICKER_BACK_BUFFER);
         return;
@@ -253,6 +255,6 @@ void pickSignalCode(char* text) {
       default:
         break;
     }
-    pickerSelected = static_cast<int16_t>(pickerTop + pickerRow);
+    p.pickerSelected = static_cast<int16_t>(p.pickerTop + p.pickerRow);
   }
 }

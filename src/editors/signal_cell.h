@@ -3,11 +3,15 @@
 #pragma once
 #include <cstdint>
 
-// Picker state, reset each time the picker opens.
-extern int16_t pickerColumn;    // 0 SG, 1 DSG normal, 2 DSG inverted
-extern int16_t pickerRow;       // cursor row inside the window, 0..9
-extern int16_t pickerTop;       // list row shown in the window's first line, 0..73
-extern int16_t pickerSelected;  // pickerTop + pickerRow
+// Where the picker's cursor stands; reset each time the picker opens.
+struct SignalPickerState {
+  int16_t pickerColumn;    // 0 SG, 1 DSG normal, 2 DSG inverted
+  int16_t pickerRow;       // cursor row inside the window, 0..9
+  int16_t pickerTop;       // list row shown in the window's first line, 0..73
+  int16_t pickerSelected;  // pickerTop + pickerRow
+};
+
+extern SignalPickerState signalPicker;
 
 // Store a code text into the decode (side 0) or encode (1) code of a record of editImage; one beep
 // when a tone outside 67.0..250.3 Hz was replaced by the limit. 0 stored (or off); -1 neither a

@@ -82,18 +82,18 @@ static void advance() {
 
 // Enter on the RX cell: n is editField's result and text the cell's text.
 static void enterReceive(int16_t record, int16_t n, char* text) {
-  if (n == 0) std::strcpy(text, NO_FREQUENCY);
-  if (std::strcmp(text, NO_FREQUENCY) == 0) {
-    // No receive frequency: the whole test frequency is deleted.
-    std::memset(editRecord(record), 0xFF, CHANNEL_RECORD_SIZE);
-    advance();
-    return;
+  switch (judgeFrequencyEntry(text, n)) {
+    case FREQUENCY_CLEAR:
+      // No receive frequency: the whole test frequency is deleted.
+      std::memset(editRecord(record), 0xFF, CHANNEL_RECORD_SIZE);
+      advance();
+      return;
+    case FREQUENCY_INVALID:
+      reportOverWindow(true);
+      return;
+    case FREQUENCY_STORE:
+      break;
   }
-  if (frequencyTextHasSpace(text)) {
-    reportOverWindow(true);
-    return;
-  }
-  clampFrequencyText(text);
   if (isRecordEmpty(record, 0) != 0) {
     // A new test frequency transmits on its receive frequency.
     encodeFrequency(record, 0, text);
@@ -109,7 +109,6 @@ static void enterReceive(int16_t record, int16_t n, char* text) {
 
 // Enter on the TX cell: n is editField's result and text the cell's text.
 static void enterTransmit(int16_t record, int16_t n, char* text) {
-  if (n == 0) std::strcpy(text, NO_FREQUENCY);
   if (isRecordEmpty(record, 0) != 0) {
     if (n <= 0) {
       advance();
@@ -120,18 +119,19 @@ static void enterTransmit(int16_t record, int16_t n, char* text) {
     testFreqColumn = 0;
     return;
   }
-  if (std::strcmp(text, NO_FREQUENCY) == 0) {
-    std::memset(editRecord(record) + REC_TX_FREQUENCY, 0xFF, 4);
-    advance();
-    return;
+  switch (judgeFrequencyEntry(text, n)) {
+    case FREQUENCY_CLEAR:
+      std::memset(editRecord(record) + REC_TX_FREQUENCY, 0xFF, 4);
+      advance();
+      return;
+    case FREQUENCY_INVALID:
+      reportOverWindow(true);
+      return;
+    case FREQUENCY_STORE:
+      encodeFrequency(record, 1, text);
+      advance();
+      return;
   }
-  if (frequencyTextHasSpace(text)) {
-    reportOverWindow(true);
-    return;
-  }
-  clampFrequencyText(text);
-  encodeFrequency(record, 1, text);
-  advance();
 }
 
 void testFrequencyDialog() {

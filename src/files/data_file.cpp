@@ -14,12 +14,6 @@ static const char REFUSED_MODEL_CODE[MODEL_CODE_LENGTH + 1] = "4052P";
 static const uint8_t REFUSED_BAND_1 = 0xF7;
 static const uint8_t REFUSED_BAND_2 = 0xF8;
 
-void buildDataFilePath(const char* directory, const char* name, char* out) {
-  // A drive root such as A:\ already ends with its separator.
-  const char* separator = std::strlen(directory) > 3 ? "\\" : "";
-  std::snprintf(out, DATA_FILE_PATH_SIZE, "%s%s%s", directory, separator, name);
-}
-
 void buildDataFileHeader(DataFileHeader* header) {
   std::memset(header->bytes, 0xFF, sizeof header->bytes);
   std::memcpy(header->bytes, DATA_FILE_SIGNATURE, DATA_FILE_SIGNATURE_SIZE);

@@ -11,7 +11,6 @@
 
 constexpr int16_t DATA_FILE_HEADER_SIZE = 50;    // bytes before the image
 constexpr int16_t DATA_FILE_SIZE = 1074;         // header and image
-constexpr int16_t DATA_FILE_PATH_SIZE = 60;      // bytes of a path built by buildDataFilePath
 constexpr int16_t DATA_FILE_SIGNATURE_SIZE = 6;  // bytes of the signature
 
 extern const uint8_t DATA_FILE_SIGNATURE[DATA_FILE_SIGNATURE_SIZE];  // "ZEP71R", no terminator
@@ -30,8 +29,7 @@ constexpr int16_t DATA_FILE_REFUSED_MODEL = 4;  // a model this program must not
 constexpr int16_t DATA_FILE_TOO_SHORT = 5;      // shorter than a data file: cut short, not loaded
 constexpr int16_t DATA_FILE_UNREADABLE = 6;     // there, but the host does not let the user read it
 
-void buildDataFilePath(const char* directory, const char* name, char* out);  // out: 60 bytes
-void buildDataFileHeader(DataFileHeader* header);                            // the header this program writes
+void buildDataFileHeader(DataFileHeader* header);                // the header this program writes
 void buildDataFileBytes(const RadioImage& image, uint8_t* out);  // header and image: DATA_FILE_SIZE bytes
 int16_t checkDataFileSignature(const uint8_t* header);           // 0 ours; 2 another program's file
 int16_t checkModelAllowed(const RadioImage& image);              // 0 the image may be loaded; 1 refused

@@ -1,18 +1,17 @@
+// The File commands New, Load, Save, Save As and Delete: the boxes, the questions and the disk steps.
 #include "files/file_commands.h"
 
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "core/new_data.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"
+#include "files/directory_picker.h"
 #include "files/load_save.h"
 #include "menu/menus.h"
 #include "platform/dos_files.h"
-#include "platform/equipment.h"
 #include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
 #include "screen/field_editor.h"
@@ -20,49 +19,19 @@
 #include "screen/key_codes.h"
 #include "screen/key_hints.h"
 #include "screen/key_reader.h"
+#include "screen/path_box.h"
 #include "screen/screen_buffers.h"
 #include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
-const char DATA_FILE_EXTENSION[5] = ".DAT";
 char chosenFileName[FILE_NAME_SIZE] = {};
-DirectoryList directoryList = {};
 
-static const int16_t PATH_LENGTH = 28;        // characters of a typed drive and path
-static const int16_t NAME_LENGTH = 8;         // characters of a typed file name
-static const int16_t LIST_ROWS = 10;          // names the picker shows at once
-static const int16_t LIST_TOP_ROW = 9;        // screen row of the picker's first name
-static const int16_t LIST_COLUMN = 59;        // column of the names
-static const int16_t LIST_NAME_CELLS = 12;    // cells of a name and its bar
-static const int16_t LIST_RIGHT_COLUMN = 71;  // last column of the scrolled area
-static const int16_t MARK_COLUMN = 73;        // column of the scroll marks
+static const int16_t NAME_LENGTH = 8;  // characters of a typed file name
 
-static const char* const PATH_HINTS = "Enter:Input  Alt:Abort  Esc:Main";
 static const char* const NAME_HINTS = "Enter:Input  F9:Directory  Alt:Abort  Esc:Main";
-static const char* const LIST_HINTS = "\x18\x19,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main";
-static const char* const LIST_SHIFT_HINTS = "Space,F2:Move";
-static const char* const SINGLE_NAME_HINTS = "Enter:Select  Alt:Abort  Esc:Main";
 
 // ---------------------------------------------------------------------------------------------
 // File names
-
-void stripExtension(char* name) {
-  int16_t cut = 9;
-  for (int16_t i = 0; i < 9; ++i) {
-    if (name[i] == '.') {
-      cut = i;
-      break;
-    }
-  }
-  for (int16_t i = cut; i <= 11; ++i) name[i] = '\0';
-}
-
-void appendExtension(char* name) {
-  // A DOS name has at most eight characters before its extension; so the result always fits the
-  // 13 bytes of a file name.
-  const size_t length = strnlen(name, NAME_LENGTH);
-  std::memcpy(name + length, DATA_FILE_EXTENSION, sizeof DATA_FILE_EXTENSION);
-}
 
 // chosenFileName := the part of dataFileName before its dot.
 static void nameFromDataFileName() {
@@ -80,68 +49,12 @@ static void beginDrawOver(int16_t draw, int16_t back) {
   copyScreen(draw, back);
 }
 
-// A text centred between the sides of a box of `width` columns at `left`.
-static void putCentredInBox(int16_t buffer, int16_t left, int16_t width, int16_t row, uint8_t attribute,
-                            const char* text) {
-  char line[80];
-  centerText(text, line, static_cast<int16_t>(width - 2));
-  putTextAttr(buffer, static_cast<int16_t>(left + 1), row, attribute, line);
-}
-
 // ---------------------------------------------------------------------------------------------
-// Path and free-space checks
+// The free-space check
 
 static void waitAndClear() {
   waitAnyKey();
   criticalError = 0;
-}
-
-int16_t checkPath(char* path, const char* fileName) {
-  char* space = std::strchr(path, ' ');
-  if (space != nullptr) *space = '\0';
-  size_t length = std::strlen(path);
-  if (length < 2 || path[1] != ':') {
-    errorDriveOrPath(path);
-    waitAnyKey();
-    return -1;
-  }
-  if (length > 3) {
-    // A separator goes in before a file name; one typed at the end is dropped.
-    if (path[length - 1] == '\\') path[--length] = '\0';
-  } else {
-    path[2] = '\\';  // "A:" is the root "A:\"
-    path[3] = '\0';
-    length = 3;
-  }
-  const char drive = path[0];
-  if ((drive == 'B' || drive == 'b') && ((biosEquipmentWord() >> 6) & 3) == 0) {
-    errorDriveOrPath(path);
-    waitAnyKey();
-    return -2;
-  }
-
-  char work[80];
-  std::snprintf(work, sizeof work, "%s", path);
-  criticalError = 0;
-  if (!dosDirectoryExists(work)) {
-    if (criticalError != 0)
-      errorDiskAccess(criticalError);
-    else
-      errorDriveOrPath(path);
-    waitAndClear();
-    return -3;
-  }
-  if (fileName == nullptr || fileName[0] == '\0') return 0;
-
-  std::snprintf(work, sizeof work, "%s%s%s", path, length > 3 ? "\\" : "", fileName);
-  criticalError = 0;
-  if (dosFileExists(work)) return 0;
-  if (criticalError != 0) {
-    errorDiskAccess(criticalError);
-    waitAndClear();
-    return -4;
-  }
-  return 1;
 }
 
 int16_t checkFreeSpace(char driveLetter, int16_t bytesNeeded) {
@@ -162,238 +75,28 @@ int16_t checkFreeSpace(char driveLetter, int16_t bytesNeeded) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The directory
-
-bool scanDataDirectory() {
-  directoryList.count = 0;
-  criticalError = 0;
-  std::vector<std::string> names;
-  const int found = dosFindFiles(dataDirectory, DATA_FILE_EXTENSION, &names, MAX_DIRECTORY_ENTRIES);
-  if (criticalError != 0 || found == -2) {
-    errorDiskAccess(criticalError != 0 ? criticalError : 2);
-    waitAndClear();
-    return false;
-  }
-  for (const std::string& name : names) {
-    if (directoryList.count >= MAX_DIRECTORY_ENTRIES) break;
-    std::snprintf(directoryList.found[directoryList.count], FILE_NAME_SIZE, "%s", name.c_str());
-    ++directoryList.count;
-  }
-  if (directoryList.count == 0) {
-    errorFileNotFound();
-    waitAnyKey();
-    return false;
-  }
-
-  // Each name goes to the slot of its rank: the number of names that compare smaller byte by byte.
-  std::memset(directoryList.sorted, 0, sizeof directoryList.sorted);
-  const int16_t count = directoryList.count;
-  for (int16_t j = 0; j < count; ++j) {
-    int16_t rank = 0;
-    for (int16_t k = 0; k < count; ++k) {
-      if (std::strcmp(directoryList.found[k], directoryList.found[j]) < 0) ++rank;
-    }
-    std::memcpy(directoryList.sorted[rank], directoryList.found[j], FILE_NAME_SIZE);
-  }
-  return true;
-}
-
-static const char* listedName(int16_t index) {
-  return index >= 0 && index < directoryList.count ? directoryList.sorted[index] : "";
-}
-
-// The picker's frame over the picture behind it, with an empty list.
-static void drawDirectoryBox() {
-  const uint8_t a = roleAttr[WINDOWS];
-  const int16_t b = DIRECTORY_PICKER_DRAW_BUFFER;
-  beginDrawOver(b, DIRECTORY_PICKER_BACK_BUFFER);
-  putFrameLineAttr(b, 57, 6, a, 18, FRAME_TOP);
-  putFrameLineAttr(b, 57, 7, a, 18, FRAME_SIDE);
-  putCentredInBox(b, 57, 18, 7, a, "Directory");
-  putFrameLineAttr(b, 57, 8, a, 18, FRAME_DIVIDER);
-  putText(b, 72, 8, "\xC2");  // ┬
-  for (int16_t r = LIST_TOP_ROW; r < LIST_TOP_ROW + LIST_ROWS; ++r) {
-    putFrameLineAttr(b, 57, r, a, 18, FRAME_SIDE);
-    putText(b, 72, r, "\xB3");  // │
-  }
-  putFrameLineAttr(b, 57, 19, a, 18, FRAME_BOTTOM);
-  putText(b, 72, 19, "\xCF");  // ╧
-  drawShadow(b, 57, 6, 18, 14);
-  restoreScreen(b);
-}
-
-void drawDirectoryList(int16_t top, int16_t cursorRow, int16_t mode) {
-  const int16_t b = DIRECTORY_PICKER_DRAW_BUFFER;
-  const int16_t bottomRow = LIST_TOP_ROW + LIST_ROWS - 1;
-  const int16_t count = directoryList.count;
-  saveScreen(b);
-  if (mode == 1) {
-    scrollDownPut(b, LIST_COLUMN, LIST_TOP_ROW, LIST_RIGHT_COLUMN, bottomRow, listedName(top));
-  } else if (mode == 2) {
-    scrollUpPut(b, LIST_COLUMN, LIST_TOP_ROW, LIST_RIGHT_COLUMN, bottomRow,
-                listedName(static_cast<int16_t>(top + LIST_ROWS - 1)));
-  } else if (mode == 3) {
-    for (int16_t j = 0; j < LIST_ROWS; ++j)
-      putTextWidth(b, LIST_COLUMN, static_cast<int16_t>(LIST_TOP_ROW + j), LIST_NAME_CELLS,
-                   listedName(static_cast<int16_t>(top + j)));
-  }
-  for (int16_t j = 0; j < LIST_ROWS; ++j)
-    setAttrRun(b, LIST_COLUMN, static_cast<int16_t>(LIST_TOP_ROW + j), roleAttr[WINDOWS], LIST_NAME_CELLS);
-  if (cursorRow >= 0 && cursorRow < LIST_ROWS)
-    setAttrRun(b, LIST_COLUMN, static_cast<int16_t>(LIST_TOP_ROW + cursorRow), roleAttr[FEATURE_HIGHLIGHT],
-               LIST_NAME_CELLS);
-  putText(b, MARK_COLUMN, LIST_TOP_ROW, top > 0 ? "\x1E" : " ");
-  putText(b, MARK_COLUMN, bottomRow, top + LIST_ROWS < count ? "\x1F" : " ");
-  if (count == 1)
-    showKeyHints(b, SINGLE_NAME_HINTS, "");
-  else
-    showKeyHints(b, LIST_HINTS, LIST_SHIFT_HINTS);
-  restoreScreen(b);
-}
-
-int16_t pickDataFile(FileCommand command) {
-  if (!scanDataDirectory()) return -10;
-  saveScreen(DIRECTORY_PICKER_BACK_BUFFER);
-  drawDirectoryBox();
-  int16_t top = 0;
-  int16_t cursor = 0;
-  int16_t mode = 3;
-  for (;;) {
-    drawDirectoryList(top, static_cast<int16_t>(cursor - top), mode);
-    getKey();
-    mode = 0;
-    const int16_t count = directoryList.count;
-    switch (lastKey) {
-      case KEY_UP:
-      case KEY_SHIFT_F2:
-        if (cursor > 0) {
-          --cursor;
-          if (cursor < top) {
-            top = cursor;
-            mode = 1;
-          }
-        }
-        break;
-      case KEY_DOWN:
-      case KEY_F2:
-        if (cursor < count - 1) {
-          ++cursor;
-          if (cursor > top + LIST_ROWS - 1) {
-            top = static_cast<int16_t>(cursor - (LIST_ROWS - 1));
-            mode = 2;
-          }
-        }
-        break;
-      case KEY_PGUP:
-        if (cursor >= LIST_ROWS && top >= LIST_ROWS) {
-          top = static_cast<int16_t>(top - LIST_ROWS);
-          cursor = static_cast<int16_t>(cursor - LIST_ROWS);
-        } else {
-          top = cursor = 0;
-        }
-        mode = 3;
-        break;
-      case KEY_PGDN:
-        if (count <= LIST_ROWS) {
-          cursor = static_cast<int16_t>(count - 1);
-        } else if (count - 1 < top + LIST_ROWS || count - 1 < cursor + LIST_ROWS ||
-                   count - 1 < cursor + top + LIST_ROWS) {
-          top = static_cast<int16_t>(count - LIST_ROWS);
-          cursor = static_cast<int16_t>(count - 1);
-        } else if (count >= 2 * LIST_ROWS) {
-          top = static_cast<int16_t>(top + LIST_ROWS);
-          cursor = static_cast<int16_t>(cursor + LIST_ROWS);
-        } else {
-          top = cursor = static_cast<int16_t>(count - LIST_ROWS);
-        }
-        mode = 3;
-        break;
-      case KEY_HOME:
-        top = cursor = 0;
-        mode = 3;
-        break;
-      case KEY_END:
-        cursor = static_cast<int16_t>(count - 1);
-        top = count >= LIST_ROWS ? static_cast<int16_t>(count - LIST_ROWS) : 0;
-        mode = 3;
-        break;
-      case KEY_ENTER:
-        std::memcpy(chosenFileName, directoryList.sorted[cursor], FILE_NAME_SIZE);
-        chosenFileName[FILE_NAME_SIZE - 1] = '\0';
-        if (command == FileCommand::SAVE_AS) {
-          restoreScreen(DIRECTORY_PICKER_BACK_BUFFER);
-          return 0;
-        }
-        if (confirmFileCommand(command) != 0) {
-          // Cancelled or failed: the list again, without what the question or an error left on it.
-          drawDirectoryBox();
-          mode = 3;
-          break;
-        }
-        if (lastKey == KEY_ESC || command == FileCommand::LOAD) {
-          discardScreen(DIRECTORY_PICKER_BACK_BUFFER);
-          return 0;
-        }
-        // A file was deleted: the remaining files, from the top, until the last one is gone.
-        if (count > 1 && scanDataDirectory()) {
-          top = cursor = 0;
-          drawDirectoryBox();
-          mode = 3;
-          break;
-        }
-        lastKey = KEY_ESC;
-        discardScreen(DIRECTORY_PICKER_BACK_BUFFER);
-        return 0;
-      case KEY_ESC:
-        discardScreen(DIRECTORY_PICKER_BACK_BUFFER);
-        lastKey = KEY_ESC;
-        return -1;
-      case KEY_ALT:
-        restoreScreen(DIRECTORY_PICKER_BACK_BUFFER);
-        return -2;
-      default:
-        break;
-    }
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
 // The boxes of the commands
 
-// The drive-and-path box over the screen behind the command, showing dataDirectory.
-static void drawPathBox() {
-  const uint8_t a = roleAttr[WINDOWS];
-  const int16_t b = PATH_DRAW_BUFFER;
-  beginDrawOver(b, PATH_BACK_BUFFER);
-  drawBox(b, 13, 3, 53, 7, a);
-  putText(b, 18, 5, "Drive & Path :");
-  putText(b, 33, 5, dataDirectory);
-  drawShadow(b, 13, 3, 53, 5);
-  showKeyHints(b, PATH_HINTS, "");
-  restoreScreen(b);
-}
+// The drive-and-path box of Load, Save As and Delete.
+static const PathBox DATA_PATH_BOX = {13, 3, 53, PATH_BACK_BUFFER, PATH_DRAW_BUFFER};
 
 void runFileCommand(FileCommand command) {
   saveScreen(PATH_BACK_BUFFER);
   for (;;) {
-    drawPathBox();
-    char path[30] = {};
-    std::snprintf(path, sizeof path, "%s", dataDirectory);
-    editField(33, 5, roleAttr[WINDOWS], PATH_LENGTH, FIELD_PATH, path);
-    if (lastKey == KEY_ESC) {
+    char path[PATH_TEXT_SIZE];
+    const int16_t entered = enterPath(DATA_PATH_BOX, dataDirectory, "", path);
+    if (entered == PATH_LEFT_ESC) {
       discardScreen(PATH_BACK_BUFFER);
       return;
     }
-    if (lastKey == KEY_ALT) {
+    if (entered == PATH_LEFT_ALT) {
       restoreScreen(PATH_BACK_BUFFER);
       return;
     }
-    if (lastKey != KEY_ENTER) continue;
-    if (checkPath(path, "") < 0) continue;
 
     std::memset(dataDirectory, 0, sizeof dataDirectory);
     std::snprintf(dataDirectory, sizeof dataDirectory, "%s", path);
-    drawPathBox();
+    drawPathBox(DATA_PATH_BOX, dataDirectory);
     if (command == FileCommand::SAVE_AS)
       enterSaveAsName();
     else

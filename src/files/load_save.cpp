@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_names.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"

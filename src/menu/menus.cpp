@@ -16,16 +16,7 @@
 MenuCommand menuCommands[MENU_COMMAND_COUNT] = {};
 const char* const MENU_BAR_TEXT =
     "  File  Model  Edit  Program  Setup                                   F1=Help";
-int16_t menuIndex = 0;
-
-int16_t fileMenuItem = 0;
-int16_t editMenuItem = 0;
-int16_t programMenuItem = 0;
-int16_t setupMenuItem = 0;
-int16_t helpMenuItem = 0;
-int16_t programMenuItemCount = 3;
-
-static int16_t modelMenuItem = 0;  // the Model menu's only item
+MenuState menuState = {0, 0, 0, 0, 0, 0, 0, 3};
 
 static const char* const MENU_HINTS = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 
@@ -112,6 +103,7 @@ static const MenuLayout PROGRAM_MENU = {"Program", 19, 19, 27, 0xC3, 0xBF, 29, P
 static const MenuLayout SETUP_MENU = {"Setup", 28, 28, 22, 0xC3, 0xBF, 36, SETUP_ITEMS};
 static const MenuLayout HELP_MENU = {"F1=Help", 68, 62, 17, 0xDA, 0xB4, 68, HELP_ITEMS};
 
+static const int16_t MENU_COUNT = 6;  // File, Model, Edit, Program, Setup, Help
 static const int16_t FILE_COUNT = 8;
 static const int16_t EDIT_COUNT = 3;
 static const int16_t SETUP_COUNT = 3;
@@ -217,13 +209,14 @@ static void selectItem(const MenuLayout& m, int16_t item) {
   helpTopic = m.items[item].topic;
 }
 
-// The loop of one pull-down menu; *selected is the remembered item.
-static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected) {
+// The loop of one pull-down menu, drawn by its drawing routine; *selected is the remembered item.
+static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected,
+                    void (*draw)(int16_t buffer, int16_t item)) {
   if (*selected < 0 || *selected >= count) *selected = 0;
   for (;;) {
     const MenuItem* items = m.items;
     selectItem(m, *selected);
-    drawMenu(m, count, MENU_BUFFER, *selected);
+    draw(MENU_BUFFER, *selected);
     getKey();
     for (int16_t i = 0; i < count; ++i) {
       if (items[i].hotLetter != 0 && lastChar == items[i].hotLetter) {
@@ -242,7 +235,7 @@ static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected) {
       case KEY_ENTER:
         // A hot letter may have chosen another item than the one the menu was drawn with.
         selectItem(m, *selected);
-        drawMenu(m, count, MENU_BUFFER, *selected);
+        draw(MENU_BUFFER, *selected);
         runItem(items[*selected]);
         if (lastKey == KEY_ESC) return;
         break;
@@ -258,31 +251,34 @@ static void runMenu(const MenuLayout& m, int16_t count, int16_t* selected) {
 }
 
 void fileMenu() {
-  runMenu(FILE_MENU, FILE_COUNT, &fileMenuItem);
+  runMenu(FILE_MENU, FILE_COUNT, &menuState.fileMenuItem, drawFileMenu);
 }
 void modelMenu() {
-  runMenu(MODEL_MENU, 1, &modelMenuItem);
+  runMenu(MODEL_MENU, 1, &menuState.modelMenuItem, drawModelMenu);
 }
 void editMenu() {
-  runMenu(EDIT_MENU, EDIT_COUNT, &editMenuItem);
+  runMenu(EDIT_MENU, EDIT_COUNT, &menuState.editMenuItem, drawEditMenu);
 }
 void programMenu() {
-  programMenuItemCount = programItemCount();
-  runMenu(PROGRAM_MENU, programMenuItemCount, &programMenuItem);
+  menuState.programMenuItemCount = programItemCount();
+  runMenu(PROGRAM_MENU, menuState.programMenuItemCount, &menuState.programMenuItem, drawProgramMenu);
 }
 void setupMenu() {
-  runMenu(SETUP_MENU, SETUP_COUNT, &setupMenuItem);
+  runMenu(SETUP_MENU, SETUP_COUNT, &menuState.setupMenuItem, drawSetupMenu);
 }
 void helpMenu() {
-  runMenu(HELP_MENU, HELP_COUNT, &helpMenuItem);
+  runMenu(HELP_MENU, HELP_COUNT, &menuState.helpMenuItem, drawHelpMenu);
 }
 
 void runMenus() {
-  static void (*const handlers[6])() = {fileMenu, modelMenu, editMenu, programMenu, setupMenu, helpMenu};
+  static void (*const handlers[MENU_COUNT])() = {fileMenu,    modelMenu, editMenu,
+                                                 programMenu, setupMenu, helpMenu};
   for (;;) {
-    handlers[menuIndex]();
+    handlers[menuState.menuIndex]();
     if (lastKey == KEY_ESC || lastKey == KEY_ALT) return;
-    if (lastKey == KEY_LEFT) menuIndex = static_cast<int16_t>((menuIndex + 5) % 6);
-    if (lastKey == KEY_RIGHT) menuIndex = static_cast<int16_t>((menuIndex + 1) % 6);
+    if (lastKey == KEY_LEFT)
+      menuState.menuIndex = static_cast<int16_t>((menuState.menuIndex + MENU_COUNT - 1) % MENU_COUNT);
+    if (lastKey == KEY_RIGHT)
+      menuState.menuIndex = static_cast<int16_t>((menuState.menuIndex + 1) % MENU_COUNT);
   }
 }

@@ -32,15 +32,21 @@ using MenuCommand = void (*)();
 extern MenuCommand menuCommands[MENU_COMMAND_COUNT];
 
 extern const char* const MENU_BAR_TEXT;  // "  File  Model  Edit  Program  Setup ... F1=Help"
-extern int16_t menuIndex;                // 0 File .. 5 Help, the menu used last
 
-// The item each menu had selected when it was last left (the Model menu has a single item).
-extern int16_t fileMenuItem;          // 0 New .. 7 eXit
-extern int16_t editMenuItem;          // 0 Key assignment .. 2 Test frequency
-extern int16_t programMenuItem;       // 0 Read from radio .. programMenuItemCount - 1
-extern int16_t setupMenuItem;         // 0 Communication port .. 2 Help path
-extern int16_t helpMenuItem;          // 0 General help .. 2 About
-extern int16_t programMenuItemCount;  // 5 with the service items, else 3; set when the menu opens
+// Where the menus stand: the menu used last and the item each menu had selected when it was last
+// left, kept for the whole run, so the menu mode reopens them as they were.
+struct MenuState {
+  int16_t menuIndex;             // 0 File .. 5 Help, the menu used last
+  int16_t fileMenuItem;          // 0 New .. 7 eXit
+  int16_t modelMenuItem;         // the Model menu's single item
+  int16_t editMenuItem;          // 0 Key assignment .. 2 Test frequency
+  int16_t programMenuItem;       // 0 Read from radio .. programMenuItemCount - 1
+  int16_t setupMenuItem;         // 0 Communication port .. 2 Help path
+  int16_t helpMenuItem;          // 0 General help .. 2 About
+  int16_t programMenuItemCount;  // 5 with the service items, else 3; set when the menu opens
+};
+
+extern MenuState menuState;
 
 void drawMenuBar(int16_t buffer);  // the menu bar text on row 0 in BORDER_INFO (into an open buffer)
 void runMenus();                   // the menu mode of the main loop

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/version.h"
+#include "menu/menus.h"
 #include "platform/console.h"
 #include "screen/buffer_numbers.h"
 #include "screen/key_codes.h"
@@ -12,7 +13,8 @@
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 
-const char* const MAKER_NOTICE[2] = {"Copyright (C) 2002 HALVERN Corp.", "All rights reserved."};
+// The maker's two-line notice.
+static const char* const MAKER_NOTICE[2] = {"Copyright (C) 2002 HALVERN Corp.", "All rights reserved."};
 // Where the keyboard cannot report Alt pressed and released on its own, F12 stands for it: the
 // title screen says so on its free row 22.
 const char LONE_ALT_SUBSTITUTE_NOTE[] = "F12 = Alt  (this terminal cannot report the Alt key alone)";
@@ -102,4 +104,8 @@ void showAboutBox() {
   restoreScreen(b);
   waitAnyKey();
   lastKey = KEY_ESC;
+}
+
+void registerTitleCommands() {
+  menuCommands[CMD_ABOUT] = showAboutBox;
 }

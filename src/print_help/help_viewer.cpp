@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "core/file_names.h"
 #include "core/program_state.h"
 #include "core/settings.h"
-#include "files/data_file.h"
 #include "print_help/help_file.h"
 #include "print_help/printout.h"
 #include "screen/buffer_numbers.h"
@@ -16,10 +16,6 @@
 #include "screen/text_screen.h"
 
 HelpViewer helpViewer = {{MODE_GENERAL_INDEX, HELP_INDEX, 0}, 0, 0, 0};
-
-void resetHelpViewer() {
-  helpViewer = HelpViewer{{MODE_GENERAL_INDEX, HELP_INDEX, 0}, 0, 0, 0};
-}
 
 // Every text follows the up and down arrows (code page 437 0x18, 0x19).
 static const char* const TOPIC_HINTS = "\x18\x19,Space,F2:Move  F1:Help Index  Alt:Abort  Esc:Main";

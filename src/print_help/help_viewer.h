@@ -20,7 +20,6 @@ struct HelpViewer {
 };
 
 extern HelpViewer helpViewer;
-void resetHelpViewer();
 
 int16_t loadHelpFile();  // 0 loaded; 1 no help buffer; 2 disk error, 3 not found, 4 empty (each reported)
 void openHelp();         // the F1 action: the help at screenMode/helpTopic; lastKey Esc or Alt at the end

@@ -18,8 +18,9 @@
 #include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
-const char* const MONTH_NAMES[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May ", "Jun.",
-                                     "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+// The month names of the page header: "Jan." .. "Dec." ("May " ends in a space).
+static const char* const MONTH_NAMES[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May ", "Jun.",
+                                            "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
 
 static const char* const LONG_RULE = "----------------------------------------------------------------------";
 static const char* const SHORT_RULE = "-----------------------------------------------------------";

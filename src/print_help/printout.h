@@ -10,8 +10,6 @@
 
 constexpr int16_t HELP_PRINT_PAGE_LINES = 55;  // lines of a printed help page: 5 of header, 50 of text
 
-extern const char* const MONTH_NAMES[12];  // "Jan." .. "Dec." ("May " ends in a space)
-
 // The print command: asks first, tests the printer (with "Printer not ready." and a retry), shows
 // "Please wait for printing", prints and says "Print out complete.". Uses buffers n to n + 2.
 void printDocument(int16_t buffer, PrintKind kind, int16_t page);

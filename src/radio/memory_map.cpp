@@ -120,24 +120,6 @@ static void showByte(int16_t buffer, int16_t column, int16_t row, uint8_t attrib
   restoreScreen(buffer);
 }
 
-static bool endsByteEdit(int16_t key) {
-  switch (key) {
-    case KEY_ESC:
-    case KEY_ALT:
-    case KEY_UP:
-    case KEY_DOWN:
-    case KEY_LEFT:
-    case KEY_RIGHT:
-    case KEY_PGUP:
-    case KEY_PGDN:
-    case KEY_HOME:
-    case KEY_END:
-      return true;
-    default:
-      return false;
-  }
-}
-
 static int hexValue(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -159,7 +141,7 @@ void editMemoryByte(int16_t buffer, int16_t top, int16_t cursor) {
       editImage.bytes[cursor] = value;
       break;
     }
-    if (endsByteEdit(lastKey)) break;
+    if (isLeaveOrMoveKey(lastKey)) break;  // the byte is left as it was
     uint8_t c = lastChar;
     if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
     int digit = hexValue(c);

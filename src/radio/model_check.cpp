@@ -24,7 +24,7 @@ static bool idIs(const uint8_t* bytes, const char* id) {
   return std::memcmp(bytes, id, MODEL_ID_LENGTH) == 0;
 }
 
-static int16_t judgeRead(const uint8_t* reply) {
+static ModelCheckResult judgeRead(const uint8_t* reply) {
   if (idIs(reply, GENERIC_RADIO_ID)) return MODEL_STORED_DECIDES;
   for (const char* id : READABLE_IDS)
     if (idIs(reply, id)) return MODEL_OK;
@@ -34,7 +34,7 @@ static int16_t judgeRead(const uint8_t* reply) {
   return WRONG_RADIO_TYPE;
 }
 
-static int16_t judgeWrite(const uint8_t* reply, const uint8_t* expected) {
+static ModelCheckResult judgeWrite(const uint8_t* reply, const uint8_t* expected) {
   bool erased = true;
   for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
     if (reply[i] != 0xFF) erased = false;
@@ -47,13 +47,13 @@ static int16_t judgeWrite(const uint8_t* reply, const uint8_t* expected) {
   return sameModel && reply[5] == expected[5] ? MODEL_OK : MODEL_WRITE_WARNING;
 }
 
-static int16_t judgeTest(const uint8_t* reply, const uint8_t* expected) {
+static ModelCheckResult judgeTest(const uint8_t* reply, const uint8_t* expected) {
   if (std::memcmp(reply, expected, IDENTIFICATION_LENGTH) == 0) return MODEL_OK;
   if (idIs(reply, GENERIC_RADIO_ID)) return MODEL_OK;
   return DATA_MISMATCH;
 }
 
-int16_t judgeIdentification(int16_t kind, const uint8_t* reply, const uint8_t* expected) {
+ModelCheckResult judgeIdentification(int16_t kind, const uint8_t* reply, const uint8_t* expected) {
   switch (kind) {
     case CHECK_READ:
       return judgeRead(reply);

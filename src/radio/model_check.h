@@ -8,16 +8,12 @@
 #include "core/radio_image.h"
 #include "radio/protocol.h"
 
-// A judgement beyond the ModelCheckResult values: the reply is the generic identification and
-// the model block stored in the radio decides (judgeStoredModel).
-constexpr int16_t MODEL_STORED_DECIDES = 7;
-
 // The reply the radio of an image gives: its model block read backwards (bytes 0x3D7 down to 0x3D0).
 void expectedIdentification(const RadioImage& image, uint8_t out[IDENTIFICATION_LENGTH]);
 // Judge a reply for a check kind against the expected reply: MODEL_OK, WRONG_RADIO_TYPE (read),
-// DATA_MISMATCH (test), MODEL_OVERWRITE_ASKED (write to another model or band) or
+// DATA_MISMATCH (test), MODEL_WRITE_WARNING (write to another model or band) or
 // MODEL_STORED_DECIDES (read of a radio with the generic identification).
-int16_t judgeIdentification(int16_t kind, const uint8_t* reply, const uint8_t* expected);
+ModelCheckResult judgeIdentification(int16_t kind, const uint8_t* reply, const uint8_t* expected);
 // The stored model block (8 bytes as read from 0x3D0) of a radio with the generic identification:
 // 0 it may be read, 1 not ("Model type is none.").
 int16_t judgeStoredModel(const uint8_t* block);

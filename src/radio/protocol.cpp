@@ -225,7 +225,7 @@ int16_t readStoredModel() {
   return judgeStoredModel(scratch);
 }
 
-int16_t runModelCheck(int16_t kind, const uint8_t* expected) {
+ModelCheckResult runModelCheck(int16_t kind, const uint8_t* expected) {
   longTimeout = 0;
   replyByte = 0;
   if (openLink() != 0) return LINK_FAILED;
@@ -233,16 +233,16 @@ int16_t runModelCheck(int16_t kind, const uint8_t* expected) {
     if (enterProgramMode() != 0) return LINK_FAILED;
     if (identifyRadio(&identificationReply) != 0) return LINK_FAILED;
   }
-  int16_t verdict = judgeIdentification(kind, identificationReply.bytes, expected);
+  const ModelCheckResult verdict = judgeIdentification(kind, identificationReply.bytes, expected);
   if (verdict != MODEL_STORED_DECIDES) return verdict;
   int16_t stored = readStoredModel();
   return stored == 2 ? LINK_FAILED : stored == 1 ? MODEL_TYPE_NONE : MODEL_OK;
 }
 
-int16_t checkRadioModel(int16_t kind) {
+ModelCheckResult checkRadioModel(int16_t kind) {
   uint8_t expected[IDENTIFICATION_LENGTH];
   expectedIdentification(editImage, expected);
-  int16_t result = runModelCheck(kind, expected);
+  const ModelCheckResult result = runModelCheck(kind, expected);
   if (result == MODEL_TYPE_NONE) {
     showError("Model type is none.", 1);
     waitAnyKey();

@@ -46,6 +46,9 @@ enum ModelCheckResult : int16_t {
   MODEL_TYPE_NONE = 4,      // runModelCheck only: a generic radio whose stored model may not be read
   MODEL_WRITE_WARNING = 5,  // runModelCheck only: a write to another model or band
   CHECK_ABANDONED = 6,      // the user already saw a message or declined
+  // judgeIdentification only: the generic identification, so the model block stored in the radio
+  // decides (judgeStoredModel).
+  MODEL_STORED_DECIDES = 7,
 };
 
 // The four forms of the key action frame.
@@ -95,5 +98,5 @@ int16_t readStoredModel();  // generic radio: 0 accepted, 1 not accepted, 2 link
 // read backwards), reading the stored model of a generic radio. MODEL_OK, LINK_FAILED,
 // WRONG_RADIO_TYPE, DATA_MISMATCH, or the two cases where the menu command tells or asks the
 // user: MODEL_TYPE_NONE and MODEL_WRITE_WARNING. The link stays open whatever the result.
-int16_t runModelCheck(int16_t kind, const uint8_t* expected);
-int16_t checkRadioModel(int16_t kind);  // runModelCheck for editImage, with its message and question
+ModelCheckResult runModelCheck(int16_t kind, const uint8_t* expected);
+ModelCheckResult checkRadioModel(int16_t kind);  // runModelCheck for editImage, with its message and question

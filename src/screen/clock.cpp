@@ -14,12 +14,6 @@ static void formatAt(const DosDateTime& t, char* out) {
                 (t.second & 1) ? ':' : ' ', t.minute);
 }
 
-void formatClock(char* out) {
-  DosDateTime now;
-  getDosDateTime(&now);
-  formatAt(now, out);
-}
-
 void drawClock(int16_t mode) {
   DosDateTime now;
   getDosDateTime(&now);

@@ -11,5 +11,5 @@ constexpr int16_t CLOCK_REFRESH = 0;       // write it now
 constexpr int16_t CLOCK_TICK = 1;          // write it only when the second has changed
 constexpr int16_t CLOCK_BUFFERS_ONLY = 2;  // write it into the open buffers, not to the screen
 
+// The stamp "[ MM/DD/YYYY HH:MM ]" of the host's date and time, the colon blank in even seconds.
 void drawClock(int16_t mode);
-void formatClock(char* out);  // "[ MM/DD/YYYY HH:MM ]", the colon blank in even seconds; out >= 48 bytes

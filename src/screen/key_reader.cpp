@@ -22,6 +22,24 @@ int16_t noKeyWaiting() {
   return biosKeyWaiting() ? 0 : 1;
 }
 
+bool isLeaveOrMoveKey(int16_t key) {
+  switch (key) {
+    case KEY_ESC:
+    case KEY_ALT:
+    case KEY_UP:
+    case KEY_DOWN:
+    case KEY_LEFT:
+    case KEY_RIGHT:
+    case KEY_PGUP:
+    case KEY_PGDN:
+    case KEY_HOME:
+    case KEY_END:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The key code of a BIOS (scan code, character) pair, before the digit and hot-key steps.
 static int16_t keyCodeOf(uint8_t scan, uint8_t ch) {
   switch (scan) {

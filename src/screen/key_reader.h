@@ -32,3 +32,6 @@ void waitAnyKey();  // wait for a key (dropped) or a modifier press and release
 // screen shows can follow what the console learns meanwhile.
 void waitAnyKeyWith(void (*eachWait)());
 int16_t noKeyWaiting();  // 1 when the keyboard buffer is empty
+// Esc and Alt, which leave, and the eight cursor keys (the arrows, PgUp, PgDn, Home, End), which
+// move on: the keys that end an edit made in place (a Bsy or Shft cell, a byte of the memory map).
+bool isLeaveOrMoveKey(int16_t key);

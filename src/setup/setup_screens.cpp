@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/settings.h"
-#include "files/file_commands.h"
 #include "menu/menus.h"
 #include "platform/equipment.h"
 #include "screen/buffer_numbers.h"
@@ -14,17 +13,18 @@
 #include "screen/key_codes.h"
 #include "screen/key_hints.h"
 #include "screen/key_reader.h"
+#include "screen/path_box.h"
 #include "screen/screen_buffers.h"
 #include "screen/screen_modes.h"
 #include "screen/speaker_cursor.h"
 #include "screen/text_screen.h"
 
-const char* const COLOR_NAMES[8] = {"Black    ", "Blue     ", "Green    ", "Cyan     ",
-                                    "Red      ", "Magenta  ", "Brown    ", "Lightgray"};
+// The background colours 0..7 by name, 9 characters each.
+static const char* const COLOR_NAMES[8] = {"Black    ", "Blue     ", "Green    ", "Cyan     ",
+                                           "Red      ", "Magenta  ", "Brown    ", "Lightgray"};
 
 static const int16_t DISPLAY_COLOR_ITEM = 1;  // "Display color" in the Setup menu
 static const int16_t EDITED_ROLES = 8;        // roles listed in the colour editor
-static const int16_t PATH_LENGTH = 28;        // characters of a typed help path
 
 static const char* const MOVE_HINTS = "<-,->,Space,F2:Move  Enter:Select  Alt:Abort  Esc:Main";
 static const char* const MOVE_SHIFT_HINTS = "Space,F2:Move";
@@ -313,49 +313,25 @@ void setupDisplayColor() {
 // ---------------------------------------------------------------------------------------------
 // Help path
 
-static void drawHelpPathBox() {
-  const uint8_t a = roleAttr[WINDOWS];
-  const int16_t b = SETUP_DRAW_BUFFER;
-  beginSetupDraw();
-  drawBox(b, 12, 7, 55, 11, a);
-  putText(b, 18, 9, "Drive & Path :");
-  putText(b, 33, 9, helpDirectory);
-  drawShadow(b, 12, 7, 55, 5);
-  showKeyHints(b, "Enter:Input  Alt:Abort  Esc:Main", "");
-  restoreScreen(b);
-}
+// The help path's drive-and-path box.
+static const PathBox HELP_PATH_BOX = {12, 7, 55, SETUP_BACK_BUFFER, SETUP_DRAW_BUFFER};
 
 void setupHelpPath() {
   saveScreen(SETUP_BACK_BUFFER);
-  for (;;) {
-    screenMode = MODE_SETUP_MENU;
-    helpTopic = HELP_HELP_PATH;
-    drawHelpPathBox();
-    char path[30] = {};
-    std::snprintf(path, sizeof path, "%s", helpDirectory);
-    editField(33, 9, roleAttr[WINDOWS], PATH_LENGTH, FIELD_PATH, path);
-    if (lastKey == KEY_ESC) {
-      discardScreen(SETUP_BACK_BUFFER);
-      return;
-    }
-    if (lastKey == KEY_ALT) {
-      restoreScreen(SETUP_BACK_BUFFER);
-      return;
-    }
-    if (lastKey != KEY_ENTER) continue;
-    const int16_t found = checkPath(path, helpFileName);
-    if (found == 0) {
-      std::memset(helpDirectory, 0, sizeof helpDirectory);
-      std::snprintf(helpDirectory, sizeof helpDirectory, "%s", path);
-      lastKey = KEY_ESC;
-      discardScreen(SETUP_BACK_BUFFER);
-      return;
-    }
-    if (found == 1) {
-      errorFileNotFound();
-      waitAnyKey();
-    }
+  screenMode = MODE_SETUP_MENU;
+  helpTopic = HELP_HELP_PATH;
+  char path[PATH_TEXT_SIZE];
+  const int16_t entered = enterPath(HELP_PATH_BOX, helpDirectory, helpFileName, path);
+  if (entered == PATH_LEFT_ALT) {
+    restoreScreen(SETUP_BACK_BUFFER);
+    return;
   }
+  if (entered == PATH_TAKEN) {
+    std::memset(helpDirectory, 0, sizeof helpDirectory);
+    std::snprintf(helpDirectory, sizeof helpDirectory, "%s", path);
+    lastKey = KEY_ESC;
+  }
+  discardScreen(SETUP_BACK_BUFFER);
 }
 
 bool hasSecondSerialPort() {

@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-extern const char* const COLOR_NAMES[8];  // the background colours 0..7 by name, 9 characters each
-
 void registerSetupCommands();  // fill the Setup menu's entries
 
 bool hasSecondSerialPort();            // the equipment word reports at least two serial ports

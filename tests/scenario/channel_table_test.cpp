@@ -105,14 +105,14 @@ TEST(ChannelTable, CursorMovesWithinTheModelsChannels) {
   };
   for (const Case& c : cases) {
     startTableWithModel(c.model);
-    currentRow = windowRow = c.startRow;
-    currentColumn = c.startColumn;
+    channelTable.currentRow = channelTable.windowRow = c.startRow;
+    channelTable.currentColumn = c.startColumn;
     press(c.key);
     pressAlt();
     channelTableLoop();
-    EXPECT_EQ(currentRow, c.row) << c.startRow << "/" << c.startColumn;
-    EXPECT_EQ(windowRow, c.row);
-    EXPECT_EQ(currentColumn, c.column) << c.startRow << "/" << c.startColumn;
+    EXPECT_EQ(channelTable.currentRow, c.row) << c.startRow << "/" << c.startColumn;
+    EXPECT_EQ(channelTable.windowRow, c.row);
+    EXPECT_EQ(channelTable.currentColumn, c.column) << c.startRow << "/" << c.startColumn;
     EXPECT_TRUE(numberHighlighted(c.row));
     EXPECT_EQ(highlightedNumbers(), 1);
   }
@@ -125,15 +125,15 @@ TEST(ChannelTable, CursorBeyondTheCapacityComesBackToTheLastChannel) {
   press(K_END);
   pressAlt();
   channelTableLoop();
-  ASSERT_EQ(currentRow, 15);
+  ASSERT_EQ(channelTable.currentRow, 15);
   editImage.bytes[MODEL_CODE_OFFSET] = '4';  // 8051P becomes 4051P, as the map edits it: 4 channels
   const int16_t capacity = channelCapacity();
   ASSERT_EQ(capacity, 4);
   press(K_UP);
   pressAlt();
   channelTableLoop();
-  EXPECT_EQ(currentRow, capacity - 2);  // from the last channel, one up
-  EXPECT_EQ(windowRow, capacity - 2);
+  EXPECT_EQ(channelTable.currentRow, capacity - 2);  // from the last channel, one up
+  EXPECT_EQ(channelTable.windowRow, capacity - 2);
   EXPECT_TRUE(numberHighlighted(capacity - 2));
   EXPECT_EQ(highlightedNumbers(), 1);
 }
@@ -154,16 +154,16 @@ TEST(ChannelTable, CursorComesBackAndTableResetHomesIt) {
   press(K_RIGHT);
   pressAlt();
   channelTableLoop();
-  EXPECT_EQ(currentRow, 2);
+  EXPECT_EQ(channelTable.currentRow, 2);
   pressAlt();
   channelTableLoop();  // the cursor survives between runs of the loop
-  EXPECT_EQ(currentRow, 2);
-  EXPECT_EQ(currentColumn, 1);
+  EXPECT_EQ(channelTable.currentRow, 2);
+  EXPECT_EQ(channelTable.currentColumn, 1);
   tableResetRequested = 1;
   pressAlt();
   channelTableLoop();
-  EXPECT_EQ(currentRow, 0);
-  EXPECT_EQ(windowRow, 0);
+  EXPECT_EQ(channelTable.currentRow, 0);
+  EXPECT_EQ(channelTable.windowRow, 0);
   EXPECT_EQ(tableResetRequested, 0);
   EXPECT_TRUE(numberHighlighted(0));
   EXPECT_EQ(highlightedNumbers(), 1);
@@ -186,7 +186,7 @@ TEST(ChannelTable, KeyHintsFollowTheCellAndTheShiftKey) {
   for (const Case& c : cases) {
     startTableWithModel(MODEL_RV4470);
     if (c.used) putTestChannel(0, "150");
-    currentColumn = c.column;
+    channelTable.currentColumn = c.column;
     const std::string hints = std::string("  ") + c.hints + std::string(78 - std::strlen(c.hints), ' ');
     const std::string shiftHints =
         std::string("S+") + c.shiftHints + std::string(78 - std::strlen(c.shiftHints), ' ');
@@ -197,7 +197,7 @@ TEST(ChannelTable, KeyHintsFollowTheCellAndTheShiftKey) {
     scriptCall([&] { EXPECT_EQ(screenRow(24), hints) << c.column; });
     pressAlt();
     channelTableLoop();
-    EXPECT_EQ(currentColumn, c.column);  // Shift alone moves nothing
+    EXPECT_EQ(channelTable.currentColumn, c.column);  // Shift alone moves nothing
     EXPECT_EQ(scriptItemsLeft(), 0);
   }
 }
@@ -205,7 +205,7 @@ TEST(ChannelTable, KeyHintsFollowTheCellAndTheShiftKey) {
 TEST(ChannelTable, YesNoCellsSwitchOnUsedChannelsOnly) {
   startTableWithModel(MODEL_RV4470);
   putTestChannel(0, "150");
-  currentColumn = 4;
+  channelTable.currentColumn = 4;
   press(K_SPACE);  // Bsy: No -> Yes
   scriptCall([] {
     EXPECT_EQ(screenText(50, 7, 3), "Yes");
@@ -225,8 +225,8 @@ TEST(ChannelTable, YesNoCellsSwitchOnUsedChannelsOnly) {
   EXPECT_EQ(screenAttr(55, 7), roleAttr[DISPLAY_BACK]);  // highlight gone after leaving the cell
   EXPECT_EQ(isRecordEmpty(1, 0), -1);
   EXPECT_EQ(editRecord(1)[REC_CHANNEL_FLAGS], 0xFF);
-  EXPECT_EQ(currentColumn, 5);
-  EXPECT_EQ(currentRow, 1);
+  EXPECT_EQ(channelTable.currentColumn, 5);
+  EXPECT_EQ(channelTable.currentRow, 1);
   EXPECT_EQ(headlessBeeps(), 0);
 }
 
@@ -236,13 +236,13 @@ TEST(ChannelTable, EnterInTheShiftCellGoesToTheNextChannelsRxCell) {
   } cases[] = {{MODEL_RV4470, 4, 5}, {MODEL_RV4470, 15, 15}, {MODEL_RV4410A, 3, 3}};
   for (const Case& c : cases) {
     startTableWithModel(c.model);
-    currentRow = windowRow = c.row;
-    currentColumn = 5;
+    channelTable.currentRow = channelTable.windowRow = c.row;
+    channelTable.currentColumn = 5;
     press(K_ENTER);
     pressAlt();
     channelTableLoop();
-    EXPECT_EQ(currentColumn, 0);
-    EXPECT_EQ(currentRow, c.rowAfter);
+    EXPECT_EQ(channelTable.currentColumn, 0);
+    EXPECT_EQ(channelTable.currentRow, c.rowAfter);
   }
 }
 
@@ -269,7 +269,7 @@ TEST(ChannelTable, DeleteMovesChannelsUpAndKeepsByteFifteen) {
   EXPECT_EQ(editImage.bytes[0x3F0], 0x5A);
   EXPECT_EQ(screenText(15, 7, 9), "151.00000");
   EXPECT_EQ(screenText(15, 22, 9), "         ");
-  EXPECT_EQ(currentRow, 0);
+  EXPECT_EQ(channelTable.currentRow, 0);
 }
 
 TEST(ChannelTable, InsertOpensAnEmptyChannelUnlessTheTableIsFull) {
@@ -279,7 +279,7 @@ TEST(ChannelTable, InsertOpensAnEmptyChannelUnlessTheTableIsFull) {
   putTestChannel(1, "151");
   putTestChannel(2, "152");
   putTestChannel(4, "154");  // beyond the capacity: never touched
-  currentRow = windowRow = 1;
+  channelTable.currentRow = channelTable.windowRow = 1;
   pressWithShift(shiftFunctionKey(9));
   pressWithShift(shiftFunctionKey(9));  // now channel 4 is used: one beep, nothing moves
   pressAlt();
@@ -303,7 +303,7 @@ TEST(ChannelTable, InsertOpensAnEmptyChannelUnlessTheTableIsFull) {
   const int beepsBefore = headlessBeeps();
   putTestChannel(0, "150");
   editRecord(15)[REC_DECODE_CODE] = 0x12;  // junk in an empty record
-  currentRow = windowRow = 15;
+  channelTable.currentRow = channelTable.windowRow = 15;
   pressWithShift(shiftFunctionKey(9));
   pressAlt();
   channelTableLoop();
@@ -315,7 +315,7 @@ TEST(ChannelTable, InsertOpensAnEmptyChannelUnlessTheTableIsFull) {
 TEST(ChannelTable, CopyDialogCyclesAndChecksTheDestination) {
   startTableWithModel(MODEL_RV4410A);
   putTestChannel(0, "150");
-  currentRow = windowRow = 0;
+  channelTable.currentRow = channelTable.windowRow = 0;
   pressWithShift(shiftFunctionKey(3));
   scriptCall([] {
     EXPECT_EQ(screenText(41, 9, 23), "       Data Copy       ");
@@ -349,7 +349,7 @@ TEST(ChannelTable, CopyDialogCopiesUntilLeftAndKeepsByteFifteen) {
   putTestChannel(2, "152.5");
   writeSignalCode(2, 0, 0x8023);
   editRecord(6)[15] = 0x77;
-  currentRow = windowRow = 2;
+  channelTable.currentRow = channelTable.windowRow = 2;
   pressWithShift(shiftFunctionKey(3));
   press(K_ENTER);  // Enter alone on the unchanged number does nothing
   typeLine("7");
@@ -379,7 +379,7 @@ TEST(ChannelTable, CopyDialogCopiesUntilLeftAndKeepsByteFifteen) {
 
 TEST(ChannelTable, CopyDialogOnAnEmptyChannelDoesNotOpen) {
   startTableWithModel(MODEL_RV4470);
-  currentRow = windowRow = 1;
+  channelTable.currentRow = channelTable.windowRow = 1;
   pressWithShift(shiftFunctionKey(3));
   scriptCall([] { EXPECT_FALSE(screenContains("Data Copy")); });
   pressAlt();

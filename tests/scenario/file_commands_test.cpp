@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "editors/channel_table.h"
 #include "files/data_file.h"
+#include "files/directory_picker.h"
 #include "files_fixture.h"
 #include "menu/menus.h"
 #include "platform/drive_map.h"
@@ -26,6 +27,7 @@
 #include "screen/buffer_numbers.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
+#include "screen/path_box.h"
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 #include "screen_fixture.h"
@@ -59,8 +61,8 @@ void start() {
   startHeadlessProgramWithScreen();
   applyDefaultColorScheme();
   registerFileCommands();
-  menuIndex = 0;
-  fileMenuItem = 0;
+  menuState.menuIndex = 0;
+  menuState.fileMenuItem = 0;
 }
 
 // The menu mode as the main loop runs it, with the main loop's redraw afterwards.

@@ -33,7 +33,7 @@ std::string recordBytes(int16_t r) {
 TEST(FrequencyCell, RxOnAnEmptyChannelCreatesTheChannel) {
   startTableWithModel(MODEL_RV4470);
   typeLine("150");
-  scriptCall([] { EXPECT_EQ(currentColumn, 1); });  // on to the Tx cell
+  scriptCall([] { EXPECT_EQ(channelTable.currentColumn, 1); });  // on to the Tx cell
   pressAlt();
   channelTableLoop();
   EXPECT_EQ(screenText(15, 7, 9), "150.00000");
@@ -56,7 +56,7 @@ TEST(FrequencyCell, RxOnAnEmptyChannelCreatesTheChannel) {
   channelTableLoop();
   EXPECT_EQ(editRecord(0)[REC_CHANNEL_FLAGS], 0xFF);
   narrowMode = 0;
-  currentColumn = 0;
+  channelTable.currentColumn = 0;
   press(K_DOWN);
   typeLine("451");
   pressAlt();
@@ -88,7 +88,7 @@ TEST(FrequencyCell, TypedFrequenciesAreClampedAndPutOnARaster) {
     startTableWithModel(MODEL_RV4470);
     if (c.modelCode) setModelCode(c.modelCode);
     putTestChannel(0, "200");
-    currentColumn = c.side;
+    channelTable.currentColumn = c.side;
     const int beepsBefore = headlessBeeps();
     typeLine(c.typed);
     pressAlt();
@@ -98,7 +98,7 @@ TEST(FrequencyCell, TypedFrequenciesAreClampedAndPutOnARaster) {
     EXPECT_EQ(headlessBeeps() - beepsBefore, c.beeps) << c.typed;
     EXPECT_EQ(storedFrequency(0, 1 - c.side), "200.00000") << c.typed;  // the other side stays
     EXPECT_EQ(screenText(15 + 10 * c.side, 7, 9), c.stored) << c.typed;
-    EXPECT_EQ(currentColumn, c.side + 1) << c.typed;
+    EXPECT_EQ(channelTable.currentColumn, c.side + 1) << c.typed;
   }
 }
 
@@ -111,7 +111,7 @@ TEST(FrequencyCell, ASpaceInTheTextIsInvalidData) {
     startTableWithModel(MODEL_RV4470);
     putTestChannel(0, "200");
     const std::string before = recordBytes(0);
-    currentColumn = c.side;
+    channelTable.currentColumn = c.side;
     const int beepsBefore = headlessBeeps();
     typeLine(c.typed);
     scriptCall([] {
@@ -123,7 +123,7 @@ TEST(FrequencyCell, ASpaceInTheTextIsInvalidData) {
     pressAlt();
     channelTableLoop();
     EXPECT_EQ(recordBytes(0), before) << c.typed;
-    EXPECT_EQ(currentColumn, c.side) << c.typed;  // the cursor stays on the cell
+    EXPECT_EQ(channelTable.currentColumn, c.side) << c.typed;  // the cursor stays on the cell
     EXPECT_EQ(headlessBeeps() - beepsBefore, 2) << c.typed;
     EXPECT_EQ(screenText(15, 7, 19), "200.00000 200.00000") << c.typed;
   }
@@ -133,7 +133,7 @@ TEST(FrequencyCell, ErasingTheRxTextErasesTheChannel) {
   startTableWithModel(MODEL_RV4470);
   putTestChannel(3, "150");
   writeSignalCode(3, 0, 0x0885);
-  currentRow = windowRow = 3;
+  channelTable.currentRow = channelTable.windowRow = 3;
   eraseCell();
   press(K_ENTER);
   pressAlt();
@@ -142,24 +142,24 @@ TEST(FrequencyCell, ErasingTheRxTextErasesTheChannel) {
   EXPECT_EQ(editImage.bytes[DECODE_TABLE_REF_OFFSET + 3], 0xFF);
   EXPECT_EQ(editImage.bytes[ENCODE_TABLE_REF_OFFSET + 3], 0xFF);
   EXPECT_EQ(screenText(15, 10, 46), std::string(46, ' '));
-  EXPECT_EQ(currentColumn, 1);
+  EXPECT_EQ(channelTable.currentColumn, 1);
 }
 
 TEST(FrequencyCell, TxCellOfAnEmptyChannel) {
   // An emptied text jumps to the Dec column.
   startTableWithModel(MODEL_RV4470);
-  currentColumn = 1;
+  channelTable.currentColumn = 1;
   type("1");
   press(K_BACKSPACE);
   press(K_ENTER);
   pressAlt();
   channelTableLoop();
-  EXPECT_EQ(currentColumn, 2);
+  EXPECT_EQ(channelTable.currentColumn, 2);
   EXPECT_EQ(isRecordEmpty(0, 0), -1);
 
   // A typed frequency asks for the Rx frequency first and stores nothing.
   startTableWithModel(MODEL_RV4470);
-  currentColumn = 1;
+  channelTable.currentColumn = 1;
   typeLine("150");
   scriptCall([] {
     EXPECT_TRUE(screenContains("First input Rx frequency data."));
@@ -169,7 +169,7 @@ TEST(FrequencyCell, TxCellOfAnEmptyChannel) {
   pressAlt();
   channelTableLoop();
   EXPECT_EQ(recordBytes(0), std::string(16, '\xFF'));
-  EXPECT_EQ(currentColumn, 1);
+  EXPECT_EQ(channelTable.currentColumn, 1);
   EXPECT_FALSE(screenContains("First input"));
 }
 
@@ -178,7 +178,7 @@ TEST(FrequencyCell, TxEntryAndClearingCarryTheEncodeCode) {
   putTestChannel(0, "150");
   writeSignalCode(0, 0, 0x0885);
   writeSignalCode(0, 1, 0x1000);
-  currentColumn = 1;
+  channelTable.currentColumn = 1;
   eraseCell();
   press(K_ENTER);  // Tx cleared: encode off, its reference gone
   scriptCall([] {
@@ -186,7 +186,7 @@ TEST(FrequencyCell, TxEntryAndClearingCarryTheEncodeCode) {
     EXPECT_EQ(readSignalCode(0, 1), 0xFFFF);
     EXPECT_EQ(editImage.bytes[ENCODE_TABLE_REF_OFFSET], 0xFF);
     EXPECT_EQ(readSignalCode(0, 0), 0x0885);  // the decode side stays
-    EXPECT_EQ(currentColumn, 2);
+    EXPECT_EQ(channelTable.currentColumn, 2);
   });
   press(K_LEFT);
   typeLine("151");  // a first Tx frequency starts with the decode code
@@ -248,7 +248,7 @@ TEST(FrequencyCell, KeysThatDoNotEnterChangeNothing) {
     if (!c.leavesLoop) pressAlt();
     channelTableLoop();
     EXPECT_EQ(recordBytes(0), before) << c.name;
-    EXPECT_EQ(currentColumn, c.column) << c.name;
+    EXPECT_EQ(channelTable.currentColumn, c.column) << c.name;
     EXPECT_EQ(screenText(15, 7, 9), "150.00000") << c.name;
     EXPECT_EQ(screenAttr(15, 7), roleAttr[DISPLAY_BACK]) << c.name;  // no field colour left behind
     EXPECT_EQ(scriptItemsLeft(), 0) << c.name;
@@ -265,4 +265,29 @@ TEST(FrequencyCell, ClampFrequencyTextBeepsOnlyWhenItClamps) {
   clampFrequencyText(text);
   EXPECT_STREQ(text, "150.50000");
   EXPECT_EQ(headlessBeeps(), 1);
+}
+
+TEST(FrequencyCell, AnEnteredTextIsClearedRefusedOrClampedForStoring) {
+  const struct Case {
+    const char* typed;
+    int16_t length;
+    FrequencyEntry verdict;
+    const char* after;  // the text once judged
+    int beeps;
+  } cases[] = {
+      {"", 0, FREQUENCY_CLEAR, "", 0},
+      {"         ", 9, FREQUENCY_CLEAR, "         ", 0},  // nine spaces clear; they are no invalid data
+      {"150 .1", 6, FREQUENCY_INVALID, "150 .1", 0},
+      {" 150", 4, FREQUENCY_INVALID, " 150", 0},
+      {"150.0125", 8, FREQUENCY_STORE, "150.01250", 0},
+      {"600", 3, FREQUENCY_STORE, "550.00000", 1},
+  };
+  for (const Case& c : cases) {
+    startTableWithModel(MODEL_RV4470);
+    char text[16] = {};
+    std::strcpy(text, c.typed);
+    EXPECT_EQ(judgeFrequencyEntry(text, c.length), c.verdict) << '"' << c.typed << '"';
+    EXPECT_STREQ(text, c.after) << '"' << c.typed << '"';
+    EXPECT_EQ(headlessBeeps(), c.beeps) << '"' << c.typed << '"';
+  }
 }

@@ -174,7 +174,7 @@ TEST(HelpViewer, TopicWindowScrollsItsLinesAndShowsItsMarks) {
 
 TEST(HelpViewer, GeneralHelpPagesThroughItsScreensWithSeparators) {
   startWithHelp({45});
-  menuIndex = 5;
+  menuState.menuIndex = 5;
   press(charKey('g'));
   scriptCall([] {
     EXPECT_TRUE(shows(0, 1, "\xC9\xCD\xCD\xCD< General Help >\xCD"));
@@ -221,7 +221,7 @@ TEST(HelpViewer, GeneralHelpPagesThroughItsScreensWithSeparators) {
 TEST(HelpViewer, F5InTheLongPagePrintsItAndF1GoesToTheHelpIndex) {
   startWithHelp({45, 30});
   installPrinterCapture();
-  menuIndex = 5;
+  menuState.menuIndex = 5;
   press(charKey('g'));
   press(functionKey(5));
   scriptCall([] { EXPECT_TRUE(screenContains("Help file print out.")); });
@@ -359,7 +359,7 @@ TEST(HelpViewer, FaultyHelpFilesNeverHurtTheScreenOrTheData) {
     press(K_END);
     press(K_ESC);
     runContext(MODE_CHANNEL_TABLE, HELP_SIGNAL_CODE);
-    menuIndex = 5;
+    menuState.menuIndex = 5;
     press(charKey('k'));  // the long viewer
     press(K_END);
     press(K_PGDN);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "editors/editor_commands.h"
+#include "menu/title.h"
 #include "program_fixture.h"
 #include "screen/hot_keys.h"
 #include "screen/key_codes.h"
@@ -43,7 +43,8 @@ void startWithRecorders() {
   startHeadlessProgramWithScreen();
   applyDefaultColorScheme();
   // A table of cases runs in one process: the menu positions start fresh for each case.
-  menuIndex = fileMenuItem = editMenuItem = programMenuItem = setupMenuItem = helpMenuItem = 0;
+  menuState.menuIndex = menuState.fileMenuItem = menuState.editMenuItem = menuState.programMenuItem =
+      menuState.setupMenuItem = menuState.helpMenuItem = 0;
   hotKeyBusy = 0;
   runs.clear();
   installRecorders<CMD_FILE_NEW, CMD_FILE_LOAD, CMD_FILE_SAVE, CMD_FILE_SAVE_AS, CMD_FILE_DELETE,
@@ -78,7 +79,7 @@ TEST(Menus, LeftAndRightMoveBetweenMenusAndWrap) {
   };
   for (const Case& c : cases) {
     startWithRecorders();
-    menuIndex = c.start;
+    menuState.menuIndex = c.start;
     press(c.key);
     scriptCall([&c] {
       EXPECT_EQ(screenText(c.titleColumn, 0, static_cast<int>(std::string(c.titleBox).size())), c.titleBox)
@@ -86,7 +87,7 @@ TEST(Menus, LeftAndRightMoveBetweenMenusAndWrap) {
     });
     press(K_ESC);
     runMenuMode();
-    EXPECT_EQ(menuIndex, c.expected) << "from menu " << c.start;
+    EXPECT_EQ(menuState.menuIndex, c.expected) << "from menu " << c.start;
     EXPECT_TRUE(runs.empty());
   }
 }
@@ -100,16 +101,16 @@ TEST(Menus, UpAndDownWrapInsideAMenu) {
     PcKey key;
     int16_t expected;
   } cases[] = {
-      {0, 0, &fileMenuItem, 0, K_UP, 7},      {0, 0, &fileMenuItem, 7, K_DOWN, 0},
-      {0, 0, &fileMenuItem, 4, K_DOWN, 5},    {3, 0, &programMenuItem, 0, K_UP, 2},
-      {3, 1, &programMenuItem, 0, K_UP, 4},   {3, 0, &programMenuItem, 2, K_DOWN, 0},
-      {3, 1, &programMenuItem, 2, K_DOWN, 3}, {5, 0, &helpMenuItem, 2, K_DOWN, 0},
-      {2, 0, &editMenuItem, 0, K_UP, 2},
+      {0, 0, &menuState.fileMenuItem, 0, K_UP, 7},      {0, 0, &menuState.fileMenuItem, 7, K_DOWN, 0},
+      {0, 0, &menuState.fileMenuItem, 4, K_DOWN, 5},    {3, 0, &menuState.programMenuItem, 0, K_UP, 2},
+      {3, 1, &menuState.programMenuItem, 0, K_UP, 4},   {3, 0, &menuState.programMenuItem, 2, K_DOWN, 0},
+      {3, 1, &menuState.programMenuItem, 2, K_DOWN, 3}, {5, 0, &menuState.helpMenuItem, 2, K_DOWN, 0},
+      {2, 0, &menuState.editMenuItem, 0, K_UP, 2},
   };
   for (const Case& c : cases) {
     startWithRecorders();
     memoryMapEnabled = c.serviceItems;
-    menuIndex = c.menu;
+    menuState.menuIndex = c.menu;
     *c.item = c.start;
     press(c.key);
     press(K_ESC);
@@ -149,7 +150,7 @@ TEST(Menus, HotLettersRunTheirItem) {
   for (const Case& c : cases) {
     startWithRecorders();
     memoryMapEnabled = c.serviceItems;
-    menuIndex = c.menu;
+    menuState.menuIndex = c.menu;
     press(charKey(c.letter));
     press(K_ESC);  // the recorders leave the menu open
     runMenuMode();
@@ -197,7 +198,7 @@ TEST(Menus, SaveAndPrintRunGuardedLikeTheirHotKeys) {
 TEST(Menus, AnEmptyEntryLeavesTheMenuOpen) {
   startWithRecorders();
   menuCommands[CMD_FILE_LOAD] = nullptr;
-  fileMenuItem = 1;
+  menuState.fileMenuItem = 1;
   press(K_ENTER);
   scriptCall([] {
     EXPECT_EQ(screenText(0, 3, 14), "\xB3 Load       \xB3");
@@ -206,7 +207,7 @@ TEST(Menus, AnEmptyEntryLeavesTheMenuOpen) {
   press(K_DOWN);
   press(K_ESC);
   runMenuMode();
-  EXPECT_EQ(fileMenuItem, 2);  // the Down after Enter still moved in the File menu
+  EXPECT_EQ(menuState.fileMenuItem, 2);  // the Down after Enter still moved in the File menu
 }
 
 TEST(Menus, ExitItemAsksAndCancelKeepsTheFileMenu) {
@@ -225,7 +226,7 @@ TEST(Menus, ExitItemAsksAndCancelKeepsTheFileMenu) {
   press(K_ESC);
   runMenuMode();
   EXPECT_EQ(exitRequested, 0);
-  EXPECT_EQ(fileMenuItem, 7);
+  EXPECT_EQ(menuState.fileMenuItem, 7);
   EXPECT_EQ(screenText(0, 0, 8), "  File  ");  // the menus are closed
 }
 
@@ -247,7 +248,7 @@ TEST(Menus, ExitQuestionLeftWithEscOrOkClosesTheMenus) {
 
 TEST(Menus, PositionsAreRememberedAfterLeaving) {
   startWithRecorders();
-  menuIndex = 2;
+  menuState.menuIndex = 2;
   press(K_DOWN);
   press(K_DOWN);
   pressAlt();
@@ -263,9 +264,9 @@ TEST(Menus, PositionsAreRememberedAfterLeaving) {
   });
   press(K_ESC);
   runMenuMode();
-  EXPECT_EQ(menuIndex, 2);
-  EXPECT_EQ(editMenuItem, 2);
-  EXPECT_EQ(programMenuItem, 1);
+  EXPECT_EQ(menuState.menuIndex, 2);
+  EXPECT_EQ(menuState.editMenuItem, 2);
+  EXPECT_EQ(menuState.programMenuItem, 1);
   press(K_RIGHT);
   scriptCall([] {
     EXPECT_EQ(screenText(19, 0, 11), "\xB3 Program \xB3");
@@ -273,7 +274,7 @@ TEST(Menus, PositionsAreRememberedAfterLeaving) {
   });
   press(K_ESC);
   runMenuMode();
-  EXPECT_EQ(menuIndex, 3);
+  EXPECT_EQ(menuState.menuIndex, 3);
 }
 
 TEST(Menus, FileMenuLayout) {
@@ -334,7 +335,7 @@ TEST(Menus, MenuEdgesAndProgramMenuSize) {
   for (const Case& c : cases) {
     startWithRecorders();
     memoryMapEnabled = c.serviceItems;
-    menuIndex = c.menu;
+    menuState.menuIndex = c.menu;
     scriptCall([&c] {
       EXPECT_EQ(screenText(c.column, c.row, static_cast<int>(c.text.size())), c.text)
           << "menu " << c.menu << " row " << c.row;
@@ -353,7 +354,7 @@ TEST(Menus, HelpItemsOpenTheHelpViewerAtTheirTopic) {
       EXPECT_EQ(activeHotKey, 1);
       topics.push_back(helpTopic);
     };
-    menuIndex = 5;
+    menuState.menuIndex = 5;
     press(charKey(letter));
     press(K_ESC);  // the help viewer's return leaves the menu open
     runMenuMode();
@@ -365,8 +366,8 @@ TEST(Menus, HelpItemsOpenTheHelpViewerAtTheirTopic) {
 
 TEST(Menus, AboutAndGoToDosCloseTheMenus) {
   startWithRecorders();
-  registerMenuEditorCommands();
-  menuIndex = 5;
+  registerTitleCommands();
+  menuState.menuIndex = 5;
   press(charKey('a'));
   scriptCall([] {
     EXPECT_EQ(screenText(46, 9, 4), "3.20");
@@ -388,7 +389,7 @@ TEST(Menus, AboutAndGoToDosCloseTheMenus) {
 
 TEST(Menus, HotKeyInsideTheMenusUnwindsOnConfirmedExit) {
   startWithRecorders();
-  menuIndex = 3;
+  menuState.menuIndex = 3;
   press(functionKey(3));
   press(K_ENTER);  // Ok: the menus close without another key
   runMenuMode();

@@ -30,7 +30,7 @@ void start() {
   startHeadlessProgramWithScreen();
   applyDefaultColorScheme();
   registerMenuEditorCommands();
-  menuIndex = 1;  // the Model menu
+  menuState.menuIndex = 1;  // the Model menu
 }
 
 void setModelBlock(const char* code, uint8_t band) {
@@ -161,7 +161,7 @@ TEST(ModelType, ConfirmedChangeInitialisesTheDataForTheNewModel) {
   std::strcpy(dataFileName, "OLD.DAT");
   encodeFrequency(0, 0, "150.0");
   editImage.bytes[MONI_KEY_FUNCTION_OFFSET] = 0;
-  currentRow = 1;
+  channelTable.currentRow = 1;
   press(K_ENTER);
   press(K_SPACE);  // RV-4410 -> RV-4470
   press(K_ENTER);
@@ -176,7 +176,7 @@ TEST(ModelType, ConfirmedChangeInitialisesTheDataForTheNewModel) {
   runMenuMode();  // the menus close by themselves
   EXPECT_EQ(scriptItemsLeft(), 0);
   EXPECT_EQ(tableResetRequested, 1);
-  EXPECT_EQ(currentRow, 0);
+  EXPECT_EQ(channelTable.currentRow, 0);
   EXPECT_STREQ(dataFileName, "ZEP71R.DAT");
   EXPECT_EQ(isRecordEmpty(0, 0), -1);
   EXPECT_EQ(editImage.bytes[MONI_KEY_FUNCTION_OFFSET], 3);

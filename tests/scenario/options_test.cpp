@@ -36,8 +36,8 @@ void start(int16_t item) {
   startHeadlessProgramWithScreen();
   applyDefaultColorScheme();
   registerMenuEditorCommands();
-  menuIndex = 2;
-  editMenuItem = item;
+  menuState.menuIndex = 2;
+  menuState.editMenuItem = item;
   optionField = 0;
 }
 

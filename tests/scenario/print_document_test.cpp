@@ -24,7 +24,7 @@ namespace {
 void startPrinting() {
   startHeadlessProgramWithScreen();
   installPrinterCapture();
-  menuIndex = fileMenuItem = 0;
+  menuState.menuIndex = menuState.fileMenuItem = 0;
 }
 
 // The File menu is open with Print(=F5) under the bar.

@@ -33,8 +33,8 @@ const uint8_t MONOCHROME_SET[10] = {0x0F, 0x70, 0x70, 0x70, 0x0F, 0x0F, 0x0F, 0x
 void start() {
   startHeadlessProgramWithScreen();
   registerSetupCommands();
-  menuIndex = 4;
-  setupMenuItem = 0;
+  menuState.menuIndex = 4;
+  menuState.setupMenuItem = 0;
 }
 
 std::vector<uint8_t> stored() {

@@ -25,7 +25,7 @@ void startOnCodeCell(int16_t side, uint16_t decode, uint16_t encode) {
   putTestChannel(0, "150");
   writeSignalCode(0, 0, decode);
   writeSignalCode(0, 1, encode);
-  currentColumn = static_cast<int16_t>(2 + side);
+  channelTable.currentColumn = static_cast<int16_t>(2 + side);
 }
 
 // One line of the picker window as shown: three cells and the two column borders.
@@ -61,7 +61,7 @@ TEST(SignalCell, DecodeCodeOnAChannelWithEncodeOffSetsBoth) {
   EXPECT_EQ(readSignalCode(0, 1), 0x0885);
   EXPECT_EQ(screenText(36, 7, 5), " 88.5");
   EXPECT_EQ(screenText(43, 7, 5), " 88.5");
-  EXPECT_EQ(currentColumn, 3);
+  EXPECT_EQ(channelTable.currentColumn, 3);
   EXPECT_EQ(headlessBeeps(), 0);
 }
 
@@ -87,7 +87,7 @@ TEST(SignalCell, TypedCodesAreStoredOrRefused) {
     EXPECT_EQ(screenText(36, 7, 5), c.shown) << c.typed;
     EXPECT_EQ(headlessBeeps() - beepsBefore, c.beeps) << c.typed;
     EXPECT_EQ(readSignalCode(0, 1), 0x1000) << c.typed;  // an encode code already set stays
-    EXPECT_EQ(currentColumn, 3) << c.typed;
+    EXPECT_EQ(channelTable.currentColumn, 3) << c.typed;
   }
 }
 
@@ -135,7 +135,7 @@ TEST(SignalCell, EmptiedTextTurnsTheCodeOff) {
     EXPECT_EQ(readSignalCode(0, 1), 0xFFFF) << c.name;
     EXPECT_EQ(readSignalCode(0, 0), 0x0885) << c.name;
     EXPECT_EQ(screenText(43, 7, 5), "     ") << c.name;
-    EXPECT_EQ(currentColumn, 4) << c.name;
+    EXPECT_EQ(channelTable.currentColumn, 4) << c.name;
   }
 }
 
@@ -165,21 +165,21 @@ TEST(SignalCell, ErrorsStoreNothing) {
     channelTableLoop();
     EXPECT_EQ(readSignalCode(0, 0), 0x1000) << c.name;
     EXPECT_EQ(readSignalCode(0, 1), 0x1000) << c.name;
-    EXPECT_EQ(currentColumn, 2 + c.side) << c.name;
+    EXPECT_EQ(channelTable.currentColumn, 2 + c.side) << c.name;
     EXPECT_EQ(headlessBeeps() - beepsBefore, 2) << c.name;
   }
 }
 
 TEST(SignalCell, EnterWithNothingTypedOnAChannelWithoutRxMovesOn) {
   startTableWithModel(MODEL_RV4470);
-  currentColumn = 2;
+  channelTable.currentColumn = 2;
   press(K_ENTER);
   type("5");
   press(K_BACKSPACE);
   press(K_ENTER);
   pressAlt();
   channelTableLoop();
-  EXPECT_EQ(currentColumn, 4);
+  EXPECT_EQ(channelTable.currentColumn, 4);
   EXPECT_EQ(headlessBeeps(), 0);
   EXPECT_EQ(readSignalCode(0, 0), 0xFFFF);
 }
@@ -201,24 +201,24 @@ TEST(SignalCell, PickerOpensOnOffAndPagesThroughTheList) {
     EXPECT_EQ(screenText(60, 7, 17), pickerLine("     ", "D662N", "D662I"));   // row 73
     EXPECT_EQ(screenText(60, 16, 17), pickerLine("     ", "D754N", "D754I"));  // row 82
     EXPECT_TRUE(pickerCursorAt(0, 9));
-    EXPECT_EQ(pickerSelected, 82);
+    EXPECT_EQ(signalPicker.pickerSelected, 82);
   });
   press(K_PGUP);
   scriptCall([] {
-    EXPECT_EQ(pickerTop, 63);
+    EXPECT_EQ(signalPicker.pickerTop, 63);
     EXPECT_EQ(screenText(66, 7, 5), "D532N");  // row 63
     EXPECT_TRUE(pickerCursorAt(0, 0));
   });
   press(K_PGDN);
   press(K_PGDN);  // not beyond row 73
   scriptCall([] {
-    EXPECT_EQ(pickerTop, 73);
+    EXPECT_EQ(signalPicker.pickerTop, 73);
     EXPECT_EQ(screenText(66, 7, 5), "D662N");
   });
   press(K_HOME);
   press(K_LEFT);  // columns wrap
   scriptCall([] {
-    EXPECT_EQ(pickerTop, 0);
+    EXPECT_EQ(signalPicker.pickerTop, 0);
     EXPECT_TRUE(pickerCursorAt(2, 0));
   });
   press(K_ESC);
@@ -236,8 +236,8 @@ TEST(SignalCell, PickerScrollsOneLineAtATime) {
   for (int i = 0; i < 9; ++i) press(K_DOWN);
   press(K_SPACE);  // Space moves down as well: the window scrolls by one line
   scriptCall([] {
-    EXPECT_EQ(pickerTop, 1);
-    EXPECT_EQ(pickerRow, 9);
+    EXPECT_EQ(signalPicker.pickerTop, 1);
+    EXPECT_EQ(signalPicker.pickerRow, 9);
     EXPECT_EQ(screenText(60, 7, 17), pickerLine(" 67.0", "D025N", "D025I"));
     EXPECT_EQ(screenText(60, 15, 17), pickerLine(" 91.5", "D065N", "D065I"));
     EXPECT_EQ(screenText(60, 16, 17), pickerLine(" 94.8", "D071N", "D071I"));
@@ -246,14 +246,14 @@ TEST(SignalCell, PickerScrollsOneLineAtATime) {
   for (int i = 0; i < 9; ++i) press(K_UP);
   pressWithShift(K_SPACE);  // Shift+Space moves up: back to the top line
   scriptCall([] {
-    EXPECT_EQ(pickerTop, 0);
-    EXPECT_EQ(pickerRow, 0);
+    EXPECT_EQ(signalPicker.pickerTop, 0);
+    EXPECT_EQ(signalPicker.pickerRow, 0);
     EXPECT_EQ(screenText(60, 7, 17), pickerLine(" Off ", "D023N", "D023I"));
     EXPECT_EQ(screenText(60, 8, 17), pickerLine(" 67.0", "D025N", "D025I"));
     EXPECT_TRUE(pickerCursorAt(0, 0));
   });
   press(K_UP);  // not above the first row
-  scriptCall([] { EXPECT_EQ(pickerTop, 0); });
+  scriptCall([] { EXPECT_EQ(signalPicker.pickerTop, 0); });
   press(K_ESC);
   pressAlt();
   channelTableLoop();
@@ -318,7 +318,7 @@ TEST(SignalCell, PickerChoices) {
     channelTableLoop();
     EXPECT_EQ(readSignalCode(0, c.side), c.stored) << c.name;
     EXPECT_EQ(readSignalCode(0, 1 - c.side), 0x2035) << c.name;  // the other side was set: it stays
-    EXPECT_EQ(currentColumn, c.column) << c.name;
+    EXPECT_EQ(channelTable.currentColumn, c.column) << c.name;
     EXPECT_FALSE(pickerShown()) << c.name;
   }
 }
@@ -335,7 +335,7 @@ TEST(SignalCell, AltInThePickerStaysOnTheTable) {
   pressAlt();
   channelTableLoop();
   EXPECT_EQ(readSignalCode(0, 0), 0x1000);
-  EXPECT_EQ(currentColumn, 2);
+  EXPECT_EQ(channelTable.currentColumn, 2);
   EXPECT_EQ(scriptItemsLeft(), 0);
 }
 
@@ -352,7 +352,7 @@ TEST(SignalCell, F2WithoutTheSidesFrequencyOpensNoPicker) {
     scriptCall([] { EXPECT_FALSE(pickerShown()); });
     pressAlt();
     channelTableLoop();
-    EXPECT_EQ(currentColumn, 2 + c.side);
+    EXPECT_EQ(channelTable.currentColumn, 2 + c.side);
     EXPECT_EQ(scriptItemsLeft(), 0);
   }
 }

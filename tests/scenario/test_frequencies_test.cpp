@@ -24,8 +24,8 @@ void start() {
   startHeadlessProgramWithScreen();
   applyDefaultColorScheme();
   registerMenuEditorCommands();
-  menuIndex = 2;
-  editMenuItem = 2;
+  menuState.menuIndex = 2;
+  menuState.editMenuItem = 2;
   testFreqRow = 0;
   testFreqColumn = 0;
 }

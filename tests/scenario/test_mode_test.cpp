@@ -612,15 +612,15 @@ TEST(TestMode, TheChannelAndTheSignallingFrameCanFailAtTheFirstFrameOfTheScreen)
 
 TEST(TestMode, TheProgramMenusTestModeItemRunsItAndEscClosesTheMenus) {
   startTestModeRadio();
-  menuIndex = 3;  // the Program menu
-  programMenuItem = 0;
+  menuState.menuIndex = 3;  // the Program menu
+  menuState.programMenuItem = 0;
   bool shown = false;
   press(charKey('t'));
   scriptCall([&] { shown = screenContains("Test Mode Channel & Signalling"); });
   press(K_ESC);
   runMenus();
   EXPECT_TRUE(shown);
-  EXPECT_EQ(programMenuItem, 2);
+  EXPECT_EQ(menuState.programMenuItem, 2);
   EXPECT_EQ(heardFrames.back(), "ACK");
   EXPECT_EQ(heardFrames[heardFrames.size() - 2], "R 03 F8 08");
   EXPECT_EQ(scriptItemsLeft(), 0);

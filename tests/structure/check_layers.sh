@@ -9,6 +9,7 @@
 #  - the table breaks the fixed rules: platform includes only platform, core only core, screen
 #    only platform and core, sim never radio, screen or app, and nobody but app includes app;
 #  - the folders of the table form a loop;
+#  - a row names a folder that no file of its own folder includes (an arrow that carries nothing);
 #  - a folder of src/ has no row;
 #  - a file of src/ includes a header of a folder its row does not name, or names a header
 #    without its folder;
@@ -83,6 +84,7 @@ cmake_lines=""
     split(header, hparts, "/"); to = hparts[1]
     if ((to in folder) || (to in rowOf)) {
       if (!allowed(from, to)) fail("src/" file ":" line ": " from " may not include " to " (\"" header "\")")
+      else if (from != to) used[from, to] = 1
     }
     next
   }
@@ -101,6 +103,12 @@ cmake_lines=""
       if (b == "app") fail("the table lets " a " include app: nobody but app includes app")
     }
     for (f in rowOf) visit(f, f)
+    # A subsystem names another only where it really calls across.
+    for (key in may) {
+      split(key, p, SUBSEP); a = p[1]; b = p[2]
+      if (a != b && (a in folder) && !((a, b) in used))
+        fail("the row of " a " names " b ", which no file of src/" a " includes: drop it from the row")
+    }
     for (f in folder) if (!(f in rowOf)) fail("src/" f " has no row in the include rules of ARCHITECTURE.md")
     if (haveCmake) for (f in sourced) if (!(f in linked)) fail("CMakeLists.txt: src/" f " has no zep_layer line")
     if (faults) { print faults " fault(s) against the include rules"; exit 1 }

@@ -8,7 +8,8 @@ set -u
 checker=${1:?usage: check_layers_test.sh CHECKER}
 . "$(dirname "$0")/checker_test_lib.sh"
 
-# A tree that keeps the rules: platform, core, screen, two subsystems and app.
+# A tree that keeps the rules: platform, core, screen, two subsystems and app, each including
+# something of every folder its row names.
 make_tree() {
   local t=$1
   mkdir -p "$t/src/platform" "$t/src/core" "$t/src/screen" "$t/src/menu" "$t/src/files" "$t/src/sim" "$t/src/app"
@@ -36,11 +37,13 @@ EOF
   printf '#pragma once\n#include "core/image.h"\n' >"$t/src/screen/text.h"
   printf '#include "screen/text.h"\n#include "platform/video.h"\n' >"$t/src/screen/text.cpp"
   printf '#pragma once\n' >"$t/src/menu/menus.h"
-  printf '#include "menu/menus.h"\n#include "screen/text.h"\n' >"$t/src/menu/menus.cpp"
+  printf '#include "menu/menus.h"\n#include "screen/text.h"\n#include "core/image.h"\n' >"$t/src/menu/menus.cpp"
   printf '#pragma once\n' >"$t/src/files/data_file.h"
   printf '#include "files/data_file.h"\n#include "menu/menus.h"\n#include <cstdio>\n' >"$t/src/files/data_file.cpp"
+  printf '#include "screen/text.h"\n#include "core/image.h"\n' >>"$t/src/files/data_file.cpp"
   printf '#include "core/image.h"\n' >"$t/src/sim/radio.cpp"
-  printf '#include "files/data_file.h"\n#include "sim/radio.h"\n' >"$t/src/app/main.cpp"
+  printf '#include "files/data_file.h"\n#include "sim/radio.h"\n#include "menu/menus.h"\n' >"$t/src/app/main.cpp"
+  printf '#include "screen/text.h"\n#include "platform/video.h"\n#include "core/image.h"\n' >>"$t/src/app/main.cpp"
   printf '#pragma once\n' >"$t/src/sim/radio.h"
   cat >"$t/CMakeLists.txt" <<'EOF'
 zep_layer(platform)
@@ -86,6 +89,9 @@ run_case "the table lets sim include radio" \
   "sed -i 's/^| \`sim\` | \`core\`/| \`sim\` | \`radio\`, \`core\`/' ARCHITECTURE.md" 1 "sim never includes radio"
 run_case "two subsystems include each other" \
   "sed -i 's/^| \`menu\` | \`screen\`/| \`menu\` | \`files\`, \`screen\`/' ARCHITECTURE.md" 1 "form a loop"
+run_case "a row names a folder its files never include" \
+  "sed -i 's/^| \`menu\` | \`screen\`/| \`menu\` | \`platform\`, \`screen\`/' ARCHITECTURE.md" 1 \
+  "the row of menu names platform, which no file of src/menu includes"
 run_case "the build links a layer the table does not name" \
   "sed -i 's/^zep_layer(menu screen core)/zep_layer(menu files screen core)/' CMakeLists.txt" 1 \
   "zep_layer(menu) links files"

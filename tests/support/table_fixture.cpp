@@ -22,7 +22,7 @@ void startTableWithModel(int16_t model) {
     setDefaultPaths();
     buildMainScreen();
   }
-  currentRow = windowRow = currentColumn = 0;
+  channelTable.currentRow = channelTable.windowRow = channelTable.currentColumn = 0;
   tableResetRequested = 0;
   lastKey = KEY_NONE;
   setModel(model);

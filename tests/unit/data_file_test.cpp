@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "core/settings.h"

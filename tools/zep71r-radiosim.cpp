@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/version.h"
 #include "sim/demo_radio.h"
 #include "sim/emulated_radio.h"
 #include "sim/sim_server.h"
@@ -24,22 +25,28 @@ static void onStop(int) {
 
 static const char USAGE[] =
     "Usage: zep71r-radiosim [options]\n"
-    "Serves an emulated radio on a new pseudo-terminal and prints its device path (one line).\n"
-    "Pass that path to the program: zep71r --com1 PATH. Ends on SIGTERM or SIGINT (Ctrl+C).\n"
+    "Serves an emulated radio on a new pseudo-terminal and prints its device path\n"
+    "(one line). Pass that path to the program: zep71r --com1 PATH. Ends on SIGTERM\n"
+    "or SIGINT (Ctrl+C).\n"
     "\n"
-    "  --link PATH            also make PATH a symbolic link to the device, so the program can be\n"
-    "                         given the same --com1 every time; removed at exit. A link left by a\n"
-    "                         simulator that was killed is replaced; anything else is refused\n"
+    "  --link PATH            also make PATH a symbolic link to the device, so the\n"
+    "                         program can be given the same --com1 every time;\n"
+    "                         removed at exit. A link left by a simulator that was\n"
+    "                         killed is replaced; anything else is refused\n"
     "\n"
     "Memory:\n"
-    "  --memory FILE          load the memory from FILE: a raw 1,024-byte image or a data file\n"
-    "                         (1,074 bytes, \"ZEP71R\" header); a missing FILE is created. Changes are\n"
-    "                         saved back to it when the line has been quiet for 500 ms and at exit\n"
-    "  --save FILE            save to FILE instead (raw, or a data file when FILE ends in .DAT)\n"
+    "  --memory FILE          load the memory from FILE: a raw 1,024-byte image or a\n"
+    "                         data file (1,074 bytes, \"ZEP71R\" header); a missing\n"
+    "                         FILE is created. Changes are saved back to it when the\n"
+    "                         line has been quiet for 500 ms and at exit\n"
+    "  --save FILE            save to FILE instead (raw, or a data file when FILE\n"
+    "                         ends in .DAT)\n"
     "  --format raw|dat       the form of the saved file\n"
-    "  --model-preset NAME    set the model block to a model: RV-4410, RV-4470, RV-4410(A), RV-4460Z,\n"
-    "                         RV-8810, RV-8870, RV-8810(A), RV-8860Z (default memory: a sample RV-4470)\n"
-    "  --erased               start from erased memory (0xFF) holding only the model block\n"
+    "  --model-preset NAME    set the model block to a model: RV-4410, RV-4470,\n"
+    "                         RV-4410(A), RV-4460Z, RV-8810, RV-8870, RV-8810(A),\n"
+    "                         RV-8860Z (default memory: a sample RV-4470)\n"
+    "  --erased               start from erased memory (0xFF) holding only the model\n"
+    "                         block\n"
     "  --dump                 print the memory in hex at exit\n"
     "\n"
     "Faults:\n"
@@ -47,22 +54,31 @@ static const char USAGE[] =
     "  --needs-program        answer the identification only after \"PROGRAM\"\n"
     "  --stop-after N         go silent after N answered frames\n"
     "  --wrong-echo           answer block reads with a wrong address byte\n"
-    "  --drop-write ADDR      acknowledge a write of the block at ADDR (0x000..0x3F8, a multiple of 8)\n"
-    "                         but keep the old bytes: a radio that silently loses one block\n"
-    "  --write-delay MS       acknowledge each block write MS milliseconds late (a slow memory)\n"
-    "  --model ID             report the 5-character model ID (e.g. P1504); band and suffixes from memory\n"
-    "  --identification HEX16 report these 8 bytes (16 hex digits) as the identification\n"
-    "  --generic              report the generic ID \"P2607\" (the memory keeps its own model block)\n"
-    "  --flood                send a continuous stream of junk bytes instead of replies\n"
-    "  --bad-level-reply      answer battery and squelch values with a wrong first byte\n"
+    "  --drop-write ADDR      acknowledge a write of the block at ADDR (0x000..0x3F8,\n"
+    "                         a multiple of 8) but keep the old bytes: a radio that\n"
+    "                         silently loses one block\n"
+    "  --write-delay MS       acknowledge each block write MS milliseconds late (a\n"
+    "                         slow memory)\n"
+    "  --model ID             report the 5-character model ID (e.g. P1504); band and\n"
+    "                         suffixes from memory\n"
+    "  --identification HEX16 report these 8 bytes (16 hex digits) as the\n"
+    "                         identification\n"
+    "  --generic              report the generic ID \"P2607\" (the memory keeps its own\n"
+    "                         model block)\n"
+    "  --flood                send a continuous stream of junk bytes instead of\n"
+    "                         replies\n"
+    "  --bad-level-reply      answer battery and squelch values with a wrong first\n"
+    "                         byte\n"
     "\n"
     "Timing:\n"
     "  --paced                replies at the 9600-baud wire rate (default)\n"
     "  --unpaced              replies at once\n"
     "\n"
-    "  --verbose              after the device path, one line on standard output for every frame\n"
-    "                         heard, e.g. \"K 0x11 0x01  [transmitter on, channel 1]\"\n"
-    "  --help                 this text\n";
+    "  --verbose              after the device path, one line on standard output for\n"
+    "                         every frame heard, e.g.\n"
+    "                         \"K 0x11 0x01  [transmitter on, channel 1]\"\n"
+    "  --help                 this text\n"
+    "  --version              the version\n";
 
 // A model of the model table: reported identification with the first band it offers.
 struct ModelPreset {
@@ -203,6 +219,9 @@ int main(int argc, char** argv) {
     bool hasValue = i + 1 < argc;
     if (!std::strcmp(a, "--help")) {
       std::fputs(USAGE, stdout);
+      return 0;
+    } else if (!std::strcmp(a, "--version")) {
+      std::printf("zep71r-radiosim (ZEP-71R) %s\n%s\n%s\n", versionText, MAKER_NOTICE[0], MAKER_NOTICE[1]);
       return 0;
     } else if (!std::strcmp(a, "--link") && hasValue) {
       linkPath = argv[++i];

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/command_line.h"
@@ -21,12 +22,9 @@
 #include "platform/serial_trace.h"
 #include "platform/speaker.h"
 #include "platform/terminal_backend.h"
+#include "platform/terminal_display.h"
 #include "platform/window_backend.h"
 #include "sim/demo_radio.h"
-
-// The interactive program ends with EXIT_DONE, EXIT_USAGE for a command line it cannot use, and
-// this when it cannot start: no terminal or window, or no demo radio.
-static constexpr int EXIT_NOT_STARTED = 1;
 
 #ifndef ZEP_HELP_SOURCE
 #define ZEP_HELP_SOURCE "help"
@@ -69,6 +67,22 @@ static std::string settingsPathOf(const std::string& given, std::string* why) {
   return path;
 }
 
+// What a user who cannot have the full-screen program here may use instead.
+static const char OTHER_WAYS[] =
+    "Use --window for a window of its own on a desktop; the verbs (zep71r VERB ..., listed\n"
+    "by zep71r --help) read, write and convert data files without a screen.\n";
+
+// Why the program cannot run on this terminal, or "" when it can: standard input and output must
+// be a terminal, and TERM must name one that can show the page.
+static std::string terminalRefusal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "standard input and output must be a terminal";
+  const char* term = std::getenv("TERM");
+  if (!terminalTypeShowsPage(term))
+    return std::string("this terminal (TERM=") + (term != nullptr ? term : "") +
+           ") cannot show the 80x25 screen";
+  return "";
+}
+
 int main(int argc, char** argv) {
   // A first word that names a verb: that one job, without the screen.
   if (argc > 1 && isVerb(argv[1])) return runVerb(argc - 1, argv + 1);
@@ -84,7 +98,7 @@ int main(int argc, char** argv) {
     return EXIT_DONE;
   }
   if (options.version) {
-    std::printf("ZEP-71R %s (%s)\n", versionText, releaseText);
+    std::printf("zep71r (ZEP-71R) %s\n%s\n%s\n", versionText, MAKER_NOTICE[0], MAKER_NOTICE[1]);
     return EXIT_DONE;
   }
 
@@ -112,6 +126,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!options.window) {
+    const std::string refusal = terminalRefusal();
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "zep71r: %s.\n%s", refusal.c_str(), OTHER_WAYS);
+      return EXIT_CANNOT_START;
+    }
+  }
   std::string dataRoot = defaultUserDataDirectory();
   const std::string programHelp = helpSource();
   if (createDefaultDriveTree(dataRoot, programHelp) == 1)
@@ -129,7 +150,7 @@ int main(int argc, char** argv) {
     std::string device;
     if (startDemoRadio(dataRoot + "/DEMO-RADIO.DAT", &device) != 0) {
       std::fprintf(stderr, "zep71r: the demo radio could not be started\n");
-      return EXIT_NOT_STARTED;
+      return EXIT_CANNOT_START;
     }
     comDevicePath[0] = device;
   }
@@ -140,12 +161,12 @@ int main(int argc, char** argv) {
   if (options.window && installWindowBackend() != 0) {
     std::fprintf(stderr, "zep71r: %s\n", windowBackendError());
     if (options.demo) stopDemoRadio();
-    return EXIT_NOT_STARTED;
+    return EXIT_CANNOT_START;
   }
   if (!options.window && installTerminalBackend(STDIN_FILENO, STDOUT_FILENO) != 0) {
-    std::fprintf(stderr, "zep71r: standard input and output must be a terminal (or use --window)\n");
+    std::fprintf(stderr, "zep71r: the terminal cannot be taken over.\n%s", OTHER_WAYS);
     if (options.demo) stopDemoRadio();
-    return EXIT_NOT_STARTED;
+    return EXIT_CANNOT_START;
   }
   runProgram(options.tolvik, dataRoot, programHelp);
   if (options.window) {

@@ -38,71 +38,82 @@ struct VerbShape {
 
 // In the --help of read, write and verify: the options they share, and what they print.
 static const char RADIO_OPTIONS[] =
-    "  --port DEV      a serial device, rfc2217://HOST:PORT or tcp://HOST:PORT; repeat it, or give a\n"
-    "                  quoted glob such as '/dev/serial/by-id/*', to work on several radios at once,\n"
-    "                  one process each (the same device twice is refused)\n"
-    "  --trace FILE    a timestamped trace of the serial line (FILE.PORT for each of several ports)\n"
+    "  --port DEV      a serial device, rfc2217://HOST:PORT or tcp://HOST:PORT;\n"
+    "                  repeat it, or give a quoted glob such as\n"
+    "                  '/dev/serial/by-id/*', to work on several radios at once, one\n"
+    "                  process each (the same device twice is refused)\n"
+    "  --trace FILE    a timestamped trace of the serial line (FILE.PORT for each of\n"
+    "                  several ports)\n"
     "  --log FILE      append one JSON line per radio to the audit log FILE\n";
 static const char RADIO_RESULTS[] =
-    "One line per radio on standard output, separated by tabs: the port, the model, the result, the\n"
-    "SHA-256 of the image (read: its 1,024 bytes; write and verify: the 984 of 0x000..0x3D7) and the\n"
-    "file made or what went wrong; progress on standard error. Ctrl+C stops every radio after its\n"
-    "current block, gives its port back and ends the run by that signal.\n";
+    "One line per radio on standard output, separated by tabs: the port, the model,\n"
+    "the result, the SHA-256 of the image (read: its 1,024 bytes; write and verify:\n"
+    "the 984 of 0x000..0x3D7) and the file made or what went wrong; progress on\n"
+    "standard error. Ctrl+C stops every radio after its current block, gives its\n"
+    "port back and ends the run by that signal.\n";
 
 // In VerbKind order.
 static const VerbShape VERB_SHAPES[] = {
     {"", 0, "", 0, 0, "", "", "", ""},
     {"read", 0, "no data file", TAKES_PORT | TAKES_OUTPUT | TAKES_LOGS, TAKES_PORT | TAKES_OUTPUT, "FILE.DAT",
      "  zep71r read --port DEV... -o FILE.DAT|DIR   radios into data files\n",
-     "Usage: zep71r read --port DEV [--port DEV ...] -o FILE.DAT|DIR [--trace FILE] [--log FILE]\n"
-     "Reads the whole memory of the radio on each port (0x000..0x3FF) into a data file, with the\n"
-     "frames, pacing, time-outs and model check of Program -> Read from radio.\n",
-     "  -o FILE.DAT     the data file to make (an existing one is replaced once the new one is whole);\n"
-     "  -o DIR          or a directory, where the image gets a new 8.3 name (MMDDhhmm.DAT, a letter\n"
-     "                  added when that is taken); several ports need a directory (also --output)\n"},
+     "Usage: zep71r read --port DEV [--port DEV ...] -o FILE.DAT|DIR\n"
+     "                   [--trace FILE] [--log FILE]\n"
+     "Reads the whole memory of the radio on each port (0x000..0x3FF) into a data\n"
+     "file, with the frames, pacing, time-outs and model check of Program -> Read\n"
+     "from radio.\n",
+     "  -o FILE.DAT     the data file to make (an existing one is replaced once the\n"
+     "                  new one is whole);\n"
+     "  -o DIR          or a directory, where the image gets a new 8.3 name\n"
+     "                  (MMDDhhmm.DAT, a letter added when that is taken); several\n"
+     "                  ports need a directory (also --output)\n"},
     {"write", 1, "one data file", TAKES_PORT | TAKES_BACKUP | TAKES_VERIFY | TAKES_FORCE | TAKES_LOGS,
-     TAKES_PORT, "",
-     "  zep71r write FILE.DAT --port DEV...         a data file into radios (--backup, --verify)\n",
-     "Usage: zep71r write FILE.DAT --port DEV [--port DEV ...] [--backup DIR] [--verify] [--force]\n"
-     "                    [--trace FILE] [--log FILE]\n"
-     "Writes 0x000..0x3D7 of the data file to the radio on each port, as Program -> Write to radio\n"
-     "does (the tuning values at 0x3D8..0x3FF stay the radio's).\n",
-     "  --backup DIR    first read the radio and keep its old image in DIR under a new 8.3 name\n"
-     "                  (MMDDhhmm.DAT, a letter added when that is taken); a failed backup read\n"
-     "                  stops the write\n"
-     "  --verify        read 0x000..0x3D7 back and compare it with the file, naming each block\n"
-     "                  that differs\n"
-     "  --force         write also to a radio of another model or band (refused otherwise)\n"},
+     TAKES_PORT, "", "  zep71r write FILE.DAT --port DEV...         a data file into radios\n",
+     "Usage: zep71r write FILE.DAT --port DEV [--port DEV ...] [--backup DIR]\n"
+     "                    [--verify] [--force] [--trace FILE] [--log FILE]\n"
+     "Writes 0x000..0x3D7 of the data file to the radio on each port, as Program ->\n"
+     "Write to radio does (the tuning values at 0x3D8..0x3FF stay the radio's).\n",
+     "  --backup DIR    first read the radio and keep its old image in DIR under a\n"
+     "                  new 8.3 name (MMDDhhmm.DAT, a letter added when that is\n"
+     "                  taken); a failed backup read stops the write\n"
+     "  --verify        read 0x000..0x3D7 back and compare it with the file, naming\n"
+     "                  each block that differs\n"
+     "  --force         write also to a radio of another model or band (refused\n"
+     "                  otherwise)\n"},
     {"verify", 1, "one data file", TAKES_PORT | TAKES_FORCE | TAKES_LOGS, TAKES_PORT, "",
      "  zep71r verify FILE.DAT --port DEV...        radios compared with a data file\n",
-     "Usage: zep71r verify FILE.DAT --port DEV [--port DEV ...] [--force] [--trace FILE] [--log FILE]\n"
-     "Compares 0x000..0x3D7 of the radio on each port with the data file, without writing, and\n"
-     "names each block that differs.\n",
-     "  --force         compare also with a radio of another model or band (refused otherwise)\n"},
+     "Usage: zep71r verify FILE.DAT --port DEV [--port DEV ...] [--force]\n"
+     "                     [--trace FILE] [--log FILE]\n"
+     "Compares 0x000..0x3D7 of the radio on each port with the data file, without\n"
+     "writing, and names each block that differs.\n",
+     "  --force         compare also with a radio of another model or band (refused\n"
+     "                  otherwise)\n"},
     {"info", 1, "one data file", 0, 0, "",
      "  zep71r info FILE.DAT                        a data file as text\n",
      "Usage: zep71r info FILE.DAT\n"
-     "The model, band, monitor key, optional features, channels and test frequencies of a data file\n"
-     "as text on standard output, in the columns of the edit data print-out, and the SHA-256 of the\n"
-     "image.\n",
+     "The model, band, monitor key, optional features, channels and test frequencies\n"
+     "of a data file as text on standard output, in the columns of the edit data\n"
+     "print-out, and the SHA-256 of the image.\n",
      ""},
     {"diff", 2, "two data files", 0, 0, "",
-     "  zep71r diff A.DAT B.DAT                     what differs between two data files\n",
+     "  zep71r diff A.DAT B.DAT                     what two data files differ in\n",
      "Usage: zep71r diff A.DAT B.DAT\n"
-     "What differs between two data files in words (the model, option by option, channel by\n"
-     "channel, the test frequencies), then the differing bytes in hex: exit code 0 when they are\n"
-     "equal, 1 when not.\n",
+     "What differs between two data files in words (the model, option by option,\n"
+     "channel by channel, the test frequencies), then the differing bytes in hex:\n"
+     "exit code 0 when they are equal, 1 when not.\n",
      ""},
     {"export", 1, "one data file", TAKES_OUTPUT, 0, "",
      "  zep71r export FILE.DAT [-o FILE.csv]        the channels as CSV\n",
      "Usage: zep71r export FILE.DAT [-o FILE.csv]\n"
-     "Writes the channels of a data file as CSV (the generic channel-list columns: Location, Name,\n"
-     "Frequency, Duplex, Offset, Tone, ..., then BusyLockout and BeatShift) to standard output.\n",
-     "  -o FILE.csv     into FILE.csv instead (replaced once the new one is whole; also --output)\n"},
+     "Writes the channels of a data file as CSV (the generic channel-list columns:\n"
+     "Location, Name, Frequency, Duplex, Offset, Tone, ..., then BusyLockout and\n"
+     "BeatShift) to standard output.\n",
+     "  -o FILE.csv     into FILE.csv instead (replaced once the new one is whole;\n"
+     "                  also --output)\n"},
     {"import", 1, "one channel list", TAKES_OUTPUT | TAKES_BASE | TAKES_ROWS, TAKES_OUTPUT | TAKES_BASE,
      "OUT.DAT",
      "  zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
-     "                                              a data file with the channels of a CSV\n",
+     "                                              a data file of a CSV's channels\n",
      "Usage: zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
      "                     [--skip-bad] [--renumber] [--allow-empty]\n"
      "Makes a data file from a channel list in CSV (\"-\" reads standard input):\n"
@@ -126,11 +137,12 @@ static const VerbShape VERB_SHAPES[] = {
      "  --allow-empty   take a list without a row to store, erasing every\n"
      "                  channel of the base (refused otherwise)\n"},
     {"ports", 0, "no argument", 0, 0, "",
-     "  zep71r ports                                the serial ports, who may open and who holds them\n",
+     "  zep71r ports                                the serial ports and their users\n",
      "Usage: zep71r ports\n"
-     "Lists the serial ports without opening them: their names under /dev/serial/by-id, driver,\n"
-     "USB vendor:product and product name, whether you may open each (and the fix when not), who\n"
-     "has a port open, and whether ModemManager or brltty, which take serial adapters, is running.\n",
+     "Lists the serial ports without opening them: their names under\n"
+     "/dev/serial/by-id, driver, USB vendor:product and product name, whether you\n"
+     "may open each (and the fix when not), who has a port open, and whether\n"
+     "ModemManager or brltty, which take serial adapters, is running.\n",
      ""},
 };
 static constexpr int16_t VERB_COUNT = sizeof VERB_SHAPES / sizeof VERB_SHAPES[0];
@@ -194,20 +206,24 @@ std::string verbsSummary() {
   for (int16_t v = 1; v < VERB_COUNT; ++v) text += VERB_SHAPES[v].summary;
   text +=
       "\n"
-      "Exit codes of the verbs:\n"
+      "Exit codes:\n"
       "  0  done; for diff and verify: equal\n"
       "  1  the images differ (diff, verify, write --verify)\n"
-      "  2  usage: an unknown option, a missing or wrong argument, the same port twice, a trace or\n"
-      "     log file that cannot be opened\n"
-      "  3  link failure: the port is missing, busy, refused, or the radio did not answer\n"
-      "  4  wrong model: the radio is not the file's model (a refused write or verify), or a\n"
-      "     radio this program does not read\n"
-      "  5  file error: not a data file, truncated, unreadable, a refused row of a channel list,\n"
-      "     or the output cannot be written\n"
-      "  6  a fleet where some radios failed and others were done (each line says which)\n"
+      "  2  usage: an unknown option, a missing or wrong argument, the same port\n"
+      "     twice, a trace or log file that cannot be opened\n"
+      "  3  link failure: the port is missing, busy, refused, or the radio did not\n"
+      "     answer\n"
+      "  4  wrong model: the radio is not the file's model (a refused write or\n"
+      "     verify), or a radio this program does not read\n"
+      "  5  file error: not a data file, truncated, unreadable, a refused row of a\n"
+      "     channel list, or the output cannot be written\n"
+      "  6  a fleet where some radios failed and others were done (each line says\n"
+      "     which)\n"
       "  7  import --skip-bad: written without the rows it named on stderr\n"
-      "  Stopped by Ctrl+C (SIGINT) or SIGTERM, a verb gives every port back and ends by that\n"
-      "  signal (the shell shows 130 or 143).\n";
+      "  8  the program cannot start: no terminal, a terminal it cannot drive\n"
+      "     (TERM unset, dumb or unknown), no display for --window\n"
+      "  Stopped by Ctrl+C (SIGINT) or SIGTERM, a verb gives every port back and ends\n"
+      "  by that signal (the shell shows 130 or 143).\n";
   return text;
 }
 

@@ -13,8 +13,6 @@
 #include "screen/screen_buffers.h"
 #include "screen/text_screen.h"
 
-// The maker's two-line notice.
-static const char* const MAKER_NOTICE[2] = {"Copyright (C) 2002 HALVERN Corp.", "All rights reserved."};
 // Where the keyboard cannot report Alt pressed and released on its own, F12 stands for it: the
 // title screen says so on its free row 22.
 const char LONE_ALT_SUBSTITUTE_NOTE[] = "F12 = Alt  (this terminal cannot report the Alt key alone)";

@@ -171,7 +171,7 @@ static bool openFileTarget(const std::string& path) {
   // Not blocking: a device that takes nothing, or a FIFO nobody reads, must not hold the program.
   int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) {
-    hostPrinter.error = path + ": " + std::strerror(errno);
+    hostPrinter.error = std::strerror(errno);  // the dialog names the target beside it
     return false;
   }
   hostPrinter.fd = fd;

@@ -49,7 +49,8 @@ struct HostPrinter {
   std::string pending;        // bytes not yet written
   int stallMillis = 5000;     // how long a full target may keep refusing bytes
   int exitWaitMillis = 5000;  // how long the end of a print-out waits for the command to finish
-  std::string error;          // why the target was last found not ready, or why a print-out failed
+  std::string error;          // why the target was last found not ready, or why a print-out failed,
+                              // in the host's words (the dialog names the target beside it)
   pid_t leftRunning[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // commands that outlived exitWaitMillis
 };
 

@@ -80,8 +80,45 @@ bool sameDisplayLook(const DisplayCell& a, const DisplayCell& b) {
   return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.underline == b.underline;
 }
 
-static void appendColour(std::string* out, int colour, bool background, bool truecolor) {
-  if (truecolor) {
+// The colour numbers of the xterm 256-colour palette that depend on nobody's theme: the 6x6x6
+// cube from 16 on (levels 0, 95, 135, 175, 215, 255) and the 24 greys from 232 on (8 to 238 in
+// steps of 10). The first 16 are the terminal's own sixteen, which is what the 16-colour mode
+// sends; xterm's brown there is a dark yellow, so white on it (the input fields) is hard to read.
+static constexpr int PALETTE_CUBE_FIRST = 16;
+static constexpr int PALETTE_GREY_FIRST = 232;
+static constexpr int PALETTE_SIZE = 256;
+
+static uint32_t paletteColour(int index) {
+  if (index >= PALETTE_GREY_FIRST) {
+    const uint32_t level = static_cast<uint32_t>(8 + 10 * (index - PALETTE_GREY_FIRST));
+    return level << 16 | level << 8 | level;
+  }
+  static const uint32_t LEVELS[6] = {0, 95, 135, 175, 215, 255};
+  const int cube = index - PALETTE_CUBE_FIRST;
+  return LEVELS[cube / 36] << 16 | LEVELS[cube / 6 % 6] << 8 | LEVELS[cube % 6];
+}
+
+int nearestPaletteColour(uint32_t rgb) {
+  int best = PALETTE_CUBE_FIRST;
+  int32_t bestDistance = INT32_MAX;
+  for (int index = PALETTE_CUBE_FIRST; index < PALETTE_SIZE; ++index) {
+    const uint32_t candidate = paletteColour(index);
+    int32_t distance = 0;
+    for (int shift : {16, 8, 0}) {
+      const int32_t d =
+          static_cast<int32_t>((rgb >> shift) & 0xFF) - static_cast<int32_t>((candidate >> shift) & 0xFF);
+      distance += d * d;
+    }
+    if (distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+static void appendColour(std::string* out, int colour, bool background, const DisplayOptions& opt) {
+  if (opt.truecolor) {
     uint32_t rgb = vgaPalette[colour];
     out->append(background ? "48;2;" : "38;2;");
     appendNumber(out, static_cast<int>(rgb >> 16));
@@ -89,6 +126,12 @@ static void appendColour(std::string* out, int colour, bool background, bool tru
     appendNumber(out, static_cast<int>((rgb >> 8) & 0xFF));
     out->push_back(';');
     appendNumber(out, static_cast<int>(rgb & 0xFF));
+  } else if (opt.palette256) {
+    static int nearest[16] = {-1};  // the palette's colour of each VGA colour, found once
+    if (nearest[0] < 0)
+      for (int c = 0; c < 16; ++c) nearest[c] = nearestPaletteColour(vgaPalette[c]);
+    out->append(background ? "48;5;" : "38;5;");
+    appendNumber(out, nearest[colour]);
   } else {
     int base = background ? ((colour & 8) ? 100 : 40) : ((colour & 8) ? 90 : 30);
     appendNumber(out, base + pcToAnsi[colour & 7]);
@@ -97,16 +140,16 @@ static void appendColour(std::string* out, int colour, bool background, bool tru
 
 // One SGR with only the colours that differ from the ones last selected. Without foreground (for
 // an erase, which draws no character) the foreground stays as it is.
-static void selectColours(DisplayState* shown, const DisplayCell& look, bool truecolor, std::string* out,
-                          bool foreground = true) {
+static void selectColours(DisplayState* shown, const DisplayCell& look, const DisplayOptions& opt,
+                          std::string* out, bool foreground = true) {
   bool fgChanged = foreground && shown->sgrFg != look.fg;
   bool bgChanged = shown->sgrBg != look.bg;
   bool underlineChanged = shown->sgrUnderline != look.underline;
   if (!fgChanged && !bgChanged && !underlineChanged) return;
   out->append("\x1b[");
-  if (fgChanged) appendColour(out, look.fg, false, truecolor);
+  if (fgChanged) appendColour(out, look.fg, false, opt);
   if (fgChanged && bgChanged) out->push_back(';');
-  if (bgChanged) appendColour(out, look.bg, true, truecolor);
+  if (bgChanged) appendColour(out, look.bg, true, opt);
   if ((fgChanged || bgChanged) && underlineChanged) out->push_back(';');
   if (underlineChanged) out->append(look.underline ? "4" : "24");
   out->push_back('m');
@@ -166,11 +209,11 @@ static void fillShortGap(DisplayState* shown, int index, std::string* out) {
   shown->cursorColumn = static_cast<int16_t>(column);
 }
 
-static void drawCell(DisplayState* shown, int index, const DisplayCell& look, bool truecolor,
+static void drawCell(DisplayState* shown, int index, const DisplayCell& look, const DisplayOptions& opt,
                      std::string* out) {
   fillShortGap(shown, index, out);
   moveCursor(shown, index % VIDEO_COLUMNS, index / VIDEO_COLUMNS, out);
-  selectColours(shown, look, truecolor, out);
+  selectColours(shown, look, opt, out);
   appendUtf8(*out, cp437ToUnicode[look.ch]);
   shown->cells[index] = look;
   // After the last column the cursor waits at the edge (or at column 80 of a wider terminal):
@@ -218,7 +261,7 @@ static BlankRun blankRunAt(const DisplayCell* looks, const DisplayState* shown, 
 // last changed cell (ECH); an erase leaves the cursor where it was, so the ECH pays for a move
 // over the run as well. The erased cells are taken to look as the page wants them (a blank shows
 // no foreground). The cells handled, 0 when writing them is shorter.
-static int eraseBlanks(const DisplayCell* looks, DisplayState* shown, int index, bool truecolor,
+static int eraseBlanks(const DisplayCell* looks, DisplayState* shown, int index, const DisplayOptions& opt,
                        std::string* out) {
   const BlankRun run = blankRunAt(looks, shown, index);
   const bool toRowEnd = run.toRowEnd && run.changed >= ERASE_TO_ROW_END_WORTH;
@@ -226,7 +269,7 @@ static int eraseBlanks(const DisplayCell* looks, DisplayState* shown, int index,
   if (!toRowEnd && run.changed <= 2 * digitCount(length) + 6) return 0;  // ESC [ n X, then ESC [ n C
   fillShortGap(shown, index, out);
   moveCursor(shown, index % VIDEO_COLUMNS, index / VIDEO_COLUMNS, out);
-  selectColours(shown, looks[index], truecolor, out, false);
+  selectColours(shown, looks[index], opt, out, false);
   if (toRowEnd) {
     out->append("\x1b[K");
   } else {
@@ -285,7 +328,7 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
     shown->sgrUnderline = 0;  // the reset above ends any underlining
     if (opt.backgroundErase) {
       const uint8_t bg = commonestBlankBackground(looks);
-      selectColours(shown, DisplayCell{' ', 0, bg, 0}, opt.truecolor, out, false);
+      selectColours(shown, DisplayCell{' ', 0, bg, 0}, opt, out, false);
       for (int i = 0; i < DISPLAY_CELLS; ++i) shown->cells[i] = DisplayCell{' ', looks[i].fg, bg, 0};
       full = false;
     }
@@ -298,13 +341,13 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
     if (!full && sameDisplayLook(looks[i], shown->cells[i])) continue;
     if (opt.backgroundErase && erasable(looks[i])) {
-      int erased = eraseBlanks(looks, shown, i, opt.truecolor, out);
+      int erased = eraseBlanks(looks, shown, i, opt, out);
       if (erased > 0) {
         i += erased - 1;
         continue;
       }
     }
-    drawCell(shown, i, looks[i], opt.truecolor, out);
+    drawCell(shown, i, looks[i], opt, out);
   }
   shown->valid = true;
 
@@ -536,16 +579,34 @@ bool terminalErasesInBackground(const char* term, bool insideTmux) {
   return false;
 }
 
+bool terminalTypeShowsPage(const char* term) {
+  if (term == nullptr || term[0] == '\0') return false;
+  return std::strcmp(term, "dumb") != 0 && std::strcmp(term, "unknown") != 0;
+}
+
+void chooseTerminalColours(const char* colourTerm, const char* term, const char* noColour,
+                           bool monochromeAdapter, DisplayOptions* options) {
+  // NO_COLOR (set and not empty) asks for no colours: the monochrome adapter's looks, which the
+  // page's attributes give without a colour, while the program keeps its colour adapter. Those
+  // looks are drawn in the terminal's own black, grey and white, and so are an adapter's without
+  // truecolor.
+  const bool noColours = noColour != nullptr && noColour[0] != '\0';
+  options->monochrome = monochromeAdapter || noColours;
+  options->truecolor = !noColours && colourTerm != nullptr &&
+                       (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
+  // The Linux console (TERM=linux) names no 256 colours and keeps the 16 it shows.
+  options->palette256 = !options->truecolor && !options->monochrome && term != nullptr &&
+                        std::strstr(term, "256color") != nullptr;
+}
+
 int terminalDisplayStart(int inFd, int outFd) {
   if (sessionStarted) return 0;
   if (!isatty(inFd) || !isatty(outFd)) return -1;
   inputFd = inFd;
   outputFd = outFd;
-  const char* colourTerm = std::getenv("COLORTERM");
-  terminalOptions.truecolor = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
-                                                        std::strcmp(colourTerm, "24bit") == 0);
   // On a monochrome adapter (the equipment word's bits 4-5, set by --mono) the page looks as there.
-  terminalOptions.monochrome = biosMonochromeAdapter();
+  chooseTerminalColours(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"),
+                        biosMonochromeAdapter(), &terminalOptions);
   terminalOptions.backgroundErase =
       terminalErasesInBackground(std::getenv("TERM"), std::getenv("TMUX") != nullptr);
   if (selfPipe[0] < 0 && pipe2(selfPipe, O_NONBLOCK | O_CLOEXEC) != 0) {

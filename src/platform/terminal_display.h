@@ -16,11 +16,12 @@ bool blinkPhaseOnAt(uint64_t millis);          // the blink phase at that clock 
 uint64_t nextBlinkToggleMillis(uint64_t now);  // the clock time of the next change of the blink phase
 
 struct DisplayOptions {
-  bool truecolor;   // 24-bit VGA palette; otherwise the 16 ANSI colours
+  bool truecolor;   // 24-bit VGA palette; otherwise palette256's or the 16 ANSI colours
   bool monochrome;  // the looks of a monochrome adapter (--mono): black, normal, bright, underlined, reverse
   // The terminal erases in the current background colour (bce): a full repaint clears the screen
   // in the page's commonest blank background, and long runs of blanks are erased, not written.
   bool backgroundErase = false;
+  bool palette256 = false;  // without truecolor: the 256-colour palette's nearest VGA colours
 };
 
 // One cell as drawn on the terminal: the character and the PC colours (0-15) it was drawn in.
@@ -44,6 +45,9 @@ struct DisplayState {
 };
 
 extern const uint32_t vgaPalette[16];  // the VGA text mode's 16 colours as 0xRRGGBB, by PC colour number
+// The colour of the 256-colour palette nearest to rgb, of those a terminal's theme does not change
+// (16 to 255).
+int nearestPaletteColour(uint32_t rgb);
 // The look of one cell: its character (NUL drawn as a blank), the colours it is drawn in now and its
 // underline; monochrome: as a monochrome adapter shows the attribute.
 DisplayCell displayCellLook(uint8_t ch, uint8_t attr, bool blinkSelected, bool blinkPhaseOn, bool monochrome);
@@ -55,6 +59,15 @@ bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected);  // some sho
 // itself xterm is drawn by curses programs as one with bce), rxvt, the Linux console, alacritty,
 // foot, and tmux (also under the name screen, with TMUX set; GNU screen itself does not by default).
 bool terminalErasesInBackground(const char* term, bool insideTmux);
+// Whether a terminal of this TERM can show the page: not when TERM is unset or empty, "dumb" (an
+// editor's shell buffer, a pipe-like console) or "unknown".
+bool terminalTypeShowsPage(const char* term);
+// The colour mode from the environment: truecolor where COLORTERM says truecolor or 24bit; else the
+// 256-colour palette's nearest VGA colours where TERM names a 256-colour terminal (xterm-256color,
+// tmux-256color, ...); else the 16 ANSI colours. The monochrome adapter's looks on that adapter,
+// and where NO_COLOR is set and not empty (then in the 16 colours' black, grey and white only).
+void chooseTerminalColours(const char* colourTerm, const char* term, const char* noColour,
+                           bool monochromeAdapter, DisplayOptions* options);
 // Append to out the bytes that make the terminal show page and cursor, and update shown to match.
 void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
                 const DisplayOptions& opt, DisplayState* shown, std::string* out);
@@ -66,7 +79,7 @@ void renderPlainRows(const uint8_t* page, int rows, std::string* out);
 
 // The terminal session.
 extern DisplayState terminalShown;      // what the session's terminal shows
-extern DisplayOptions terminalOptions;  // the session's colour mode (truecolor when COLORTERM says so)
+extern DisplayOptions terminalOptions;  // the session's colour mode (chooseTerminalColours)
 
 // Take the terminal over; 0, or -1 when it is not a terminal. The keyboard query is sent first and
 // not waited for: the page can be drawn at once, and terminalTakeKeyboardAnswer acts on the answer.

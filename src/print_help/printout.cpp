@@ -9,6 +9,7 @@
 #include "core/radio_image.h"
 #include "core/settings.h"
 #include "core/tuning_values.h"
+#include "platform/host_devices.h"
 #include "platform/printer.h"
 #include "print_help/help_file.h"
 #include "screen/dialogs.h"
@@ -229,7 +230,21 @@ void printDocument(int16_t buffer, PrintKind kind, int16_t page) {
         break;
       }
       beep(2);
-      if (askChoice(question, errorAttr, "Error !!", "Printer not ready.", 1) != 1) break;
+      // The target and the host's reason on a line of their own under the question; Ok takes
+      // them away with the question, for the next try.
+      const int16_t keep = static_cast<int16_t>(n + 3);
+      saveScreen(keep);
+      saveScreen(question);
+      drawDialogReason(question, printerTarget,
+                       hostPrinter.error.empty() ? "the printer is not ready" : hostPrinter.error);
+      restoreScreen(question);
+      const int16_t retry = askChoice(question, errorAttr, "Error !!", "Printer not ready.", 1);
+      if (retry == 1) {
+        restoreScreen(keep);
+      } else {
+        discardScreen(keep);
+        break;
+      }
     }
   }
   if (lastKey == KEY_ESC)

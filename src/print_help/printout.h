@@ -10,8 +10,9 @@
 
 constexpr int16_t HELP_PRINT_PAGE_LINES = 55;  // lines of a printed help page: 5 of header, 50 of text
 
-// The print command: asks first, tests the printer (with "Printer not ready." and a retry), shows
-// "Please wait for printing", prints and says "Print out complete.". Uses buffers n to n + 2.
+// The print command: asks first, tests the printer (with "Printer not ready." and a retry, the
+// target and the host's reason under it), shows "Please wait for printing", prints and says
+// "Print out complete.". Uses buffers n to n + 3.
 void printDocument(int16_t buffer, PrintKind kind, int16_t page);
 bool printerReady();  // the status byte has "not busy" and "selected"
 

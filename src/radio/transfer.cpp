@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/program_state.h"
 #include "core/radio_image.h"
@@ -30,8 +29,6 @@ static constexpr int16_t FIGURE_ROW = 12;
 static constexpr int16_t BAR_COLUMN = 24;
 static constexpr int16_t BAR_ROW = 13;
 static constexpr int16_t BAR_CELLS = 32;
-static constexpr size_t REASON_WIDTH = 76;  // characters of a reason row: a blank each side, inside the frame
-static constexpr size_t LINK_REASON_ROWS = 4;  // rows of the reason at most (a path and a reason of two each)
 
 void drawProgressBox(int16_t buffer, int16_t kind) {
   const uint8_t a = roleAttr[WINDOWS];
@@ -86,27 +83,8 @@ int16_t writeImage() {
   return 0;
 }
 
-// Rows of text at most REASON_WIDTH long: broken after the last '/', '-', '_' or blank that
-// leaves at least half a row, else at the width, so a long path stays whole and readable.
-static void wrapReason(const std::string& text, std::vector<std::string>* rows) {
-  size_t from = 0;
-  while (text.size() - from > REASON_WIDTH) {
-    size_t cut = REASON_WIDTH;
-    for (size_t i = REASON_WIDTH; i > REASON_WIDTH / 2; --i) {
-      if (std::strchr("/-_ ", text[from + i - 1]) != nullptr) {
-        cut = i;
-        break;
-      }
-    }
-    rows->push_back(text.substr(from, cut));
-    from += cut;
-  }
-  rows->push_back(text.substr(from));
-}
-
 // The line under the dialog: the device tried and the host's reason, or that the radio did not
-// answer when the host reported nothing; path and reason on rows of their own when they do not
-// fit one. Each row centred.
+// answer when the host reported nothing.
 static void drawLinkFailureReason(int16_t buffer) {
   const std::string path = linkDevicePath();
   std::string reason = "the radio did not answer";
@@ -117,19 +95,7 @@ static void drawLinkFailureReason(int16_t buffer) {
     device = split == std::string::npos ? "" : error.substr(0, split);
     reason = split == std::string::npos ? error : error.substr(split + 2);
   }
-  std::vector<std::string> rows;
-  const std::string whole = device.empty() ? reason : device + ": " + reason;
-  if (whole.size() <= REASON_WIDTH) {
-    rows.push_back(whole);
-  } else {
-    if (!device.empty()) wrapReason(device + ":", &rows);
-    wrapReason(reason, &rows);
-  }
-  for (size_t i = 0; i < rows.size() && i < LINK_REASON_ROWS; ++i) {
-    const std::string line = " " + rows[i] + " ";
-    int16_t column = static_cast<int16_t>((SCREEN_COLUMNS - static_cast<int16_t>(line.size())) / 2);
-    putTextAttr(buffer, column, static_cast<int16_t>(LINK_REASON_ROW + i), errorAttr, line.c_str());
-  }
+  drawDialogReason(buffer, device, reason);
 }
 
 int16_t askConnectionRetry(int16_t n, uint8_t attribute) {

@@ -3,9 +3,11 @@
 #pragma once
 #include <cstdint>
 
-constexpr int16_t TRANSFER_READ = 0;     // kind of readWriteCommand: read the radio
-constexpr int16_t TRANSFER_WRITE = 1;    // write the radio
-constexpr int16_t LINK_REASON_ROW = 17;  // row of the host's reason under a connection dialog
+#include "screen/dialogs.h"
+
+constexpr int16_t TRANSFER_READ = 0;                    // kind of readWriteCommand: read the radio
+constexpr int16_t TRANSFER_WRITE = 1;                   // write the radio
+constexpr int16_t LINK_REASON_ROW = DIALOG_REASON_ROW;  // row of the host's reason under a connection dialog
 
 int16_t readWriteCommand(int16_t kind);  // the command; returns the last dialog answer (0 when it ended)
 int16_t readImage();                     // 128 blocks into transferImage, then editImage: 0, or 1 failed

@@ -57,7 +57,7 @@ constexpr int16_t FILE_QUESTION_BUFFER = 46;          // Ok/Cancel of New, Load,
 
 // 40 to 43 and 46 to 48: radio/test_mode and radio/tuning, the Program menu's test mode. The File
 // commands above run only from the File menu, never inside the test mode; the hot keys that do run
-// inside it use none of these numbers (F3: 7, 71, 72; F4: 7, 88, 89; F5: 7, 93, 94), and the help
+// inside it use none of these numbers (F3: 7, 71, 72; F4: 7, 88, 89; F5: 7, 90 to 93), and the help
 // viewer that F1 opens there must keep clear of them too.
 constexpr int16_t TEST_ENTRY_BUFFER = 40;       // the screen found when the test mode began
 constexpr int16_t TEST_SCREEN_BUFFER = 41;      // the test channel box being drawn
@@ -104,11 +104,11 @@ constexpr int16_t HELP_LONG_BACK_BUFFER = 86;    // the screen under the full-sc
 constexpr int16_t HELP_LONG_DRAW_BUFFER = 87;    // the full-screen viewer being drawn
 
 // The print dialogs of print_help/printout (n for the screen behind them; n + 1 and n + 2 for the
-// Ok/Cancel questions and the notices): the F5 hot key of screen/hot_keys, File -> Print and the
-// test mode's Print Tuning Data hand 93; the help viewer, which may run inside F5's dialogs,
-// hands 96.
-constexpr int16_t PRINT_BUFFER = 93;       // and 94, 95
-constexpr int16_t HELP_PRINT_BUFFER = 96;  // and 97, 98
+// Ok/Cancel questions and the notices; n + 3 for the picture without the printer's reason while
+// "Printer not ready." shows it): the F5 hot key of screen/hot_keys, File -> Print and the test
+// mode's Print Tuning Data hand 90; the help viewer, which may run inside F5's dialogs, hands 94.
+constexpr int16_t PRINT_BUFFER = 90;       // and 91, 92, 93
+constexpr int16_t HELP_PRINT_BUFFER = 94;  // and 95, 96, 97
 
 constexpr int16_t BUFFER_NUMBER_LIMIT =
     100;  // every number above is below it (the clock keeps 0..99 current)

@@ -1,5 +1,8 @@
 #include "screen/dialogs.h"
 
+#include <cstring>
+#include <vector>
+
 #include "core/radio_image.h"
 #include "screen/buffer_numbers.h"
 #include "screen/help_topics.h"
@@ -272,4 +275,40 @@ int16_t askRetry(int16_t n, uint8_t attribute, const char* line1, const char* li
   saveScreen(n);
   int16_t choice = runButtons(n, attribute, line1, line2, defaultChoice == 1 ? 1 : 0, drawRetry, retryAction);
   return choice < 0 ? 0 : choice;
+}
+
+static constexpr size_t REASON_WIDTH = 76;  // characters of a reason row: a blank each side, inside the frame
+
+// Rows of text at most REASON_WIDTH long: broken after the last '/', '-', '_' or blank that
+// leaves at least half a row, else at the width, so a long path stays whole and readable.
+static void wrapReason(const std::string& text, std::vector<std::string>* rows) {
+  size_t from = 0;
+  while (text.size() - from > REASON_WIDTH) {
+    size_t cut = REASON_WIDTH;
+    for (size_t i = REASON_WIDTH; i > REASON_WIDTH / 2; --i) {
+      if (std::strchr("/-_ ", text[from + i - 1]) != nullptr) {
+        cut = i;
+        break;
+      }
+    }
+    rows->push_back(text.substr(from, cut));
+    from += cut;
+  }
+  rows->push_back(text.substr(from));
+}
+
+void drawDialogReason(int16_t buffer, const std::string& subject, const std::string& reason) {
+  std::vector<std::string> rows;
+  const std::string whole = subject.empty() ? reason : subject + ": " + reason;
+  if (whole.size() <= REASON_WIDTH) {
+    rows.push_back(whole);
+  } else {
+    if (!subject.empty()) wrapReason(subject + ":", &rows);
+    wrapReason(reason, &rows);
+  }
+  for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(DIALOG_REASON_ROWS); ++i) {
+    const std::string line = " " + rows[i] + " ";
+    int16_t column = static_cast<int16_t>((SCREEN_COLUMNS - static_cast<int16_t>(line.size())) / 2);
+    putTextAttr(buffer, column, static_cast<int16_t>(DIALOG_REASON_ROW + i), errorAttr, line.c_str());
+  }
 }

@@ -1,6 +1,7 @@
 // The framed message boxes and the two-button dialogs, centred on the screen with a shadow.
 #pragma once
 #include <cstdint>
+#include <string>
 
 void showNotice(const char* line1, const char* line2);   // blinking notice; does not wait
 void showWarning(const char* line1, const char* line2);  // one beep; waits for any key
@@ -13,6 +14,14 @@ int16_t askChoice(int16_t buffer, uint8_t attribute, const char* line1, const ch
                   int16_t defaultChoice);  // 1 Ok, 0 Cancel or abandoned
 int16_t askRetry(int16_t buffer, uint8_t attribute, const char* line1, const char* line2,
                  int16_t defaultChoice);  // 1 Retry, 0 Cancel or abandoned
+
+// What failed and the host's reason under a dialog, in the error colour, from DIALOG_REASON_ROW:
+// "subject: reason" on one row when it fits, else the subject and the reason on rows of their own
+// (a long one broken after a '/', '-', '_' or blank), at most DIALOG_REASON_ROWS rows, each centred.
+// An empty subject gives the reason alone. Draws into an open buffer.
+constexpr int16_t DIALOG_REASON_ROW = 17;
+constexpr int16_t DIALOG_REASON_ROWS = 4;
+void drawDialogReason(int16_t buffer, const std::string& subject, const std::string& reason);
 
 extern int16_t dialogEndKey;  // the key that ended the last askChoice or askRetry, before it rewrote lastKey
 

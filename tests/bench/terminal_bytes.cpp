@@ -1,9 +1,11 @@
 // Bytes the terminal display sends for typical changes on the channel table: a full repaint, a
 // cursor move, one typed digit, opening a menu and closing it, and a change of the status line's
 // clock. The program runs on the headless console, and every page it shows is rendered with the
-// terminal renderer as a real terminal would receive it (the 16 colours of xterm-256color): once
-// for a terminal that erases in the background colour (bce, as xterm, tmux, kitty and the Linux
-// console do), once for one that does not. A change's figure is every byte sent between the two
+// terminal renderer as a real terminal would receive it: in the 16 colours (a TERM that names no
+// 256 colours, such as xterm) once for a terminal that erases in the background colour (bce, as
+// xterm, tmux, kitty and the Linux console do) and once for one that does not; and as
+// xterm-256color gets it, bce with the 256-colour palette's VGA colours (figures
+// terminal_bytes_256_NAME). A change's figure is every byte sent between the two
 // waits around it. The status line's clock is held still in the pages rendered while the keys are
 // measured (each scripted key costs a virtual second, which a real key does not, and the clock's
 // colon blinks with the second): a key's figure is the key's own change; what the clock costs when
@@ -43,9 +45,10 @@ struct Terminal {
 };
 }  // namespace
 
-// The bce terminal is the one ncurses is compared with: xterm-256color erases in the background.
-static Terminal terminals[2] = {{"terminal_bytes_nobce_", {}, {}, 0, 0},
-                                {"terminal_bytes_", {false, false, true}, {}, 0, 0}};
+// The bce terminal in 16 colours is the one ncurses is compared with (drawn in the same 16).
+static Terminal terminals[3] = {{"terminal_bytes_nobce_", {}, {}, 0, 0},
+                                {"terminal_bytes_", {false, false, true}, {}, 0, 0},
+                                {"terminal_bytes_256_", {false, false, true, true}, {}, 0, 0}};
 static std::string pagesDir;
 
 static uint8_t heldClock[2 * CLOCK_CELLS];
@@ -95,8 +98,8 @@ static void startChange(const char* name) {
 }
 
 static void endChange(const char* name, const char* what, bool full) {
-  std::printf("%-38s %7zu %7zu\n", what, terminals[0].sent - terminals[0].mark,
-              terminals[1].sent - terminals[1].mark);
+  std::printf("%-38s %7zu %7zu %7zu\n", what, terminals[0].sent - terminals[0].mark,
+              terminals[1].sent - terminals[1].mark, terminals[2].sent - terminals[2].mark);
   for (const Terminal& t : terminals)
     printFigure((std::string(t.figurePrefix) + name).c_str(), static_cast<double>(t.sent - t.mark));
   if (pagesDir.empty()) return;
@@ -112,9 +115,10 @@ int main(int argc, char** argv) {
   startHeadlessProgram();
   for (Terminal& t : terminals) invalidateDisplay(&t.shown);
   consoleOps.present = renderToCounters;
-  std::printf("%-38s %7s %7s\n", "bytes sent for", "no bce", "bce");
+  std::printf("%-38s %7s %7s %7s\n", "bytes sent for", "no bce", "bce", "bce 256");
   buildMainScreen();
-  std::printf("%-38s %7zu %7zu\n", "first full picture", terminals[0].sent, terminals[1].sent);
+  std::printf("%-38s %7zu %7zu %7zu\n", "first full picture", terminals[0].sent, terminals[1].sent,
+              terminals[2].sent);
   holdClock();
 
   startChange("repaint");

@@ -49,7 +49,7 @@ e2e_keys F12 Right Right Right Right d
 e2e_wait "Display Color Mode"
 e2e_keys c
 e2e_wait "Setup Display Color"
-tmux -L "$E2E_SOCKET" capture-pane -e -p -t e2e | grep -q '44m' || fail "no blue background after Color"
+tmux -L "$E2E_SOCKET" capture-pane -e -p -t e2e | grep -qE '44m|48;5;19m' || fail "no blue background after Color"
 e2e_keys Escape
 e2e_wait "Arrows:Move  Alt:Menu"
 quit_program

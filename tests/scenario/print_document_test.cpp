@@ -8,10 +8,13 @@
 #include "core/program_state.h"
 #include "help_fixture.h"
 #include "menu/menus.h"
+#include "platform/host_devices.h"
+#include "platform/printer.h"
 #include "print_help/printout.h"
 #include "printer_capture.h"
 #include "program_fixture.h"
 #include "screen/buffer_numbers.h"
+#include "screen/dialogs.h"
 #include "screen/help_topics.h"
 #include "screen/hot_keys.h"
 #include "screen/key_codes.h"
@@ -89,6 +92,59 @@ TEST(PrintDocument, PrinterNotReadyAsksAgainUntilItIsReadyOrGivenUp) {
     EXPECT_EQ(!printedBytes.empty(), c.printed);
     EXPECT_EQ(headlessBeeps(), c.beeps);
   }
+}
+
+// "Printer not ready." names the target and the host's reason on a row of its own under the
+// question; Ok takes the row away with the question, and prints once the target is put right.
+TEST(PrintDocument, PrinterNotReadyNamesTheTargetAndTheHostsReason) {
+  const struct {
+    const char* target;  // --lpt1, relative to the test's current directory
+    const char* reason;  // what the row under the question says
+  } cases[] = {
+      {"missing/ZEP71R.PRN", " missing/ZEP71R.PRN: No such file or directory "},
+      {".", " .: Is a directory "},
+      {"|zep71r-no-such-printer -d Office",
+       " |zep71r-no-such-printer -d Office: zep71r-no-such-printer: command not found "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    startPrinting();
+    resetHostPrinter();
+    printerOps = hostPrinterOps;
+    printerTarget = c.target;
+    press(charKey('p'));
+    press(K_ENTER);
+    scriptCall([&c] {
+      EXPECT_TRUE(screenContains("Printer not ready."));
+      EXPECT_NE(screenRow(DIALOG_REASON_ROW).find(c.reason), std::string::npos)
+          << screenRow(DIALOG_REASON_ROW);
+      printerTarget = "ZEP71R.PRN";  // put right before the next try
+    });
+    press(charKey('o'));
+    scriptCall([] {
+      EXPECT_TRUE(screenContains("Print out complete."));
+      EXPECT_EQ(screenRow(DIALOG_REASON_ROW).find(": "), std::string::npos) << screenRow(DIALOG_REASON_ROW);
+    });
+    press(K_SPACE);
+    expectFileMenuOpen();
+    press(K_ESC);
+    runMenuMode();
+    EXPECT_EQ(scriptItemsLeft(), 0);
+    EXPECT_NE(readFileBytes("ZEP71R.PRN").find("Radio Programming Information"), std::string::npos);
+  }
+  // Given up: the row goes with the question.
+  startPrinting();
+  resetHostPrinter();
+  printerOps = hostPrinterOps;
+  printerTarget = "missing/ZEP71R.PRN";
+  press(charKey('p'));
+  press(K_ENTER);
+  press(charKey('c'));
+  expectFileMenuOpen();
+  scriptCall([] { EXPECT_EQ(screenRow(DIALOG_REASON_ROW).find("missing"), std::string::npos); });
+  press(K_ESC);
+  runMenuMode();
+  EXPECT_EQ(scriptItemsLeft(), 0);
 }
 
 TEST(PrintDocument, EscInTheQuestionPrintsNothingAndReturnsToTheMainScreen) {

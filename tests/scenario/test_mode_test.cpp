@@ -15,6 +15,7 @@
 #include "menu/menus.h"
 #include "platform/headless_console.h"
 #include "platform/serial_device.h"
+#include "screen/buffer_numbers.h"
 #include "screen/help_topics.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
@@ -448,7 +449,7 @@ TEST(TestMode, F5PrintsTheTuningDataAndTheScreenGoesOn) {
   testModeCommand();
   ASSERT_EQ(printCalls.size(), 2u);
   for (const PrintCall& call : printCalls) {
-    EXPECT_EQ(call.buffer, 93);
+    EXPECT_EQ(call.buffer, PRINT_BUFFER);
     EXPECT_EQ(call.kind, 2);
   }
   EXPECT_TRUE(stillThere);

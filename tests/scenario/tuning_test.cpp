@@ -14,6 +14,7 @@
 #include "platform/headless_console.h"
 #include "platform/serial_device.h"
 #include "radio/test_mode.h"
+#include "screen/buffer_numbers.h"
 #include "screen/help_topics.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
@@ -432,7 +433,7 @@ TEST(Tuning, PrintLineAndF5PrintTheTuningDataAndEscInThePrintLeaves) {
   EXPECT_EQ(bar, "Print Tuning Data(=F5)");
   ASSERT_EQ(printCalls.size(), 4u);
   for (const PrintCall& call : printCalls) {
-    EXPECT_EQ(call.buffer, 93);
+    EXPECT_EQ(call.buffer, PRINT_BUFFER);
     EXPECT_EQ(call.kind, 2);
   }
   // Esc from the print leaves the menu and the test mode with the closing read.

@@ -97,7 +97,8 @@ TEST(CommandLine, HelpNamesTheLoneAltKeyAndWhereDriveAIsButNotTheServiceArgument
   EXPECT_EQ(help.substr(0, help.find('\n')), "Usage: zep71r [options]");
   EXPECT_EQ(help.find("tolvik"), std::string::npos);
   EXPECT_NE(help.find("F12"), std::string::npos);
-  EXPECT_NE(help.find("A: = $XDG_DATA_HOME/zep71r (usually ~/.local/share/zep71r)"), std::string::npos);
+  EXPECT_NE(help.find("A: = $XDG_DATA_HOME/zep71r (usually\n                  ~/.local/share/zep71r)"),
+            std::string::npos);
 }
 
 TEST(CommandLine, TheServiceArgumentStillWorks) {

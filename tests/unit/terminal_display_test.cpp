@@ -137,6 +137,65 @@ TEST_F(RenderFixture, ColourTableSwapsRedAndBlueAndHasTheVgaPalette) {
   }
 }
 
+// Without truecolor a 256-colour terminal gets the palette's colours nearest the VGA's, never one
+// of its first sixteen (the terminal's theme chooses those: xterm's colour 3 is a dark yellow, and
+// white on it, the input fields, is hardly readable). The VGA brown AA5500 is AF5F00 (130), the
+// greys are the grey ramp's, black and white the cube's.
+TEST_F(RenderFixture, A256ColourTerminalGetsThePalettesNearestVgaColours) {
+  struct Case {
+    uint8_t pc;
+    int palette;
+  } cases[] = {{0, 16}, {1, 19}, {6, 130}, {7, 248}, {8, 240}, {9, 63}, {14, 227}, {15, 231}};
+  for (const Case& c : cases) EXPECT_EQ(nearestPaletteColour(vgaPalette[c.pc]), c.palette) << int(c.pc);
+  for (int pc = 0; pc < 16; ++pc) EXPECT_GE(nearestPaletteColour(vgaPalette[pc]), 16) << pc;
+
+  DisplayOptions palette{false, false};
+  palette.palette256 = true;
+  fill('x', 0x6F);  // an input field: bright white on brown
+  const std::string expected = "\x1b[0m\x1b[H\x1b[2J\x1b[38;5;231;48;5;130mx";
+  EXPECT_EQ(render(HIDDEN_CURSOR, true, true, &palette).substr(0, expected.size()), expected);
+}
+
+// Which colours and looks a terminal gets from its environment: COLORTERM, TERM and NO_COLOR.
+TEST(TerminalColours, ChosenFromTheEnvironment) {
+  struct Case {
+    const char *colourTerm, *term, *noColour;
+    bool monochromeAdapter;
+    bool truecolor, palette256, monochrome;
+  } cases[] = {
+      {nullptr, "xterm-256color", nullptr, false, false, true, false},
+      {nullptr, "tmux-256color", nullptr, false, false, true, false},
+      {"truecolor", "xterm-256color", nullptr, false, true, false, false},
+      {"24bit", "xterm", nullptr, false, true, false, false},
+      {nullptr, "xterm", nullptr, false, false, false, false},
+      {nullptr, "linux", nullptr, false, false, false, false},
+      {nullptr, nullptr, nullptr, false, false, false, false},
+      // NO_COLOR: the monochrome looks in the terminal's own black, grey and white; empty counts as unset.
+      {"truecolor", "xterm-256color", "1", false, false, false, true},
+      {nullptr, "xterm-256color", "", false, false, true, false},
+      // --mono: its looks, with truecolor as COLORTERM says but never the palette.
+      {nullptr, "xterm-256color", nullptr, true, false, false, true},
+      {"truecolor", "xterm-256color", nullptr, true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.colourTerm ? c.colourTerm : "-") + " " + (c.term ? c.term : "-") + " " +
+                 (c.noColour ? c.noColour : "-") + (c.monochromeAdapter ? " mono" : ""));
+    DisplayOptions options{true, true};
+    options.palette256 = true;
+    chooseTerminalColours(c.colourTerm, c.term, c.noColour, c.monochromeAdapter, &options);
+    EXPECT_EQ(options.truecolor, c.truecolor);
+    EXPECT_EQ(options.palette256, c.palette256);
+    EXPECT_EQ(options.monochrome, c.monochrome);
+  }
+}
+
+TEST(TerminalColours, OnlyARealTerminalTypeCanShowThePage) {
+  for (const char* term : {"xterm", "xterm-256color", "linux", "screen", "vt100"})
+    EXPECT_TRUE(terminalTypeShowsPage(term)) << term;
+  for (const char* term : {static_cast<const char*>(nullptr), "", "dumb", "unknown"})
+    EXPECT_FALSE(terminalTypeShowsPage(term)) << (term ? term : "(unset)");
+}
+
 // On a monochrome adapter (--mono) the attributes look as they do there: 0x00 and 0x08 black,
 // foreground 1 underlined, 0x70 reverse, the intensity bit bright, every other attribute normal
 // grey on black, and blinking kept; the page keeps the attributes the program wrote.

@@ -127,7 +127,7 @@ TEST(VerbOptions, EveryVerbHasItsOwnHelpAndTheUsageErrorOfThemAll) {
   EXPECT_NE(verbUsage(VERB_WRITE).find("--backup DIR"), std::string::npos);
   EXPECT_EQ(verbUsage(VERB_VERIFY).find("--backup"), std::string::npos);
   EXPECT_NE(verbUsage(VERB_VERIFY).find("--force"), std::string::npos);
-  for (int code = 0; code <= 7; ++code)
+  for (int code = 0; code <= 8; ++code)
     EXPECT_NE(verbsSummary().find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
 }
 

@@ -79,16 +79,16 @@ int main(int argc, char** argv) {
   if (!e2eCheck(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
   Walk walk{&x, 0, {}, {}};
 
-  // Without a desktop there is no window: the program says so and ends with status 1.
+  // Without a desktop there is no window: the program says so and ends with status 8, cannot start.
   const std::string noDesktop = x.dir + "/no-desktop.txt";
   int status = std::system(("cd '" + x.dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + x.dir +
                             "' XDG_DATA_HOME='" + x.dir + "/data' '" + argv[1] +
                             "' --window --quiet </dev/null 2>'" + noDesktop + "'")
                                .c_str());
   const std::string said = readFileBytes(noDesktop);
-  e2eCheck(WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
+  e2eCheck(WIFEXITED(status) && WEXITSTATUS(status) == 8 &&
                said.find("zep71r: no window can be opened") != std::string::npos,
-           "without a desktop --window ends with status 1 and says why");
+           "without a desktop --window ends with status 8 and says why");
 
   pid_t program = startXProgram(&x, {argv[1], "--window", "--demo", "--quiet"});
   bool shown = waitUntil([&] { return findXWindow(&x, "ZEP-71R", &walk.window); }, 20);

@@ -15,8 +15,11 @@ const char* const optionFieldLabels[OPTION_FIELD_COUNT] = {
 static const char* const MONI_KEY_TEXTS[4] = {"Off              ", "Monitor Momentary", "Monitor Lock     ",
                                               "SQ Off Momentary "};
 
-static const char* const TOT_TEXTS[11] = {"Off", "30",  "60",  "90",  "120", "150",
-                                          "180", "210", "240", "270", "300"};
+static constexpr uint8_t TOT_LONGEST = 10;           // the 300 s setting
+static constexpr int32_t TOT_STEP_SECONDS = 30;      // seconds per step of the setting
+static constexpr int32_t TOT_LONGEST_SECONDS = 300;  // the longest time-out
+static const char* const TOT_TEXTS[TOT_LONGEST + 1] = {"Off", "30",  "60",  "90",  "120", "150",
+                                                       "180", "210", "240", "270", "300"};
 
 // Append text to out at *pos, padded with spaces or cut to exactly width characters.
 static void putCell(char* out, int16_t* pos, const char* text, int16_t width) {
@@ -117,6 +120,15 @@ void formatOptionField(const RadioImage& image, uint8_t narrow, int16_t field, c
       out[0] = '\0';
       break;
   }
+}
+
+bool storeTotSeconds(RadioImage& image, int32_t seconds) {
+  if (seconds > TOT_LONGEST_SECONDS) {
+    image.bytes[TOT_SETTING_OFFSET] = TOT_LONGEST;
+    return true;
+  }
+  image.bytes[TOT_SETTING_OFFSET] = static_cast<uint8_t>(seconds < 0 ? 0 : seconds / TOT_STEP_SECONDS);
+  return false;
 }
 
 void normaliseMoniKey(RadioImage& image) {

@@ -28,6 +28,9 @@ void formatMoniKey(const RadioImage& image, char* out);
 // The value text of optional feature field 0..4 (TOT, squelch, beep tone, battery save,
 // Wide/Narrow by `narrow`); a TOT of 0xFF reads as 0; out >= 8 bytes.
 void formatOptionField(const RadioImage& image, uint8_t narrow, int16_t field, char* out);
+// The time-out timer typed in seconds, as the Optional Feature dialog stores it: seconds div 30
+// (so 0..29 is Off), and above 300 the 300 s setting; true when it was above.
+bool storeTotSeconds(RadioImage& image, int32_t seconds);
 void normaliseMoniKey(RadioImage& image);     // a monitor key function of 0xFF is stored as 0
 void normaliseTotSetting(RadioImage& image);  // a time-out timer of 0xFF is stored as 0
 

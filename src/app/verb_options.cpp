@@ -19,7 +19,8 @@ enum VerbOptionBit : uint16_t {
   TAKES_VERIFY = 1 << 3,  // --verify
   TAKES_FORCE = 1 << 4,   // --force
   TAKES_LOGS = 1 << 5,    // --trace FILE, --log FILE
-  TAKES_BASE = 1 << 6,    // --base BASE.DAT or --model NAME (import needs one of them)
+  TAKES_BASE = 1 << 6,    // --base BASE.DAT (import needs it or --model)
+  TAKES_MODEL = 1 << 7,   // --model NAME
 };
 
 // What a verb takes, and its --help.
@@ -85,20 +86,21 @@ static const VerbShape VERB_SHAPES[] = {
      "as text on standard output, in the columns of the edit data print-out, and the SHA-256 of the\n"
      "image.\n",
      ""},
-    {"diff", 2, "two data files", 0, 0, "",
+    {"diff", 2, "two data files", TAKES_BASE, 0, "",
      "  zep71r diff A.DAT B.DAT                     what differs between two data files\n",
-     "Usage: zep71r diff A.DAT B.DAT\n"
+     "Usage: zep71r diff A.DAT B.DAT [--base BASE.DAT]\n"
      "What differs between two data files in words (the model, option by option, channel by\n"
      "channel, the test frequencies), then the differing bytes in hex: exit code 0 when they are\n"
      "equal, 1 when not.\n",
-     ""},
+     "  --base BASE.DAT apply a configuration text that names only some keys to this data file\n"},
     {"export", 1, "one data file", TAKES_OUTPUT, 0, "",
      "  zep71r export FILE.DAT [-o FILE.csv]        the channels as CSV\n",
      "Usage: zep71r export FILE.DAT [-o FILE.csv]\n"
      "Writes the channels of a data file as CSV (the generic channel-list columns: Location, Name,\n"
      "Frequency, Duplex, Offset, Tone, ..., then BusyLockout and BeatShift) to standard output.\n",
      "  -o FILE.csv     into FILE.csv instead (replaced once the new one is whole; also --output)\n"},
-    {"import", 1, "one channel list", TAKES_OUTPUT | TAKES_BASE, TAKES_OUTPUT | TAKES_BASE, "OUT.DAT",
+    {"import", 1, "one channel list", TAKES_OUTPUT | TAKES_BASE | TAKES_MODEL, TAKES_OUTPUT | TAKES_BASE,
+     "OUT.DAT",
      "  zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
      "                                              a data file with the channels of a CSV\n",
      "Usage: zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
@@ -117,6 +119,25 @@ static const VerbShape VERB_SHAPES[] = {
      "USB vendor:product and product name, whether you may open each (and the fix when not), who\n"
      "has a port open, and whether ModemManager or brltty, which take serial adapters, is running.\n",
      ""},
+    {"dump", 1, "one data file", TAKES_OUTPUT, 0, "",
+     "  zep71r dump FILE.DAT [-o FILE.yaml]         the whole data file as a YAML text\n",
+     "Usage: zep71r dump FILE.DAT [-o FILE.yaml]\n"
+     "Writes the whole data file as one YAML document (format: zep71r-config 1) to standard\n"
+     "output: the model, the options, the channels and test frequencies as the screens show them,\n"
+     "the signal code table, the channel number map, the tuning values and, as kept bytes, every\n"
+     "other byte, so that build makes the same 1,074 bytes again.\n",
+     "  -o FILE.yaml    into FILE.yaml instead (replaced once the new one is whole; also --output)\n"},
+    {"build", 1, "one configuration text", TAKES_OUTPUT | TAKES_BASE, TAKES_OUTPUT, "FILE.DAT",
+     "  zep71r build FILE.yaml -o FILE.DAT [--base BASE.DAT]\n"
+     "                                              a data file from a YAML text\n",
+     "Usage: zep71r build FILE.yaml -o FILE.DAT [--base BASE.DAT]\n"
+     "Makes a data file from a configuration text (\"-\" reads standard input). A whole one, as\n"
+     "dump writes it, gives back the same bytes; with --base, one that names only some keys\n"
+     "changes just those in a copy of the base. Each value goes through the checks of the screen\n"
+     "that edits it: one the radio cannot store is named with its line and column, and then\n"
+     "nothing is written; one stored rounded (to the raster) is a warning.\n",
+     "  -o FILE.DAT     the data file to make (replaced once the new one is whole; also --output)\n"
+     "  --base BASE.DAT the data file that a text naming only some keys is applied to\n"},
 };
 static constexpr int16_t VERB_COUNT = sizeof VERB_SHAPES / sizeof VERB_SHAPES[0];
 
@@ -135,7 +156,7 @@ static const VerbValueOption VALUE_OPTIONS[] = {
     {"--trace", TAKES_LOGS, &VerbOptions::trace},
     {"--log", TAKES_LOGS, &VerbOptions::log},
     {"--base", TAKES_BASE, &VerbOptions::base},
-    {"--model", TAKES_BASE, &VerbOptions::model},
+    {"--model", TAKES_MODEL, &VerbOptions::model},
 };
 
 // The options of the verbs without a value.
@@ -175,6 +196,7 @@ std::string verbsSummary() {
   std::string text = "Verbs (zep71r VERB --help for the options of each):\n";
   for (int16_t v = 1; v < VERB_COUNT; ++v) text += VERB_SHAPES[v].summary;
   text +=
+      "Each FILE.DAT that a verb reads may also be a configuration text that dump writes.\n"
       "\n"
       "Exit codes of the verbs:\n"
       "  0  done; for diff and verify: equal\n"
@@ -184,8 +206,8 @@ std::string verbsSummary() {
       "  3  link failure: the port is missing, busy, refused, or the radio did not answer\n"
       "  4  wrong model: the radio is not the file's model (a refused write or verify), or a\n"
       "     radio this program does not read\n"
-      "  5  file error: not a data file, truncated, unreadable, a refused row of a channel list,\n"
-      "     or the output cannot be written\n"
+      "  5  file error: not a data file, truncated, unreadable, a refused row of a channel list\n"
+      "     or value of a configuration text, or the output cannot be written\n"
       "  6  a fleet where some radios failed and others were done (each line says which)\n"
       "  Stopped by Ctrl+C (SIGINT) or SIGTERM, a verb gives every port back and ends by that\n"
       "  signal (the shell shows 130 or 143).\n";

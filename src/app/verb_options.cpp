@@ -92,7 +92,8 @@ static const VerbShape VERB_SHAPES[] = {
      "What differs between two data files in words (the model, option by option, channel by\n"
      "channel, the test frequencies), then the differing bytes in hex: exit code 0 when they are\n"
      "equal, 1 when not.\n",
-     "  --base BASE.DAT apply a configuration text that names only some keys to this data file\n"},
+     "  --base BASE.DAT the data file that a configuration text naming only some\n"
+     "                  keys is applied to\n"},
     {"export", 1, "one data file", TAKES_OUTPUT, 0, "",
      "  zep71r export FILE.DAT [-o FILE.csv]        the channels as CSV\n",
      "Usage: zep71r export FILE.DAT [-o FILE.csv]\n"
@@ -120,24 +121,28 @@ static const VerbShape VERB_SHAPES[] = {
      "has a port open, and whether ModemManager or brltty, which take serial adapters, is running.\n",
      ""},
     {"dump", 1, "one data file", TAKES_OUTPUT, 0, "",
-     "  zep71r dump FILE.DAT [-o FILE.yaml]         the whole data file as a YAML text\n",
+     "  zep71r dump FILE.DAT [-o FILE.yaml]         the whole data file as YAML\n",
      "Usage: zep71r dump FILE.DAT [-o FILE.yaml]\n"
-     "Writes the whole data file as one YAML document (format: zep71r-config 1) to standard\n"
-     "output: the model, the options, the channels and test frequencies as the screens show them,\n"
-     "the signal code table, the channel number map, the tuning values and, as kept bytes, every\n"
-     "other byte, so that build makes the same 1,074 bytes again.\n",
-     "  -o FILE.yaml    into FILE.yaml instead (replaced once the new one is whole; also --output)\n"},
+     "Writes the whole data file as one YAML document (format: zep71r-config 1) to\n"
+     "standard output: the model, the options, the channels and test frequencies as\n"
+     "the screens show them, the signal code table, the channel number map, the\n"
+     "tuning values and, as kept bytes, every other byte, so that build makes the\n"
+     "same 1,074 bytes again.\n",
+     "  -o FILE.yaml    into FILE.yaml instead (replaced once the new one is whole;\n"
+     "                  also --output)\n"},
     {"build", 1, "one configuration text", TAKES_OUTPUT | TAKES_BASE, TAKES_OUTPUT, "FILE.DAT",
      "  zep71r build FILE.yaml -o FILE.DAT [--base BASE.DAT]\n"
      "                                              a data file from a YAML text\n",
      "Usage: zep71r build FILE.yaml -o FILE.DAT [--base BASE.DAT]\n"
-     "Makes a data file from a configuration text (\"-\" reads standard input). A whole one, as\n"
-     "dump writes it, gives back the same bytes; with --base, one that names only some keys\n"
-     "changes just those in a copy of the base. Each value goes through the checks of the screen\n"
-     "that edits it: one the radio cannot store is named with its line and column, and then\n"
-     "nothing is written; one stored rounded (to the raster) is a warning.\n",
-     "  -o FILE.DAT     the data file to make (replaced once the new one is whole; also --output)\n"
-     "  --base BASE.DAT the data file that a text naming only some keys is applied to\n"},
+     "Makes a data file from a configuration text (\"-\" reads standard input). A\n"
+     "whole one, as dump writes it, gives back the same bytes; with --base, one that\n"
+     "names only some keys changes just those in a copy of the base. Each value goes\n"
+     "through the checks of the screen that edits it: one the radio cannot store is\n"
+     "named with its line and column, and then nothing is written; one stored\n"
+     "rounded (to the raster) is a warning.\n",
+     "  -o FILE.DAT     the data file to make (replaced once the new one is whole;\n"
+     "                  also --output)\n"
+     "  --base BASE.DAT the data file that a text naming only some keys changes\n"},
 };
 static constexpr int16_t VERB_COUNT = sizeof VERB_SHAPES / sizeof VERB_SHAPES[0];
 
@@ -196,7 +201,7 @@ std::string verbsSummary() {
   std::string text = "Verbs (zep71r VERB --help for the options of each):\n";
   for (int16_t v = 1; v < VERB_COUNT; ++v) text += VERB_SHAPES[v].summary;
   text +=
-      "Each FILE.DAT that a verb reads may also be a configuration text that dump writes.\n"
+      "Where a verb reads a FILE.DAT, a configuration text that dump made serves too.\n"
       "\n"
       "Exit codes of the verbs:\n"
       "  0  done; for diff and verify: equal\n"

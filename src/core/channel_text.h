@@ -11,6 +11,10 @@
 constexpr int16_t CHANNEL_ROW_USED_LENGTH = 43;   // characters of the row of a used channel
 constexpr int16_t CHANNEL_ROW_EMPTY_LENGTH = 46;  // characters of the row of an empty channel
 constexpr int16_t OPTION_FIELD_COUNT = 5;         // TOT, squelch, beep tone, battery save, Wide/Narrow
+constexpr int16_t MONI_KEY_FUNCTION_COUNT = 4;    // monitor key functions 0..3
+constexpr int16_t TOT_SETTING_COUNT = 11;         // the time-out timer's settings: Off, 30 .. 300 s
+constexpr int32_t TOT_STEP_SECONDS = 30;          // seconds per step of the time-out timer
+constexpr int32_t TOT_LONGEST_SECONDS = 300;      // the longest time-out
 
 // The print-out's label of each optional feature field, padded to its colon.
 extern const char* const optionFieldLabels[OPTION_FIELD_COUNT];

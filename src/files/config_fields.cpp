@@ -20,23 +20,23 @@ const char* const configTuningKeys[TUNING_ITEM_COUNT] = {
     "dsg-deviation-narrow",
 };
 
-static constexpr int16_t MOST_MONI_KEY = 4;          // monitor key functions 0..3
-static constexpr int16_t TOT_SETTINGS = 11;          // Off and 30..300 s
-static constexpr int32_t TOT_STEP_SECONDS = 30;      // a step of the time-out timer
-static constexpr int32_t TOT_LONGEST_SECONDS = 300;  // the longest time-out
-static constexpr int16_t SQUELCH_HIGHEST = 9;        // the squelch field takes one digit
-static constexpr uint8_t TUNING_NOT_SET = 0xFF;      // a tuning value the radio was never given
+static constexpr int16_t SQUELCH_HIGHEST = 9;    // the squelch field takes one digit
+static constexpr uint8_t TUNING_NOT_SET = 0xFF;  // a tuning value the radio was never given
 static constexpr uint8_t BYTE_MAX = 0xFF;
-static constexpr size_t NUMBER_TEXT_MAX = 20;  // digits a number of a document may have
-static constexpr int16_t UNITS_DECIMALS = 5;   // a frequency's decimals in MHz (10 Hz units)
-static const char* const NO_FREQUENCY = "none";
-static const char* const NO_CODE = "off";
-static const char* const TUNING_NOT_SET_TEXT = "not set";
+static constexpr size_t NUMBER_TEXT_MAX = 20;         // digits a number of a document may have
+static constexpr int16_t UNITS_DECIMALS = 5;          // a frequency's decimals in MHz (10 Hz units)
+static constexpr int16_t BAND_NIBBLES = 16;           // the low nibble of the band byte
+static constexpr int16_t CHANNEL_ROW_TEXT_SIZE = 80;  // room for a channel row's text
+static constexpr int16_t ROW_BSY_AT = 35;             // the Bsy cell in a channel row's text
+static constexpr int16_t ROW_SHFT_AT = 40;            // the Shft cell
+const char CONFIG_NO_FREQUENCY[] = "none";
+const char CONFIG_NO_CODE[] = "off";
+const char CONFIG_TUNING_NOT_SET[] = "not set";
 
 // ---------------------------------------------------------------------------------------------
 // Texts
 
-static std::string trimmed(const std::string& s) {
+std::string configTrimmed(const std::string& s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
@@ -98,7 +98,7 @@ bool readConfigHexBytes(const std::string& text, std::vector<uint8_t>* bytes) {
 }
 
 bool readConfigByte(const std::string& text, int32_t* value) {
-  const std::string s = trimmed(text);
+  const std::string s = configTrimmed(text);
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
     if (s.size() > 4) return false;
     int32_t v = 0;
@@ -132,7 +132,7 @@ static bool exactUnits(const std::string& decimal, int64_t* units) {
 static std::string frequencyShown(const RadioImage& image, int16_t record, int16_t side) {
   char text[10];
   formatFrequency(image, record, side, text);
-  return trimmed(text);
+  return configTrimmed(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,18 +177,18 @@ static bool rawBytes(ApplyWork* work, const ConfigValue& value, const std::strin
 template <typename Shown>
 static int16_t shownValue(const std::string& text, int16_t count, Shown shown) {
   for (int16_t v = 0; v < count; ++v) {
-    if (sameWords(trimmed(shown(v)), trimmed(text))) return v;
+    if (sameWords(configTrimmed(shown(v)), configTrimmed(text))) return v;
   }
   return -1;
 }
 
-// "Yes or No", the texts a field shows, for a refusal.
+// "Yes or No", the texts a field shows, for a refusal ("nor" after "neither").
 template <typename Shown>
-static std::string shownWords(int16_t count, Shown shown) {
+static std::string shownWords(int16_t count, Shown shown, const char* last = " or ") {
   std::string words;
   for (int16_t v = 0; v < count; ++v) {
-    if (v > 0) words += v + 1 == count ? " or " : ", ";
-    words += trimmed(shown(v));
+    if (v > 0) words += v + 1 == count ? last : ", ";
+    words += configTrimmed(shown(v));
   }
   return words;
 }
@@ -253,6 +253,12 @@ static std::string bandShort(int16_t nibble) {
   return label.substr(0, label.find(':'));
 }
 
+std::string configToggleShown(const RadioImage& image, int16_t record, uint8_t bit) {
+  char row[CHANNEL_ROW_TEXT_SIZE];
+  formatChannelRow(image, record, row);
+  return configTrimmed(std::string(row + (bit == FLAG_BUSY_LOCKOUT_OFF ? ROW_BSY_AT : ROW_SHFT_AT), 3));
+}
+
 static std::string modelNameOf(const RadioImage& image) {
   char name[MODEL_NAME_SIZE];
   modelName(image, name);
@@ -273,16 +279,16 @@ static void applyHeader(const ConfigDocument& doc, ApplyWork* work) {
     std::memcpy(work->content.header.bytes, v.bytes.data(), CONFIG_HEADER_RAW_SIZE);
     return;
   }
-  const std::string text = trimmed(v.text);
+  const std::string text = configTrimmed(v.text);
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   if (text.size() != 4 || text[1] != '.' || !digit(text[0]) || !digit(text[2]) || !digit(text[3]))
     return (void)refuseValue(work, v, path + ".version", text + " is not a version such as 3.20");
   DataFileHeader header;
   buildDataFileHeader(&header);
   // The version is kept without its dot, as the program stamps its own.
-  header.bytes[12] = static_cast<uint8_t>(text[0]);
-  header.bytes[13] = static_cast<uint8_t>(text[2]);
-  header.bytes[14] = static_cast<uint8_t>(text[3]);
+  header.bytes[CONFIG_HEADER_VERSION_OFFSET] = static_cast<uint8_t>(text[0]);
+  header.bytes[CONFIG_HEADER_VERSION_OFFSET + 1] = static_cast<uint8_t>(text[2]);
+  header.bytes[CONFIG_HEADER_VERSION_OFFSET + 2] = static_cast<uint8_t>(text[3]);
   work->content.header = header;
 }
 
@@ -334,7 +340,7 @@ static void applyModelName(const ConfigDocument& doc, ApplyWork* work) {
   const ConfigValue& v = doc.modelName;
   if (!v.given) return;
   RadioImage& image = work->content.image;
-  const std::string name = trimmed(v.text);
+  const std::string name = configTrimmed(v.text);
   int16_t index = modelIndexByName(name.c_str());
   if (index < 0 && sameWords(name, modelTable[MODEL_UNKNOWN].name)) index = MODEL_UNKNOWN;
   if (index < 0) {
@@ -372,7 +378,7 @@ static void applyModelBand(const ConfigDocument& doc, ApplyWork* work) {
                   "the " + modelNameOf(image) + " has no band " + bandShort(nibble) + ": name its band too");
     return;
   }
-  const std::string text = trimmed(v.text);
+  const std::string text = configTrimmed(v.text);
   if (doc.modelBandByte.given) {
     if (!namesBand(text, bandIndex(nibble)))
       refuseValue(work, v, "model.band",
@@ -386,7 +392,7 @@ static void applyModelBand(const ConfigDocument& doc, ApplyWork* work) {
   }
   if (chosen < 0) {
     std::string bands;
-    for (int16_t n = 0; n < 16; ++n) {
+    for (int16_t n = 0; n < BAND_NIBBLES; ++n) {
       if (offered & (1u << n)) bands += (bands.empty() ? "" : ", ") + bandShort(n);
     }
     refuseValue(work, v, "model.band",
@@ -413,11 +419,12 @@ static void applyWideNarrow(const ConfigDocument& doc, ApplyWork* work) {
   const int16_t narrow = shownValue(v.text, 2, shown);
   const std::string path = "options.wide-narrow";
   if (narrow < 0)
-    return (void)refuseValue(work, v, path, trimmed(v.text) + " is neither " + shownWords(2, shown));
+    return (void)refuseValue(work, v, path,
+                             configTrimmed(v.text) + " is neither " + shownWords(2, shown, " nor "));
   if (fixed >= 0 && narrow != fixed) {
     refuseValue(work, v, path,
-                trimmed(v.text) + ": the band " + bandShort(image.bytes[BAND_BYTE_OFFSET] & 0x0F) +
-                    " is always " + trimmed(shown(fixed)));
+                configTrimmed(v.text) + ": the band " + bandShort(image.bytes[BAND_BYTE_OFFSET] & 0x0F) +
+                    " is always " + configTrimmed(shown(fixed)));
     return;
   }
   work->narrow = static_cast<uint8_t>(narrow);
@@ -452,9 +459,9 @@ static void applyFeatureBit(ApplyWork* work, const ConfigValue& v, const std::st
   const auto shown = [&](int16_t n) { return optionShown(image, field, n); };
   const int16_t on = shownValue(v.text, 2, shown);
   if (v.raw || on < 0) {
-    refuseValue(
-        work, v, path,
-        (v.raw ? std::string("a raw value") : trimmed(v.text)) + " is neither " + shownWords(2, shown));
+    refuseValue(work, v, path,
+                (v.raw ? std::string("a raw value") : configTrimmed(v.text)) + " is neither " +
+                    shownWords(2, shown, " nor "));
     return;
   }
   uint8_t& flags = image.bytes[FEATURE_FLAGS_OFFSET];
@@ -465,9 +472,9 @@ static void applyFeatureBit(ApplyWork* work, const ConfigValue& v, const std::st
 static void applyOptions(const ConfigDocument& doc, ApplyWork* work) {
   RadioImage& image = work->content.image;
   applyByteField(work, doc.tot, "options.time-out-timer", TOT_SETTING_OFFSET, [&](uint8_t* byte) {
-    const std::string text = trimmed(doc.tot.text);
+    const std::string text = configTrimmed(doc.tot.text);
     const auto shown = [&](int16_t n) { return optionShown(image, 0, n); };
-    const int16_t setting = shownValue(text, TOT_SETTINGS, shown);
+    const int16_t setting = shownValue(text, TOT_SETTING_COUNT, shown);
     if (setting >= 0) {
       *byte = static_cast<uint8_t>(setting);
       return true;
@@ -484,11 +491,11 @@ static void applyOptions(const ConfigDocument& doc, ApplyWork* work) {
     *byte = scratch.bytes[TOT_SETTING_OFFSET];
     if (seconds % TOT_STEP_SECONDS != 0)
       warnValue(work, doc.tot, "options.time-out-timer",
-                text + " s is stored as " + trimmed(shown(*byte)) + (*byte ? " s" : ""));
+                text + " s is stored as " + configTrimmed(shown(*byte)) + (*byte ? " s" : ""));
     return true;
   });
   applyByteField(work, doc.squelch, "options.squelch-level", SQUELCH_LEVEL_OFFSET, [&](uint8_t* byte) {
-    const std::string text = trimmed(doc.squelch.text);
+    const std::string text = configTrimmed(doc.squelch.text);
     if (!isDigits(text) || std::strtol(text.c_str(), nullptr, 10) > SQUELCH_HIGHEST)
       return refuseValue(work, doc.squelch, "options.squelch-level", text + " is outside 0–9");
     *byte = static_cast<uint8_t>(std::strtol(text.c_str(), nullptr, 10));
@@ -498,10 +505,11 @@ static void applyOptions(const ConfigDocument& doc, ApplyWork* work) {
   applyFeatureBit(work, doc.batterySave, "options.battery-save", 3, FEATURE_BATTERY_SAVE);
   applyByteField(work, doc.moniKey, "key-assignment.moni-key", MONI_KEY_FUNCTION_OFFSET, [&](uint8_t* byte) {
     const auto shown = [&](int16_t n) { return moniKeyShown(image, n); };
-    const int16_t function = shownValue(doc.moniKey.text, MOST_MONI_KEY, shown);
+    const int16_t function = shownValue(doc.moniKey.text, MONI_KEY_FUNCTION_COUNT, shown);
     if (function < 0)
-      return refuseValue(work, doc.moniKey, "key-assignment.moni-key",
-                         trimmed(doc.moniKey.text) + " is none of " + shownWords(MOST_MONI_KEY, shown));
+      return refuseValue(
+          work, doc.moniKey, "key-assignment.moni-key",
+          configTrimmed(doc.moniKey.text) + " is none of " + shownWords(MONI_KEY_FUNCTION_COUNT, shown));
     *byte = static_cast<uint8_t>(function);
     return true;
   });
@@ -513,7 +521,7 @@ static void applyOptions(const ConfigDocument& doc, ApplyWork* work) {
 // A frequency text checked and clamped as the frequency cells do it, into text (32 bytes): false
 // after refusing a text that is no frequency or one outside the model's range.
 static bool frequencyText(ApplyWork* work, const ConfigValue& v, const std::string& path, char* text) {
-  const std::string value = trimmed(v.text);
+  const std::string value = configTrimmed(v.text);
   if (!isDecimal(value)) return refuseValue(work, v, path, value + " is not a frequency in MHz (or none)");
   const RadioImage& image = work->content.image;
   double low, high, clamped;
@@ -531,7 +539,7 @@ static bool frequencyText(ApplyWork* work, const ConfigValue& v, const std::stri
 // A frequency stored otherwise than written (on the raster) is a warning.
 static void noteFrequencyRounding(ApplyWork* work, const ConfigValue& v, const std::string& path,
                                   int16_t record, int16_t side) {
-  const std::string value = trimmed(v.text);
+  const std::string value = configTrimmed(v.text);
   int64_t units = 0;
   if (exactUnits(value, &units) && units == frequencyUnits(work->content.image, record, side)) return;
   warnValue(work, v, path,
@@ -561,8 +569,8 @@ static void markFrequency(ApplyWork* work, int16_t record, int16_t side) {
 
 // A code text as the code cells take it: false after refusing it.
 static bool codeValue(ApplyWork* work, const ConfigValue& v, const std::string& path, uint16_t* value) {
-  std::string text = trimmed(v.text);
-  if (sameWords(text, NO_CODE)) {
+  std::string text = configTrimmed(v.text);
+  if (sameWords(text, CONFIG_NO_CODE)) {
     *value = SIGNAL_CODE_OFF;
     return true;
   }
@@ -571,7 +579,7 @@ static bool codeValue(ApplyWork* work, const ConfigValue& v, const std::string& 
   if (dsg ? (text.size() < 4 || text.size() > 5) : !isDecimal(text))
     return refuseValue(
         work, v, path,
-        trimmed(v.text) + " is not a code (a tone such as 88.5, a DSG code such as D023N, or off)");
+        configTrimmed(v.text) + " is not a code (a tone such as 88.5, a DSG code such as D023N, or off)");
   char typed[32];
   std::snprintf(typed, sizeof typed, "%s", text.c_str());
   bool clamped = false;
@@ -595,7 +603,7 @@ static bool codeValue(ApplyWork* work, const ConfigValue& v, const std::string& 
     char stored[8];
     formatSignalValue(*value, stored);
     if (std::fabs(std::strtod(text.c_str(), nullptr) - std::strtod(stored, nullptr)) > 1e-9)
-      warnValue(work, v, path, text + " Hz is stored as " + trimmed(stored) + " Hz");
+      warnValue(work, v, path, text + " Hz is stored as " + configTrimmed(stored) + " Hz");
   }
   return true;
 }
@@ -615,11 +623,11 @@ static bool applyCode(ApplyWork* work, const ConfigValue& v, const std::string& 
 }
 
 static bool isOff(const ConfigValue& v) {
-  return !v.raw && sameWords(trimmed(v.text), NO_CODE);
+  return !v.raw && sameWords(configTrimmed(v.text), CONFIG_NO_CODE);
 }
 
 static bool isNone(const ConfigValue& v) {
-  return !v.raw && sameWords(trimmed(v.text), NO_FREQUENCY);
+  return !v.raw && sameWords(configTrimmed(v.text), CONFIG_NO_FREQUENCY);
 }
 
 // A Yes/No toggle of a channel (bit set = "No ") or its width (bit set = Narrow).
@@ -637,23 +645,20 @@ static void applyChannelBit(ApplyWork* work, const ConfigValue& v, const std::st
   if (bit == FLAG_NARROW) {
     const auto shown = [&](int16_t n) { return optionShown(image, 4, n); };
     set = shownValue(v.text, 2, shown);
-    words = shownWords(2, shown);
+    words = shownWords(2, shown, " nor ");
   } else {
-    // The row shows "Yes" for a cleared bit and "No " for a set one.
     const auto shown = [&](int16_t n) {
       RadioImage scratch = image;
       uint8_t& f = recordPointer(&scratch, record)[REC_CHANNEL_FLAGS];
       f = static_cast<uint8_t>(n ? (f | bit) : (f & ~bit));
-      char row[80];
-      formatChannelRow(scratch, record, row);
-      return std::string(row + (bit == FLAG_BUSY_LOCKOUT_OFF ? 35 : 40), 3);
+      return configToggleShown(scratch, record, bit);
     };
     set = shownValue(v.text, 2, shown);
-    words = shownWords(2, shown);
+    words = shownWords(2, shown, " nor ");
   }
   if (v.raw || set < 0) {
     refuseValue(work, v, path,
-                (v.raw ? std::string("a raw value") : trimmed(v.text)) + " is neither " + words);
+                (v.raw ? std::string("a raw value") : configTrimmed(v.text)) + " is neither " + words);
     return;
   }
   flags = static_cast<uint8_t>(set ? (flags | bit) : (flags & ~bit));
@@ -788,7 +793,7 @@ static void applyTables(const ConfigDocument& doc, ApplyWork* work) {
                      int32_t value = 0;
                      if (!readConfigByte(v.text, &value))
                        return refuseValue(work, v, indexedPath("channel-numbers", k + 1, ""),
-                                          trimmed(v.text) + " is not a byte 0..255");
+                                          configTrimmed(v.text) + " is not a byte 0..255");
                      *byte = static_cast<uint8_t>(value);
                      return true;
                    });
@@ -797,8 +802,8 @@ static void applyTables(const ConfigDocument& doc, ApplyWork* work) {
     const ConfigValue& v = doc.tuning[item];
     const std::string path = std::string("tuning.") + configTuningKeys[item];
     applyByteField(work, v, path, tuningValues[item].offset, [&](uint8_t* byte) {
-      const std::string text = trimmed(v.text);
-      if (sameWords(text, TUNING_NOT_SET_TEXT)) {
+      const std::string text = configTrimmed(v.text);
+      if (sameWords(text, CONFIG_TUNING_NOT_SET)) {
         *byte = TUNING_NOT_SET;
         return true;
       }

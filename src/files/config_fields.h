@@ -18,6 +18,7 @@ constexpr int16_t CONFIG_HEADER_RAW_SIZE = DATA_FILE_HEADER_SIZE;  // the header
 constexpr int16_t CONFIG_FREQUENCY_RAW_SIZE = 4;                   // a frequency's BCD bytes
 constexpr int16_t CONFIG_CODE_RAW_SIZE = 2;                        // a signal code's bytes
 constexpr int16_t CONFIG_SUFFIX_SIZE = 2;                          // the model's two suffix bytes
+constexpr int16_t CONFIG_HEADER_VERSION_OFFSET = 12;  // the header's three version digits (3, 2, 0)
 
 // A data file whole: its header and its image.
 struct DataFileContent {
@@ -77,6 +78,10 @@ struct ConfigDocument {
   std::vector<ConfigKept> kept;
 };
 
+extern const char CONFIG_NO_FREQUENCY[];    // "none": a side without a frequency
+extern const char CONFIG_NO_CODE[];         // "off": a signal code that is off
+extern const char CONFIG_TUNING_NOT_SET[];  // "not set": a tuning value of 0xFF
+
 // The keys of the tuning values, in the order of tuningValues.
 extern const char* const configTuningKeys[TUNING_ITEM_COUNT];
 
@@ -91,6 +96,10 @@ std::vector<std::string> configMissingParts(const ConfigDocument& document);
 bool applyConfigDocument(const ConfigDocument& document, DataFileContent* content, uint8_t* written,
                          std::vector<ConfigTextNote>* refusals, std::vector<ConfigTextNote>* warnings);
 
+// "Yes" or "No", as the channel row shows the Bsy (FLAG_BUSY_LOCKOUT_OFF) or Shft bit of a record.
+std::string configToggleShown(const RadioImage& image, int16_t record, uint8_t bit);
+
 // Small readers of the document's texts, shared with files/config_text.
+std::string configTrimmed(const std::string& text);  // without its blanks and tabs at either end
 bool readConfigHexBytes(const std::string& text, std::vector<uint8_t>* bytes);  // "00 1A FF"
 bool readConfigByte(const std::string& text, int32_t* value);  // 0..255, in hex (0x1A) or decimal (26)

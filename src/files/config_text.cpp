@@ -5,6 +5,7 @@
 #include "files/config_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -16,22 +17,14 @@
 
 const char CONFIG_TEXT_FORMAT[] = "zep71r-config";
 
-static constexpr size_t MISSING_NAMED = 4;         // parts a refused partial configuration names
-static constexpr int16_t KEPT_ROW = 16;            // bytes of a kept line at most
-static const char* const TOP_NOTES_PREFIX = "x-";  // top-level keys of the user's own
-static const char* const NO_FREQUENCY = "none";
-static const char* const NO_CODE = "off";
+static constexpr size_t MISSING_NAMED = 4;                 // parts a refused partial configuration names
+static constexpr int16_t KEPT_ROW = 16;                    // bytes of a kept line at most
+static const char* const TOP_NOTES_PREFIX = "x-";          // top-level keys of the user's own
+static constexpr std::string_view FORMAT_KEY = "format:";  // the format line's key, at the left edge
 
 void eraseDataFileContent(DataFileContent* content) {
   buildDataFileHeader(&content->header);
   std::memset(content->image.bytes, 0xFF, IMAGE_SIZE);
-}
-
-static std::string trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
 }
 
 bool isConfigText(std::string_view text) {
@@ -39,8 +32,8 @@ bool isConfigText(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find('\n', at), text.size());
     std::string_view line = text.substr(at, end - at);
-    if (line.substr(0, 7) == "format:") {
-      line.remove_prefix(7);
+    if (line.substr(0, FORMAT_KEY.size()) == FORMAT_KEY) {
+      line.remove_prefix(FORMAT_KEY.size());
       while (!line.empty() && (line[0] == ' ' || line[0] == '\t' || line[0] == '"' || line[0] == '\''))
         line.remove_prefix(1);
       if (line.substr(0, std::strlen(CONFIG_TEXT_FORMAT)) == CONFIG_TEXT_FORMAT) return true;
@@ -70,7 +63,7 @@ static std::string keyList(const char* const* keys, size_t count) {
   return list;
 }
 
-// Every key of a map, in order, as a word: false after refusing one that is none.
+// Every key of a map that is a word, in order, to `each`; a key that is none is refused.
 template <typename Each>
 static void eachKey(ReadWork* work, const ConfigYamlNode& map, const std::string& path, Each each) {
   for (size_t k = 0; k + 1 < map.items.size(); k += 2) {
@@ -297,7 +290,7 @@ static void readKept(ReadWork* work, const ConfigYamlNode& node) {
   if (!expectMap(work, node, "kept", "image offsets and their bytes")) return;
   eachKey(work, node, "kept", [&](const ConfigYamlNode& key, const ConfigYamlNode& value) {
     int32_t offset = -1;
-    const std::string text = trimmed(key.text);
+    const std::string text = configTrimmed(key.text);
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && text.size() <= 5) {
       char* end = nullptr;
       offset = static_cast<int32_t>(std::strtol(text.c_str() + 2, &end, 16));
@@ -332,11 +325,11 @@ static void readKept(ReadWork* work, const ConfigYamlNode& node) {
 // "zep71r-config 1": false after refusing another format or version.
 static bool readFormat(ReadWork* work, const ConfigYamlNode& key, const ConfigYamlNode& value) {
   const std::string expected = std::string(CONFIG_TEXT_FORMAT) + " " + std::to_string(CONFIG_TEXT_VERSION);
-  const std::string text = value.kind == YAML_SCALAR ? trimmed(value.text) : "";
+  const std::string text = value.kind == YAML_SCALAR ? configTrimmed(value.text) : "";
   const size_t word = std::strlen(CONFIG_TEXT_FORMAT);
   if (text.compare(0, word, CONFIG_TEXT_FORMAT) != 0 || text.size() < word + 2 || text[word] != ' ')
     return refuseAt(work, value.kind == YAML_NULL ? key : value, "format: this program reads " + expected);
-  const std::string version = trimmed(text.substr(word + 1));
+  const std::string version = configTrimmed(text.substr(word + 1));
   bool digits = !version.empty() && version.size() < 6;
   for (char c : version) digits = digits && c >= '0' && c <= '9';
   if (!digits) return refuseAt(work, value, "format: " + text + " has no version number (" + expected + ")");
@@ -467,7 +460,7 @@ static int16_t readConfigTextUnsorted(std::string_view text, DataFileContent* co
 static ConfigValue ordinary(const std::string& text) {
   ConfigValue v;
   v.given = true;
-  v.text = trimmed(text);
+  v.text = configTrimmed(text);
   return v;
 }
 
@@ -500,7 +493,7 @@ static void choose(ConfigDocument* doc, ConfigValue* slot, const ConfigValue& pl
 }
 
 static std::string frequencyWords(const RadioImage& image, int16_t record, int16_t side) {
-  if (isRecordEmpty(image, record, side)) return NO_FREQUENCY;
+  if (isRecordEmpty(image, record, side)) return CONFIG_NO_FREQUENCY;
   char text[10];
   formatFrequency(image, record, side, text);
   return text;
@@ -509,13 +502,7 @@ static std::string frequencyWords(const RadioImage& image, int16_t record, int16
 static std::string codeWords(const RadioImage& image, int16_t record, int16_t side) {
   char text[8];
   formatSignalCode(image, record, side, text);
-  return text[0] ? std::string(text) : NO_CODE;
-}
-
-static std::string rowWords(const RadioImage& image, int16_t record, int16_t at) {
-  char row[80];
-  formatChannelRow(image, record, row);
-  return std::string(row + at, 3);
+  return text[0] ? std::string(text) : CONFIG_NO_CODE;
 }
 
 static std::string optionWords(const RadioImage& image, uint8_t narrow, int16_t field) {
@@ -539,7 +526,7 @@ static void describeChannel(const DataFileContent& content, int16_t r, uint8_t n
   const RadioImage& image = content.image;
   ch->given = true;
   if (isRecordEmpty(image, r, 0)) {
-    ch->rx = ordinary(NO_FREQUENCY);
+    ch->rx = ordinary(CONFIG_NO_FREQUENCY);
     return;
   }
   // Every value raw first, then each one in words where those give its bytes back.
@@ -560,8 +547,8 @@ static void describeChannel(const DataFileContent& content, int16_t r, uint8_t n
     (k == 0 ? ch->rx : k == 1 ? ch->tx : k == 2 ? ch->dec : ch->enc) = chosen;
   }
   const uint8_t flags = recordPointer(&image, r)[REC_CHANNEL_FLAGS];
-  ch->bsy = ordinary(rowWords(image, r, 35));
-  ch->shft = ordinary(rowWords(image, r, 40));
+  ch->bsy = ordinary(configToggleShown(image, r, FLAG_BUSY_LOCKOUT_OFF));
+  ch->shft = ordinary(configToggleShown(image, r, FLAG_BEAT_SHIFT_OFF));
   if (((flags & FLAG_NARROW) ? 1 : 0) != narrow) ch->width = ordinary(optionWords(image, narrow ? 0 : 1, 4));
 }
 
@@ -570,7 +557,7 @@ static void describeTestFrequency(const DataFileContent& content, int16_t n, Con
   const int16_t record = static_cast<int16_t>(TEST_RECORD_BASE + n);
   tf->given = true;
   if (isRecordEmpty(image, record, 0)) {
-    tf->rx = ordinary(NO_FREQUENCY);
+    tf->rx = ordinary(CONFIG_NO_FREQUENCY);
     return;
   }
   const ConfigValue raws[] = {rawFrequency(image, record, 0), rawFrequency(image, record, 1)};
@@ -601,8 +588,9 @@ static void describe(const DataFileContent& content, ConfigDocument* doc) {
   const RadioImage& image = content.image;
   const uint8_t* bytes = image.bytes;
   const uint8_t* header = content.header.bytes;
-  const std::string version{static_cast<char>(header[12]), '.', static_cast<char>(header[13]),
-                            static_cast<char>(header[14])};
+  const uint8_t* digits = header + CONFIG_HEADER_VERSION_OFFSET;
+  const std::string version{static_cast<char>(digits[0]), '.', static_cast<char>(digits[1]),
+                            static_cast<char>(digits[2])};
   describeAlone(
       content, [](ConfigDocument* d) { return &d->headerVersion; }, version,
       rawValue(header, DATA_FILE_HEADER_SIZE), doc);
@@ -651,14 +639,15 @@ static void describe(const DataFileContent& content, ConfigDocument* doc) {
     char text[8];
     formatSignalValue(readLe16(at), text);
     describeAlone(
-        content, [k](ConfigDocument* d) { return &d->signalCodes[k]; }, text[0] ? text : NO_CODE,
+        content, [k](ConfigDocument* d) { return &d->signalCodes[k]; }, text[0] ? text : CONFIG_NO_CODE,
         rawValue(at, CONFIG_CODE_RAW_SIZE), doc);
   }
   for (int16_t k = 0; k < CHANNEL_COUNT; ++k)
     doc->channelNumbers[k] = ordinary(std::to_string(bytes[CHANNEL_NUMBER_MAP_OFFSET + k]));
   for (int16_t item = 0; item < TUNING_ITEM_COUNT; ++item) {
     const uint8_t byte = bytes[tuningValues[item].offset];
-    doc->tuning[item] = ordinary(byte == 0xFF ? "not set" : std::to_string(shownTuningValue(image, item)));
+    doc->tuning[item] =
+        ordinary(byte == 0xFF ? CONFIG_TUNING_NOT_SET : std::to_string(shownTuningValue(image, item)));
   }
 }
 
@@ -827,11 +816,23 @@ static void addKept(std::string* out, const RadioImage& image, const RadioImage&
 }
 
 static std::string writeDocument(const ConfigDocument& doc, const RadioImage& image, const RadioImage& trial,
-                                 const std::string& fileName) {
+                                 const std::string& givenName) {
+  // The name stands in comments: a line end or another control character in it would end them.
+  std::string fileName = givenName;
+  for (char& c : fileName)
+    if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';
   std::string out;
   out +=
       "# ZEP-71R configuration of " + fileName + ": the whole data file as text, all of its 1,074 bytes.\n";
-  out += "# Make the data file again with:   zep71r build THIS.yaml -o " + fileName + "\n";
+  // The data file to make again keeps its own name; a text made of a text names none.
+  const std::string lower = [&] {
+    std::string l;
+    for (char c : fileName) l += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return l;
+  }();
+  const bool dataFileName = lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".dat") == 0;
+  out += "# Make the data file again with:   zep71r build THIS.yaml -o " +
+         (dataFileName ? fileName : "FILE.DAT") + "\n";
   out +=
       "# A document that names only some keys (channels:, options:, ...) changes just those in a copy of\n"
       "# a data file: zep71r build PART.yaml --base OLD.DAT -o NEW.DAT. Frequencies are in MHz as the\n"

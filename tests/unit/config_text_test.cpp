@@ -167,6 +167,12 @@ TEST(ConfigText, DataOfTheScreensIsWrittenInTheirWords) {
   EXPECT_EQ(firstDifference(build(text), content), -1);
 }
 
+TEST(ConfigText, AFileNameCannotLeaveTheComments) {
+  std::string text;
+  ASSERT_EQ(buildConfigText(sampleData(), "A\nchannels: {}\rB.DAT", &text), 0);
+  EXPECT_NE(text.find("# ZEP-71R configuration of A?channels: {}?B.DAT:"), std::string::npos) << text;
+}
+
 TEST(ConfigText, BytesTheWordsCannotCarryAreWrittenRawOrKept) {
   struct Case {
     const char* what;
@@ -290,7 +296,7 @@ TEST(ConfigText, ValuesTheRadioCannotStoreAreRefusedWithTheirPlace) {
       {"channels:\n  1: {dec: D089N}\n",
        "3:12: channels[1].dec: D089N: the three digits of a DSG code are 0..7"},
       {"channels:\n  1: {dec: D023X}\n", "3:12: channels[1].dec: D023X: a DSG code ends in N (normal) or I"},
-      {"channels:\n  1: {bsy: maybe}\n", "3:12: channels[1].bsy: maybe is neither Yes or No"},
+      {"channels:\n  1: {bsy: maybe}\n", "3:12: channels[1].bsy: maybe is neither Yes nor No"},
       {"channels:\n  17: {rx: 150}\n", "3:3: channels: 17 is not a number 1..16"},
       {"channels:\n  1: {rxx: 150}\n",
        "3:7: channels[1]: unknown key rxx (it takes rx, tx, dec, enc, bsy, shft, width)"},

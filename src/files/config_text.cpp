@@ -664,13 +664,12 @@ static bool readsAsOther(const std::string& s) {
   return false;
 }
 
-// A text as a YAML scalar: plain where that reads back as the same text in a flow map, else in
-// double quotes.
+// A text as a YAML scalar: plain where it holds only letters, digits, inner blanks and . _ ( ) /
+// + - (and does not begin with a sign YAML gives a meaning), else in double quotes.
 static std::string scalar(const std::string& s) {
-  bool plain = !s.empty() && s.front() != ' ' && s.back() != ' ' &&
-               std::strchr("-?:,[]{}#&*!|>'\"%@`", s[0]) == nullptr && s.find(": ") == std::string::npos &&
-               s.find(" #") == std::string::npos && s.back() != ':' && !readsAsOther(s);
-  for (char c : s) plain = plain && c >= ' ' && c <= '~' && std::strchr(",[]{}\"\\", c) == nullptr;
+  bool plain = !s.empty() && s.front() != ' ' && s.back() != ' ' && s[0] != '-' && !readsAsOther(s);
+  for (char c : s)
+    plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || std::strchr(" ._()/+-", c) != nullptr);
   if (plain) return s;
   std::string quoted = "\"";
   for (char c : s) {

@@ -204,6 +204,7 @@ TEST(ConfigText, BytesTheWordsCannotCarryAreWrittenRawOrKept) {
       {"a monitor key function beyond the table", MONI_KEY_FUNCTION_OFFSET, {0x07}, "moni-key: {raw: 07}"},
       {"feature flag bits 2..7", FEATURE_FLAGS_OFFSET, {0x03}, "0x3C0: 03"},
       {"a model code that is no text", MODEL_CODE_OFFSET, {0x01}, "code: {raw: 01 30 35 31 50}"},
+      {"a model code of signs YAML reads", MODEL_CODE_OFFSET, {'#', ':', '"', '\\', '&'}, "code: \"#:\\\"\\\\&\""},
       {"the kept area at 0x000", 0x000, {0x12, 0x34}, "0x000: 12 34"},
       {"the band parameters", BAND_PARAMETERS_OFFSET, {0x38, 0x8A}, "0x3B0: 38 8A"},
       {"a tuning value", TUNING_BLOCK_OFFSET, {0x5A}, "battery-level: 165"},

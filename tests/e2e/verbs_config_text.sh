@@ -87,4 +87,8 @@ expect_err "a whole one is needed here (or --base BASE.DAT to apply it to); noth
 run_verb 5 build CUSTOMER.DAT -o BAD.DAT
 expect_err "CUSTOMER.DAT: not a configuration text"
 [ ! -e BAD.DAT ] || fail "a refused build wrote BAD.DAT"
+run_verb 2 build customer.yaml
+expect_err "zep71r build: build needs -o FILE.DAT"
+run_verb 2 build customer.yaml -o BAD.DAT --model RV-4470
+expect_err "zep71r build: build takes no option --model"
 echo "refusals: ok"

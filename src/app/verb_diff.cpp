@@ -8,11 +8,18 @@
 #include "app/verb_files.h"
 
 int diffVerb(const VerbOptions& options) {
-  RadioImage a, b;
+  DataFileContent base, a, b;
   std::string reason;
-  if (verbReadDataFile(options.files[0], &a, &reason) != EXIT_DONE) return verbFileFailure("diff", reason);
-  if (verbReadDataFile(options.files[1], &b, &reason) != EXIT_DONE) return verbFileFailure("diff", reason);
-  const std::string text = imageDiffText(a, b);
+  // A configuration text that names only some keys is compared as it changes the base.
+  const bool hasBase = !options.base.empty();
+  if (hasBase && verbReadConfiguration("diff", options.base, nullptr, &base, &reason) != EXIT_DONE)
+    return verbFileFailure("diff", reason);
+  for (int k = 0; k < 2; ++k) {
+    if (verbReadConfiguration("diff", options.files[k], hasBase ? &base : nullptr, k == 0 ? &a : &b,
+                              &reason) != EXIT_DONE)
+      return verbFileFailure("diff", reason);
+  }
+  const std::string text = imageDiffText(a.image, b.image);
   if (text.empty()) return EXIT_DONE;
   std::printf("A: %s\nB: %s\n\n%s", options.files[0].c_str(), options.files[1].c_str(), text.c_str());
   return EXIT_DIFFERENT;

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "app/exit_codes.h"
+#include "files/config_text.h"
 #include "files/data_file.h"
 #include "platform/dos_files.h"
 
 static constexpr int LETTERS = 26;
 static constexpr int ONE_LETTER_NAMES = 1 + LETTERS;
 static constexpr int NAME_ATTEMPTS = ONE_LETTER_NAMES + LETTERS * LETTERS;
+static constexpr size_t NOTES_SAID = 40;  // the refusals of a configuration text said at most
 static const char STANDARD_INPUT[] = "(standard input)";
 static const char STANDARD_OUTPUT[] = "(standard output)";
 
@@ -58,10 +60,10 @@ static int readHostFile(const std::string& path, uint8_t* bytes, size_t size, si
   return EXIT_DONE;
 }
 
-int verbReadDataFile(const std::string& path, RadioImage* image, std::string* reason) {
-  uint8_t bytes[DATA_FILE_SIZE];
-  size_t got = 0;
-  if (readHostFile(path, bytes, sizeof bytes, &got, reason) != EXIT_DONE) return EXIT_FILE;
+// The first `got` bytes of the file at path judged as a data file: EXIT_DONE with *content, or
+// EXIT_FILE with *reason.
+static int judgeDataFile(const std::string& path, const uint8_t* bytes, size_t got, DataFileContent* content,
+                         std::string* reason) {
   const size_t signature = got < DATA_FILE_SIGNATURE_SIZE ? got : DATA_FILE_SIGNATURE_SIZE;
   if (got == 0 || std::memcmp(bytes, DATA_FILE_SIGNATURE, signature) != 0)
     return fileError(reason, path, "not a data file (it does not begin with \"ZEP71R\")");
@@ -70,8 +72,76 @@ int verbReadDataFile(const std::string& path, RadioImage* image, std::string* re
     std::snprintf(why, sizeof why, "truncated: %zu of %d bytes", got, DATA_FILE_SIZE);
     return fileError(reason, path, why);
   }
-  if (parseDataFile(bytes, got, image) == DATA_FILE_REFUSED_MODEL)
+  if (parseDataFile(bytes, got, &content->image) == DATA_FILE_REFUSED_MODEL)
     return fileError(reason, path, "a model this program does not load (code 4052P on band F7 or F8)");
+  std::memcpy(content->header.bytes, bytes, DATA_FILE_HEADER_SIZE);
+  return EXIT_DONE;
+}
+
+// "zep71r VERB: NAME:LINE:COLUMN: what" on stderr ("zep71r:" alone without a verb).
+static void sayNote(const char* verb, const std::string& name, const ConfigTextNote& note, const char* kind) {
+  const std::string who = verb != nullptr ? std::string(" ") + verb : "";
+  if (note.line > 0)
+    std::fprintf(stderr, "zep71r%s: %s:%d:%d: %s%s\n", who.c_str(), name.c_str(), static_cast<int>(note.line),
+                 static_cast<int>(note.column), kind, note.text.c_str());
+  else
+    std::fprintf(stderr, "zep71r%s: %s: %s%s\n", who.c_str(), name.c_str(), kind, note.text.c_str());
+}
+
+int verbTakeConfigText(const char* verb, const std::string& name, std::string_view text,
+                       const DataFileContent* base, DataFileContent* out, std::string* reason) {
+  std::vector<ConfigTextNote> refusals, warnings;
+  DataFileContent content;
+  if (base != nullptr) content = *base;
+  const int16_t result = readConfigText(text, &content, base != nullptr, &refusals, &warnings);
+  if (result == CONFIG_TEXT_PARTIAL) {
+    const bool takesBase =
+        verb != nullptr && (std::strcmp(verb, "build") == 0 || std::strcmp(verb, "diff") == 0);
+    return fileError(reason, name,
+                     refusals.front().text + ": a whole one is needed here" +
+                         (takesBase ? " (or --base BASE.DAT to apply it to)" : ""));
+  }
+  if (result != CONFIG_TEXT_TAKEN) {
+    for (size_t k = 0; k < refusals.size() && k < NOTES_SAID; ++k) sayNote(verb, name, refusals[k], "");
+    if (refusals.size() > NOTES_SAID)
+      sayNote(verb, name, {0, 0, "and " + std::to_string(refusals.size() - NOTES_SAID) + " more"}, "");
+    return fileError(reason, name,
+                     "not taken (" + std::to_string(refusals.size()) +
+                         (refusals.size() == 1 ? " problem)" : " problems)"));
+  }
+  for (const ConfigTextNote& warning : warnings) sayNote(verb, name, warning, "warning: ");
+  *out = content;
+  return EXIT_DONE;
+}
+
+int verbReadConfiguration(const char* verb, const std::string& path, const DataFileContent* base,
+                          DataFileContent* out, std::string* reason) {
+  std::vector<uint8_t> bytes(CONFIG_TEXT_MAX_SIZE + 1);
+  size_t got = 0;
+  const std::string name = path == "-" ? STANDARD_INPUT : path;
+  if (path == "-") {
+    if (const int failure = readUpTo(STDIN_FILENO, bytes.data(), bytes.size(), &got); failure != 0)
+      return fileError(reason, name, std::strerror(failure));
+  } else if (readHostFile(path, bytes.data(), bytes.size(), &got, reason) != EXIT_DONE) {
+    return EXIT_FILE;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), got);
+  const bool signature = got >= DATA_FILE_SIGNATURE_SIZE &&
+                         std::memcmp(bytes.data(), DATA_FILE_SIGNATURE, DATA_FILE_SIGNATURE_SIZE) == 0;
+  if (signature || !isConfigText(text)) return judgeDataFile(name, bytes.data(), got, out, reason);
+  if (got > CONFIG_TEXT_MAX_SIZE) {
+    char why[80];
+    std::snprintf(why, sizeof why, "too large for a configuration text: more than %zu bytes",
+                  CONFIG_TEXT_MAX_SIZE);
+    return fileError(reason, name, why);
+  }
+  return verbTakeConfigText(verb, name, text, base, out, reason);
+}
+
+int verbReadDataFile(const std::string& path, RadioImage* image, std::string* reason) {
+  DataFileContent content;
+  if (verbReadConfiguration(nullptr, path, nullptr, &content, reason) != EXIT_DONE) return EXIT_FILE;
+  *image = content.image;
   return EXIT_DONE;
 }
 
@@ -106,9 +176,11 @@ static std::string replaceFailure(int16_t result) {
   }
 }
 
-int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason) {
+int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason,
+                      const DataFileHeader* header) {
   uint8_t bytes[DATA_FILE_SIZE];
   buildDataFileBytes(image, bytes);
+  if (header != nullptr) std::memcpy(bytes, header->bytes, DATA_FILE_HEADER_SIZE);
   const int16_t result = writeFileReplacing(path, bytes, sizeof bytes);
   if (result != REPLACE_DONE) return fileError(reason, path, replaceFailure(result));
   return EXIT_DONE;

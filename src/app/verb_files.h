@@ -1,23 +1,40 @@
 // The files of the verbs, by host path: a data file read whole and judged (missing, unreadable,
-// not a data file, cut short, a model this program must not load), a text file read whole ("-"
-// is standard input), either written through the replacing write (a text file "-" or "" is
-// standard output), and a new data file under an 8.3 name of its own in a directory (a backup, a
-// read of a fleet) that never replaces another. A failure gives EXIT_FILE and its reason in words,
-// "PATH: why", which the verb says on stderr (verbFileFailure) or keeps in a radio's outcome.
+// not a data file, cut short, a model this program must not load), or the data file that a
+// configuration text makes in its place, a text file read whole ("-" is standard input), either written
+// through the replacing write (a text file "-" or "" is standard output), and a new data file under an 8.3
+// name of its own in a directory (a backup, a read of a fleet) that never replaces another. A failure gives
+// EXIT_FILE and its reason in words, "PATH: why", which the verb says on stderr (verbFileFailure) or keeps in
+// a radio's outcome.
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/radio_image.h"
+#include "files/config_fields.h"
+#include "files/data_file.h"
 #include "platform/pc_clock.h"
 
 constexpr int DATA_FILE_NAME_SIZE = 13;  // an 8.3 name and its terminator
 
-// The image of the data file at path: EXIT_DONE, or EXIT_FILE with *reason. Only a whole data file
-// is taken: one shorter than 1,074 bytes is refused (File -> Open reads the missing bytes as erased).
+// The image of the data file at path, or of a whole configuration text there (verbReadConfiguration,
+// its notes said as "zep71r: ..."): EXIT_DONE, or EXIT_FILE with *reason. Only a whole data file is
+// taken: one shorter than 1,074 bytes is refused (File -> Open reads the missing bytes as erased).
 int verbReadDataFile(const std::string& path, RadioImage* image, std::string* reason);
+// The data file at path, or the one that the configuration text there makes (known by its format
+// line; "-" is standard input): its header and image. A text is applied to *base when given, else
+// it must be whole. EXIT_DONE, or EXIT_FILE with *reason (verbTakeConfigText; verb may be nullptr).
+int verbReadConfiguration(const char* verb, const std::string& path, const DataFileContent* base,
+                          DataFileContent* out, std::string* reason);
+// The data file a configuration text (read from `name`) makes, over *base when given: EXIT_DONE, or
+// EXIT_FILE with *reason. Each value refused and each stored otherwise than written (a warning) is
+// said on stderr as "zep71r VERB: NAME:LINE:COLUMN: what".
+int verbTakeConfigText(const char* verb, const std::string& name, std::string_view text,
+                       const DataFileContent* base, DataFileContent* out, std::string* reason);
 // The data file of image at path, replacing an older one only once complete: EXIT_DONE or EXIT_FILE.
-int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason);
+// Its header is the one this program writes, or *header when given.
+int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason,
+                      const DataFileHeader* header = nullptr);
 // The text at path, at most maxSize bytes: EXIT_DONE, or EXIT_FILE with *reason.
 int verbReadTextFile(const std::string& path, size_t maxSize, std::string* text, std::string* reason);
 // text at path, replacing an older file only once complete: EXIT_DONE or EXIT_FILE.

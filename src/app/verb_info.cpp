@@ -8,10 +8,10 @@
 #include "app/verb_files.h"
 
 int infoVerb(const VerbOptions& options) {
-  RadioImage image;
+  DataFileContent content;
   std::string reason;
-  if (verbReadDataFile(options.files[0], &image, &reason) != EXIT_DONE)
+  if (verbReadConfiguration("info", options.files[0], nullptr, &content, &reason) != EXIT_DONE)
     return verbFileFailure("info", reason);
-  std::fputs(imageInfoText(image, options.files[0]).c_str(), stdout);
+  std::fputs(imageInfoText(content.image, options.files[0]).c_str(), stdout);
   return EXIT_DONE;
 }

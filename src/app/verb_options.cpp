@@ -19,8 +19,9 @@ enum VerbOptionBit : uint16_t {
   TAKES_VERIFY = 1 << 3,  // --verify
   TAKES_FORCE = 1 << 4,   // --force
   TAKES_LOGS = 1 << 5,    // --trace FILE, --log FILE
-  TAKES_BASE = 1 << 6,    // --base BASE.DAT or --model NAME (import needs one of them)
-  TAKES_ROWS = 1 << 7,    // --skip-bad, --renumber, --allow-empty
+  TAKES_BASE = 1 << 6,    // --base BASE.DAT (import needs it or --model)
+  TAKES_MODEL = 1 << 7,   // --model NAME
+  TAKES_ROWS = 1 << 8,    // --skip-bad, --renumber, --allow-empty
 };
 
 // What a verb takes, and its --help.
@@ -95,13 +96,14 @@ static const VerbShape VERB_SHAPES[] = {
      "of a data file as text on standard output, in the columns of the edit data\n"
      "print-out, and the SHA-256 of the image.\n",
      ""},
-    {"diff", 2, "two data files", 0, 0, "",
+    {"diff", 2, "two data files", TAKES_BASE, 0, "",
      "  zep71r diff A.DAT B.DAT                     what two data files differ in\n",
-     "Usage: zep71r diff A.DAT B.DAT\n"
+     "Usage: zep71r diff A.DAT B.DAT [--base BASE.DAT]\n"
      "What differs between two data files in words (the model, option by option,\n"
      "channel by channel, the test frequencies), then the differing bytes in hex:\n"
      "exit code 0 when they are equal, 1 when not.\n",
-     ""},
+     "  --base BASE.DAT the data file that a configuration text naming only some\n"
+     "                  keys is applied to\n"},
     {"export", 1, "one data file", TAKES_OUTPUT, 0, "",
      "  zep71r export FILE.DAT [-o FILE.csv]        the channels as CSV\n",
      "Usage: zep71r export FILE.DAT [-o FILE.csv]\n"
@@ -110,7 +112,8 @@ static const VerbShape VERB_SHAPES[] = {
      "BeatShift) to standard output.\n",
      "  -o FILE.csv     into FILE.csv instead (replaced once the new one is whole;\n"
      "                  also --output)\n"},
-    {"import", 1, "one channel list", TAKES_OUTPUT | TAKES_BASE | TAKES_ROWS, TAKES_OUTPUT | TAKES_BASE,
+    {"import", 1, "one channel list", TAKES_OUTPUT | TAKES_BASE | TAKES_MODEL | TAKES_ROWS,
+     TAKES_OUTPUT | TAKES_BASE,
      "OUT.DAT",
      "  zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
      "                                              a data file of a CSV's channels\n",
@@ -144,6 +147,29 @@ static const VerbShape VERB_SHAPES[] = {
      "may open each (and the fix when not), who has a port open, and whether\n"
      "ModemManager or brltty, which take serial adapters, is running.\n",
      ""},
+    {"dump", 1, "one data file", TAKES_OUTPUT, 0, "",
+     "  zep71r dump FILE.DAT [-o FILE.yaml]         the whole data file as YAML\n",
+     "Usage: zep71r dump FILE.DAT [-o FILE.yaml]\n"
+     "Writes the whole data file as one YAML document (format: zep71r-config 1) to\n"
+     "standard output: the model, the options, the channels and test frequencies as\n"
+     "the screens show them, the signal code table, the channel number map, the\n"
+     "tuning values and, as kept bytes, every other byte, so that build makes the\n"
+     "same 1,074 bytes again.\n",
+     "  -o FILE.yaml    into FILE.yaml instead (replaced once the new one is whole;\n"
+     "                  also --output)\n"},
+    {"build", 1, "one configuration text", TAKES_OUTPUT | TAKES_BASE, TAKES_OUTPUT, "FILE.DAT",
+     "  zep71r build FILE.yaml -o FILE.DAT [--base BASE.DAT]\n"
+     "                                              a data file from a YAML text\n",
+     "Usage: zep71r build FILE.yaml -o FILE.DAT [--base BASE.DAT]\n"
+     "Makes a data file from a configuration text (\"-\" reads standard input). A\n"
+     "whole one, as dump writes it, gives back the same bytes; with --base, one that\n"
+     "names only some keys changes just those in a copy of the base. Each value goes\n"
+     "through the checks of the screen that edits it: one the radio cannot store is\n"
+     "named with its line and column, and then nothing is written; one stored\n"
+     "rounded (to the raster) is a warning.\n",
+     "  -o FILE.DAT     the data file to make (replaced once the new one is whole;\n"
+     "                  also --output)\n"
+     "  --base BASE.DAT the data file that a text naming only some keys changes\n"},
 };
 static constexpr int16_t VERB_COUNT = sizeof VERB_SHAPES / sizeof VERB_SHAPES[0];
 
@@ -162,7 +188,7 @@ static const VerbValueOption VALUE_OPTIONS[] = {
     {"--trace", TAKES_LOGS, &VerbOptions::trace},
     {"--log", TAKES_LOGS, &VerbOptions::log},
     {"--base", TAKES_BASE, &VerbOptions::base},
-    {"--model", TAKES_BASE, &VerbOptions::model},
+    {"--model", TAKES_MODEL, &VerbOptions::model},
 };
 
 // The options of the verbs without a value.
@@ -205,6 +231,7 @@ std::string verbsSummary() {
   std::string text = "Verbs (zep71r VERB --help for the options of each):\n";
   for (int16_t v = 1; v < VERB_COUNT; ++v) text += VERB_SHAPES[v].summary;
   text +=
+      "Where a verb reads a FILE.DAT, a configuration text that dump made serves too.\n"
       "\n"
       "Exit codes:\n"
       "  0  done; for diff and verify: equal\n"
@@ -216,7 +243,8 @@ std::string verbsSummary() {
       "  4  wrong model: the radio is not the file's model (a refused write or\n"
       "     verify), or a radio this program does not read\n"
       "  5  file error: not a data file, truncated, unreadable, a refused row of a\n"
-      "     channel list, or the output cannot be written\n"
+      "     channel list or value of a configuration text, or the output cannot be\n"
+      "     written\n"
       "  6  a fleet where some radios failed and others were done (each line says\n"
       "     which)\n"
       "  7  import --skip-bad: written without the rows it named on stderr\n"

@@ -1,8 +1,8 @@
 // The command line of the verbs: zep71r VERB [arguments]. What each verb takes, its --help text,
 // the usage error every verb reports the same way, and the ports of --port. read, write and
 // verify work on radios through one or more --port options (a device path, a glob of device paths
-// such as '/dev/serial/by-id/*', or a port on another machine); info, diff, export and import work
-// on files alone; ports takes nothing.
+// such as '/dev/serial/by-id/*', or a port on another machine); info, diff, export, import, dump
+// and build work on files alone; ports takes nothing.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,19 +19,23 @@ enum VerbKind : int16_t {
   VERB_EXPORT = 6,
   VERB_IMPORT = 7,
   VERB_PORTS = 8,
+  VERB_DUMP = 9,
+  VERB_BUILD = 10,
 };
 
 // What a verb's command line asks for.
 struct VerbOptions {
   int16_t verb = VERB_NONE;
   std::vector<std::string> ports;  // --port, in order, globs expanded; each device once
-  std::vector<std::string> files;  // the files named (write, verify, info, export, import: one; diff: two)
+  std::vector<std::string> files;  // the files named (write, verify, info, export, import, dump, build:
+                                   // one; diff: two)
   std::string output;              // -o: read's FILE.DAT or a directory for a new name per radio,
-                                   // export's FILE.csv ("" standard output), import's OUT.DAT
+                                   // export's FILE.csv ("" standard output), import's OUT.DAT, dump's
+                                   // FILE.yaml ("" standard output), build's FILE.DAT
   std::string backupDirectory;     // write: --backup DIR ("" none)
   std::string trace;               // read, write, verify: --trace FILE ("" none)
   std::string log;                 // read, write, verify: --log FILE, the audit log ("" none)
-  std::string base;                // import: --base BASE.DAT ("" none)
+  std::string base;                // import, build, diff: --base BASE.DAT ("" none)
   std::string model;               // import: --model NAME ("" none)
   bool verify = false;             // write: --verify
   bool force = false;              // write, verify: --force (a radio of another model or band)

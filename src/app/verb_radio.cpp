@@ -54,8 +54,10 @@ int radioVerb(const VerbOptions& options) {
     if (result != EXIT_DONE) return result;
   } else {
     plan.fileName = options.files[0];
-    if (verbReadDataFile(options.files[0], &plan.job.file, &reason) != EXIT_DONE)
+    DataFileContent content;
+    if (verbReadConfiguration(verb, options.files[0], nullptr, &content, &reason) != EXIT_DONE)
       return verbFileFailure(verb, reason);
+    plan.job.file = content.image;
   }
   if (!options.backupDirectory.empty()) {
     if (verbCheckDirectory(options.backupDirectory, &reason) != EXIT_DONE)

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "app/exit_codes.h"
+#include "app/verb_build.h"
 #include "app/verb_diff.h"
+#include "app/verb_dump.h"
 #include "app/verb_export.h"
 #include "app/verb_import.h"
 #include "app/verb_info.h"
@@ -33,6 +35,10 @@ int runVerb(int argc, char** argv) {
       return importVerb(options);
     case VERB_PORTS:
       return portsVerb(options);
+    case VERB_DUMP:
+      return dumpVerb(options);
+    case VERB_BUILD:
+      return buildVerb(options);
     default:
       return radioVerb(options);
   }

@@ -12,11 +12,12 @@ const char* const optionFieldLabels[OPTION_FIELD_COUNT] = {
     "Battery Save                 :", "Wide/Narrow                  :",
 };
 
-static const char* const MONI_KEY_TEXTS[4] = {"Off              ", "Monitor Momentary", "Monitor Lock     ",
-                                              "SQ Off Momentary "};
+static const char* const MONI_KEY_TEXTS[MONI_KEY_FUNCTION_COUNT] = {"Off              ", "Monitor Momentary",
+                                                                    "Monitor Lock     ", "SQ Off Momentary "};
 
-static const char* const TOT_TEXTS[11] = {"Off", "30",  "60",  "90",  "120", "150",
-                                          "180", "210", "240", "270", "300"};
+static constexpr uint8_t TOT_LONGEST = TOT_SETTING_COUNT - 1;  // the 300 s setting
+static const char* const TOT_TEXTS[TOT_SETTING_COUNT] = {"Off", "30",  "60",  "90",  "120", "150",
+                                                         "180", "210", "240", "270", "300"};
 
 // Append text to out at *pos, padded with spaces or cut to exactly width characters.
 static void putCell(char* out, int16_t* pos, const char* text, int16_t width) {
@@ -82,7 +83,7 @@ void modelHeaderText(const RadioImage& image, char* out) {
 
 void formatMoniKey(const RadioImage& image, char* out) {
   const uint8_t value = readAsSet(image.bytes[MONI_KEY_FUNCTION_OFFSET]);
-  std::strcpy(out, value < 4 ? MONI_KEY_TEXTS[value] : "");
+  std::strcpy(out, value < MONI_KEY_FUNCTION_COUNT ? MONI_KEY_TEXTS[value] : "");
 }
 
 void formatOptionField(const RadioImage& image, uint8_t narrow, int16_t field, char* out) {
@@ -117,6 +118,15 @@ void formatOptionField(const RadioImage& image, uint8_t narrow, int16_t field, c
       out[0] = '\0';
       break;
   }
+}
+
+bool storeTotSeconds(RadioImage& image, int32_t seconds) {
+  if (seconds > TOT_LONGEST_SECONDS) {
+    image.bytes[TOT_SETTING_OFFSET] = TOT_LONGEST;
+    return true;
+  }
+  image.bytes[TOT_SETTING_OFFSET] = static_cast<uint8_t>(seconds < 0 ? 0 : seconds / TOT_STEP_SECONDS);
+  return false;
 }
 
 void normaliseMoniKey(RadioImage& image) {

@@ -11,6 +11,10 @@
 constexpr int16_t CHANNEL_ROW_USED_LENGTH = 43;   // characters of the row of a used channel
 constexpr int16_t CHANNEL_ROW_EMPTY_LENGTH = 46;  // characters of the row of an empty channel
 constexpr int16_t OPTION_FIELD_COUNT = 5;         // TOT, squelch, beep tone, battery save, Wide/Narrow
+constexpr int16_t MONI_KEY_FUNCTION_COUNT = 4;    // monitor key functions 0..3
+constexpr int16_t TOT_SETTING_COUNT = 11;         // the time-out timer's settings: Off, 30 .. 300 s
+constexpr int32_t TOT_STEP_SECONDS = 30;          // seconds per step of the time-out timer
+constexpr int32_t TOT_LONGEST_SECONDS = 300;      // the longest time-out
 
 // The print-out's label of each optional feature field, padded to its colon.
 extern const char* const optionFieldLabels[OPTION_FIELD_COUNT];
@@ -28,6 +32,9 @@ void formatMoniKey(const RadioImage& image, char* out);
 // The value text of optional feature field 0..4 (TOT, squelch, beep tone, battery save,
 // Wide/Narrow by `narrow`); a TOT of 0xFF reads as 0; out >= 8 bytes.
 void formatOptionField(const RadioImage& image, uint8_t narrow, int16_t field, char* out);
+// The time-out timer typed in seconds, as the Optional Feature dialog stores it: seconds div 30
+// (so 0..29 is Off), and above 300 the 300 s setting; true when it was above.
+bool storeTotSeconds(RadioImage& image, int32_t seconds);
 void normaliseMoniKey(RadioImage& image);     // a monitor key function of 0xFF is stored as 0
 void normaliseTotSetting(RadioImage& image);  // a time-out timer of 0xFF is stored as 0
 

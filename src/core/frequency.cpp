@@ -158,6 +158,26 @@ void clearTransmitFrequency(RadioImage& image, int16_t record) {
   image.bytes[ENCODE_TABLE_REF_OFFSET + record] = 0xFF;
 }
 
+void storeTestReceiveFrequency(RadioImage& image, int16_t record, const char* text, uint8_t narrow) {
+  if (isRecordEmpty(image, record, 0) == 0) {
+    encodeFrequency(image, record, 0, text);
+    return;
+  }
+  // A new test frequency transmits on its receive frequency.
+  encodeFrequency(image, record, 0, text);
+  encodeFrequency(image, record, 1, text);
+  uint8_t& flags = recordPointer(&image, record)[REC_CHANNEL_FLAGS];
+  flags = static_cast<uint8_t>((flags & ~(FLAG_BUSY_LOCKOUT_OFF | FLAG_NARROW)) | (narrow ? FLAG_NARROW : 0));
+}
+
+void clearTestFrequency(RadioImage& image, int16_t record) {
+  std::memset(recordPointer(&image, record), 0xFF, CHANNEL_RECORD_SIZE);
+}
+
+void clearTestTransmitFrequency(RadioImage& image, int16_t record) {
+  std::memset(recordPointer(&image, record) + REC_TX_FREQUENCY, 0xFF, 4);
+}
+
 int16_t encodeFrequency(int16_t record, int16_t side, const char* text) {
   return encodeFrequency(editImage, record, side, text);
 }

@@ -40,6 +40,13 @@ void storeTransmitFrequency(RadioImage& image, int16_t record, const char* text)
 // An emptied Tx: the Tx erased with the encode code and its table reference.
 void clearTransmitFrequency(RadioImage& image, int16_t record);
 
+// A test frequency's frequencies as the Test Frequency window stores them, on any image (the text
+// already checked and clamped): the RX text; an empty test frequency is created with the same TX,
+// busy channel lockout bit 0 and the Wide/Narrow setting `narrow`.
+void storeTestReceiveFrequency(RadioImage& image, int16_t record, const char* text, uint8_t narrow);
+void clearTestFrequency(RadioImage& image, int16_t record);          // an emptied RX: the whole record erased
+void clearTestTransmitFrequency(RadioImage& image, int16_t record);  // an emptied TX: the TX erased
+
 // The same over editImage, for the screens.
 int16_t encodeFrequency(int16_t record, int16_t side, const char* text);
 void formatFrequency(int16_t record, int16_t side, char* out);

@@ -4,23 +4,15 @@
 #include <cstring>
 #include <string>
 
-// One row of the model table.
-struct ModelRow {
-  const char* name;  // shown name, e.g. "RV-4410"
-  const char* code;  // stored model code (the model ID reversed), 5 characters; "" for no match
-  uint8_t variant;   // high nibble of the band byte
-  int16_t capacity;  // channels the model has
-};
-
 // Models 0..7, then the unknown model.
-static const ModelRow modelTable[MODEL_COUNT + 1] = {
+const ModelRow modelTable[MODEL_COUNT + 1] = {
     {"RV-4410", "4051P", 0x2, 2},    {"RV-4470", "8051P", 0xF, 16},  {"RV-4410(A)", "4051P", 0xF, 4},
     {"RV-4460Z", "5051P", 0xF, 16},  {"RV-8810", "4052P", 0x2, 2},   {"RV-8870", "8052P", 0xF, 16},
     {"RV-8810(A)", "4052P", 0xF, 4}, {"RV-8860Z", "5052P", 0xF, 16}, {"RV-XXXX", "", 0x0, 2},
 };
 
 // The band labels by band index.
-static const char* const bandLabels[BAND_COUNT] = {
+const char* const bandLabels[BAND_COUNT] = {
     "VHF 1: 150 - 174 MHz", "VHF 2: 136 - 150 MHz", "VHF 3: 216 - 223 MHz", "VHF 1: 150 - 174 MHz",
     "UHF 1: 450 - 470 MHz", "UHF 2: 470 - 490 MHz", "UHF 3: 490 - 512 MHz", "UHF 4: 406 - 430 MHz",
     "UHF 5: 400 - 420 MHz", "UHF 6: 440 - 460 MHz", "UHF 7: 350 - 370 MHz", "--- -: XXX - XXX MHz",

@@ -12,6 +12,17 @@ constexpr int16_t BAND_COUNT = 13;       // band indexes 0..12
 constexpr int16_t MODEL_NAME_SIZE = 11;  // bytes for the longest model name and its terminator
 constexpr int16_t BAND_LABEL_SIZE = 21;  // bytes for a band label and its terminator
 
+// One row of the model table.
+struct ModelRow {
+  const char* name;  // shown name, e.g. "RV-4410"
+  const char* code;  // stored model code (the model ID reversed), 5 characters; "" for no match
+  uint8_t variant;   // high nibble of the band byte
+  int16_t capacity;  // channels the model has
+};
+
+extern const ModelRow modelTable[MODEL_COUNT + 1];  // models 0..7, then the unknown model
+extern const char* const bandLabels[BAND_COUNT];    // the band labels by band index
+
 int16_t modelIndex(const RadioImage& image);          // 0..7 for the image's model, 8 when it matches none
 int16_t channelCapacity(const RadioImage& image);     // 16, 4 or 2 channels for the image's model
 void modelName(const RadioImage& image, char* out);   // name of the model, out >= MODEL_NAME_SIZE bytes

@@ -95,10 +95,10 @@ static bool isOctalDigit(char c) {
   return c >= '0' && c <= '7';
 }
 
-int16_t storeSignalCode(RadioImage& image, int16_t record, int16_t side, char* text, bool* clamped) {
+int16_t encodeSignalValue(char* text, uint16_t* value, bool* clamped) {
   if (clamped != nullptr) *clamped = false;
   if (text[0] == '\0') {
-    writeSignalCode(image, record, side, SIGNAL_CODE_OFF);
+    *value = SIGNAL_CODE_OFF;
     return 0;
   }
   double x = readTextNumber(text);
@@ -114,16 +114,34 @@ int16_t storeSignalCode(RadioImage& image, int16_t record, int16_t side, char* t
     } else if (text[4] != 'N' && text[4] != 'I') {
       return -3;
     }
-    uint16_t value = static_cast<uint16_t>((text[4] == 'I' ? 0xC000 : 0x8000) | ((text[1] - '0') << 8) |
-                                           ((text[2] - '0') << 4) | (text[3] - '0'));
-    writeSignalCode(image, record, side, value);
+    *value = static_cast<uint16_t>((text[4] == 'I' ? 0xC000 : 0x8000) | ((text[1] - '0') << 8) |
+                                   ((text[2] - '0') << 4) | (text[3] - '0'));
     return 0;
   }
   int16_t u = 0;
   const bool inside = toneEntryTenths(x, &u);
   if (clamped != nullptr) *clamped = !inside;
-  writeSignalCode(image, record, side, toneSignalValue(u));
+  *value = toneSignalValue(u);
   return 0;
+}
+
+int16_t storeSignalCode(RadioImage& image, int16_t record, int16_t side, char* text, bool* clamped) {
+  uint16_t value = SIGNAL_CODE_OFF;
+  const int16_t result = encodeSignalValue(text, &value, clamped);
+  if (result == 0) writeSignalCode(image, record, side, value);
+  return result;
+}
+
+bool followDecodeCode(RadioImage& image, int16_t record) {
+  bool clamped = false;
+  if (isRecordEmpty(image, record, 1) != 0) {
+    writeSignalCode(image, record, 1, SIGNAL_CODE_OFF);
+  } else if (readSignalCode(image, record, 1) == SIGNAL_CODE_OFF) {
+    char code[8] = {0};
+    formatSignalCode(image, record, 0, code);
+    storeSignalCode(image, record, 1, code, &clamped);
+  }
+  return clamped;
 }
 
 int16_t storeSignalCode(int16_t record, int16_t side, char* text, bool* clamped) {

@@ -30,12 +30,19 @@ uint16_t toneSignalValue(int16_t tenths);
 void formatSignalValue(uint16_t value, char* out);
 // The text of the decode (side 0) or encode (side 1) code of a record of an image; out >= 6 bytes.
 void formatSignalCode(const RadioImage& image, int16_t record, int16_t side, char* out);
-// The code conversion of code entry without its beep: store a text into the decode or encode code
-// of a record of an image. 0 stored (or off); -1 neither a number nor a 'D' code; -2 a DSG digit
-// outside 0..7; -3 a DSG suffix other than 'N' or 'I'; nothing stored on a negative result. A 'D'
-// code without suffix is completed to 'N' in the text (text >= 6 bytes). *clamped (when given)
-// tells whether a tone outside TONE_MIN..TONE_MAX was replaced by the limit.
+// The code conversion of code entry without its beep: the stored value of a text. 0 converted
+// (an empty text is off); -1 neither a number nor a 'D' code; -2 a DSG digit outside 0..7; -3 a
+// DSG suffix other than 'N' or 'I'; *value is set only on 0. A 'D' code without suffix is
+// completed to 'N' in the text (text >= 6 bytes). *clamped (when given) tells whether a tone
+// outside TONE_MIN..TONE_MAX was replaced by the limit.
+int16_t encodeSignalValue(char* text, uint16_t* value, bool* clamped);
+// encodeSignalValue stored into the decode or encode code of a record of an image: its result,
+// and nothing stored on a negative one.
 int16_t storeSignalCode(RadioImage& image, int16_t record, int16_t side, char* text, bool* clamped);
+// After a decode code was stored in a record: without a transmit frequency the encode code stays
+// off; with one, an encode code that is off takes the decode code (as the Dec cell does). True when
+// the code taken was a tone outside TONE_MIN..TONE_MAX, stored as the limit.
+bool followDecodeCode(RadioImage& image, int16_t record);
 
 // The same over editImage, for the screens.
 void formatSignalCode(int16_t record, int16_t side, char* out);

@@ -127,12 +127,7 @@ void drawOptionalFeatureDialog(int16_t buffer, int16_t field) {
 void storeOptionField(int16_t field, const char* text) {
   const int32_t v = readTextInteger(text);
   if (field == 0) {
-    if (v > 300) {
-      beep(1);
-      totSetting() = 10;
-    } else {
-      totSetting() = static_cast<uint8_t>(v / 30);
-    }
+    if (storeTotSeconds(editImage, v)) beep(1);
   } else if (field == 1) {
     if (lastKey == KEY_F2) {
       squelchLevel() = static_cast<uint8_t>(v > 8 ? 0 : v + 1);

@@ -51,16 +51,9 @@ static void redrawCell(int16_t column, int16_t row, int16_t side) {
   restoreScreen(TABLE_BUFFER);
 }
 
-// After a decode code was stored: without a transmit frequency the encode code stays off; with
-// one, an encode code that is off takes the decode code.
+// After a decode code was stored: the encode side follows it as the Dec cell makes it.
 static void followDecodeCode(int16_t r) {
-  if (isRecordEmpty(r, 1) != 0) {
-    writeSignalCode(r, 1, SIGNAL_CODE_OFF);
-  } else if (readSignalCode(r, 1) == SIGNAL_CODE_OFF) {
-    char code[8] = {0};
-    formatSignalCode(r, 0, code);
-    encodeSignalCode(r, 1, code);
-  }
+  if (followDecodeCode(editImage, r)) beep(1);
 }
 
 static bool holdsInnerSpace(const char* text) {

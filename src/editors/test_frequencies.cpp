@@ -85,7 +85,7 @@ static void enterReceive(int16_t record, int16_t n, char* text) {
   switch (judgeFrequencyEntry(text, n)) {
     case FREQUENCY_CLEAR:
       // No receive frequency: the whole test frequency is deleted.
-      std::memset(editRecord(record), 0xFF, CHANNEL_RECORD_SIZE);
+      clearTestFrequency(editImage, record);
       advance();
       return;
     case FREQUENCY_INVALID:
@@ -94,16 +94,7 @@ static void enterReceive(int16_t record, int16_t n, char* text) {
     case FREQUENCY_STORE:
       break;
   }
-  if (isRecordEmpty(record, 0) != 0) {
-    // A new test frequency transmits on its receive frequency.
-    encodeFrequency(record, 0, text);
-    encodeFrequency(record, 1, text);
-    uint8_t& flags = editRecord(record)[REC_CHANNEL_FLAGS];
-    flags = static_cast<uint8_t>((flags & ~(FLAG_BUSY_LOCKOUT_OFF | FLAG_NARROW)) |
-                                 (narrowMode ? FLAG_NARROW : 0));
-  } else {
-    encodeFrequency(record, 0, text);
-  }
+  storeTestReceiveFrequency(editImage, record, text, narrowMode);
   advance();
 }
 
@@ -121,7 +112,7 @@ static void enterTransmit(int16_t record, int16_t n, char* text) {
   }
   switch (judgeFrequencyEntry(text, n)) {
     case FREQUENCY_CLEAR:
-      std::memset(editRecord(record) + REC_TX_FREQUENCY, 0xFF, 4);
+      clearTestTransmitFrequency(editImage, record);
       advance();
       return;
     case FREQUENCY_INVALID:

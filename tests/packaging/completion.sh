@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion: it loads in a bash without the bash-completion package and without a
-# complaint, registers itself for zep71r, and completes verbs, options, data files and channel
-# lists, serial devices and the network forms of a port, and the model names; the options it
+# complaint, registers itself for zep71r, and completes verbs, options, data files, channel
+# lists and configuration texts, serial devices and the network forms of a port, and the model names; the options it
 # offers are those the built program's --help and each verb's --help name.
 set -euo pipefail
 PROGRAM="$1"
@@ -11,7 +11,7 @@ trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir -p "$dir/work/sub" "$dir/dev/serial/by-id"
-touch "$dir/work/RADIO1.DAT" "$dir/work/old.dat" "$dir/work/list.csv" "$dir/work/notes.txt"
+touch "$dir/work/RADIO1.DAT" "$dir/work/old.dat" "$dir/work/list.csv" "$dir/work/notes.txt" "$dir/work/fleet.yaml"
 touch "$dir/dev/ttyUSB0" "$dir/dev/ttyS0" "$dir/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0"
 
 errors=$(bash --norc --noprofile -c "source '$SCRIPT'" 2>&1) || fail "the script does not load: $errors"
@@ -35,7 +35,7 @@ check() {
 }
 
 check "zep71r ex" "export"
-check "zep71r " "diff export import info ports read verify write"
+check "zep71r " "build diff dump export import info ports read verify write"
 check "zep71r --com" "--com1 --com2"
 check "zep71r --se" "--settings"
 check "zep71r export " "RADIO1.DAT old.dat sub"
@@ -46,6 +46,10 @@ check "zep71r export RADIO1.DAT -o " "list.csv sub"
 check "zep71r import list.csv --mo" "--model"
 check "zep71r import list.csv --model RV-88" "RV-8810 RV-8810A RV-8860Z RV-8870"
 check "zep71r write RADIO1.DAT --" "--backup --force --help --log --port --trace --verify"
+check "zep71r write " "RADIO1.DAT fleet.yaml old.dat sub"
+check "zep71r build " "fleet.yaml sub"
+check "zep71r build fleet.yaml --base " "RADIO1.DAT fleet.yaml old.dat sub"
+check "zep71r dump RADIO1.DAT -o " "fleet.yaml sub"
 check "zep71r --com1 " "$dir/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0 $dir/dev/ttyS0 $dir/dev/ttyUSB0 rfc2217:// tcp://"
 check "zep71r --com1 $dir/dev/ttyU" "$dir/dev/ttyUSB0"
 check "zep71r write RADIO1.DAT --port rf" "rfc2217://"

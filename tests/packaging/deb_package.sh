@@ -40,6 +40,9 @@ field Depends | grep -q 'libc6' || fail "Depends lacks libc6: $(field Depends)"
 if ldd "$PROGRAM" | grep -q libSDL2; then
   field Depends | grep -q 'libsdl2-2.0-0' || fail "the window needs SDL2, Depends says: $(field Depends)"
 fi
+if ldd "$PROGRAM" | grep -q libyaml-cpp; then
+  field Depends | grep -q 'libyaml-cpp' || fail "the configuration texts need yaml-cpp, Depends says: $(field Depends)"
+fi
 
 # Debian's own checks of a package: an error or a warning fails (so does lintian failing to run);
 # the informational and pedantic notes do not.

@@ -14,7 +14,8 @@ src="$root/src"
 
 VERB_FILES="$(cd "$src" 2>/dev/null && ls app/verb*.h app/verb*.cpp 2>/dev/null | sed 's/\.[a-z]*$//' | sort -u)
   app/exit_codes app/radio_session app/fleet app/progress_display app/image_text app/audit_log
-  radio/model_check radio/block_transfer files/data_file files/channel_csv platform/batch_console
+  radio/model_check radio/block_transfer files/data_file files/channel_csv files/config_text
+  files/config_fields files/config_yaml platform/batch_console
   platform/port_scan core/sha256"
 FORBIDDEN='^(screen|menu|editors|setup|print_help)/|^files/(load_save|file_commands)\.h$'
 

@@ -2,7 +2,9 @@
 
 #include "editors/editor_commands.h"
 #include "files/file_commands.h"
+#include "core/settings.h"
 #include "menu/menus.h"
+#include "platform/console.h"
 #include "print_help/print_help_commands.h"
 #include "radio/radio_commands.h"
 #include "screen/hot_keys.h"
@@ -11,6 +13,7 @@
 
 void wireEntryPoints() {
   hotKeyActions.confirmExit = confirmExit;
+  consoleDocumentName = dataFileName;  // the window's title names it
   registerMenuCommands();
 }
 

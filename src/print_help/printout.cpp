@@ -10,7 +10,9 @@
 #include "core/settings.h"
 #include "core/tuning_values.h"
 #include "platform/printer.h"
+#include "platform/video.h"
 #include "print_help/help_file.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
 #include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
@@ -235,4 +237,32 @@ void printDocument(int16_t buffer, PrintKind kind, int16_t page) {
     discardScreen(n);
   else
     restoreScreen(n);
+}
+
+void printScreenText(const uint8_t* page) {
+  for (int16_t row = 0; row < VIDEO_ROWS; ++row) {
+    char line[VIDEO_COLUMNS + 1];
+    int16_t length = 0;
+    for (int16_t column = 0; column < VIDEO_COLUMNS; ++column) {
+      const uint8_t ch = page[2 * (row * VIDEO_COLUMNS + column)];
+      line[column] = static_cast<char>(ch == 0 ? ' ' : ch);
+      if (line[column] != ' ') length = static_cast<int16_t>(column + 1);
+    }
+    for (int16_t i = 0; i < length; ++i) printChar(line[i]);
+    printNewLine();
+  }
+}
+
+void printScreenCommand() {
+  uint8_t page[VIDEO_PAGE_BYTES];
+  std::memcpy(page, videoPage, sizeof page);  // the screen as it was when the key was pressed
+  for (;;) {
+    if (printerReady()) {
+      printScreenText(page);
+      printerEndJob();
+      return;
+    }
+    beep(2);
+    if (askChoice(PRINT_SCREEN_BUFFER, errorAttr, "Error !!", "Printer not ready.", 1) != 1) return;
+  }
 }

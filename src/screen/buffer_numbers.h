@@ -109,6 +109,9 @@ constexpr int16_t HELP_LONG_DRAW_BUFFER = 87;    // the full-screen viewer being
 // hands 96.
 constexpr int16_t PRINT_BUFFER = 93;       // and 94, 95
 constexpr int16_t HELP_PRINT_BUFFER = 96;  // and 97, 98
+// print_help/printout: the Print Screen key's "Printer not ready." (and 91); it may come while
+// any of the print dialogs above is open.
+constexpr int16_t PRINT_SCREEN_BUFFER = 90;
 
 constexpr int16_t BUFFER_NUMBER_LIMIT =
     100;  // every number above is below it (the clock keeps 0..99 current)

@@ -1,8 +1,8 @@
 #include "app/entry_points.h"
 
+#include "core/settings.h"
 #include "editors/editor_commands.h"
 #include "files/file_commands.h"
-#include "core/settings.h"
 #include "menu/menus.h"
 #include "platform/console.h"
 #include "print_help/print_help_commands.h"

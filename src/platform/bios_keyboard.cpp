@@ -31,10 +31,10 @@ static int keyHead = 0;
 static int keyCount = 0;
 static uint64_t lastKeyBufferedAt = 0;  // clock time at which the newest buffered key entered the buffer
 
-static uint8_t shiftState = 0;    // the SHIFT_* bits held now
+static uint8_t shiftState = 0;     // the SHIFT_* bits held now
 static uint8_t usedModifiers = 0;  // held bits an EVENT_MOD_USED marked, not yet taken
-static int unreadReports = 0;     // answers "a key is waiting" given since a key was last read
-static bool flagsPolled = false;  // biosShiftFlags ran since the last biosKeyWaiting
+static int unreadReports = 0;      // answers "a key is waiting" given since a key was last read
+static bool flagsPolled = false;   // biosShiftFlags ran since the last biosKeyWaiting
 
 static InputEvent& timelineAt(int index) {
   return timeline[(timelineHead + index) % TIMELINE_SIZE];

@@ -19,6 +19,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#ifdef ZEP_WINDOW_XLIB
+#include <X11/Xatom.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -46,8 +49,10 @@ static_assert(WINDOW_SCANCODE_A == SDL_SCANCODE_A && WINDOW_SCANCODE_F1 == SDL_S
               WINDOW_SCANCODE_KP_1 == SDL_SCANCODE_KP_1 && WINDOW_SCANCODE_LCTRL == SDL_SCANCODE_LCTRL);
 static_assert(WINDOW_SCANCODE_C == SDL_SCANCODE_C && WINDOW_SCANCODE_RETURN == SDL_SCANCODE_RETURN &&
               WINDOW_SCANCODE_MINUS == SDL_SCANCODE_MINUS && WINDOW_SCANCODE_EQUALS == SDL_SCANCODE_EQUALS &&
-              WINDOW_SCANCODE_F11 == SDL_SCANCODE_F11 && WINDOW_SCANCODE_PRINTSCREEN == SDL_SCANCODE_PRINTSCREEN &&
-              WINDOW_SCANCODE_KP_MINUS == SDL_SCANCODE_KP_MINUS && WINDOW_SCANCODE_KP_PLUS == SDL_SCANCODE_KP_PLUS &&
+              WINDOW_SCANCODE_F11 == SDL_SCANCODE_F11 &&
+              WINDOW_SCANCODE_PRINTSCREEN == SDL_SCANCODE_PRINTSCREEN &&
+              WINDOW_SCANCODE_KP_MINUS == SDL_SCANCODE_KP_MINUS &&
+              WINDOW_SCANCODE_KP_PLUS == SDL_SCANCODE_KP_PLUS &&
               WINDOW_SCANCODE_KP_ENTER == SDL_SCANCODE_KP_ENTER);
 static_assert(WINDOW_KEYCODE_NOT_TEXT == SDLK_SCANCODE_MASK);
 
@@ -71,7 +76,7 @@ struct WindowBackend {
   WindowKeys keys;            // the keyboard's state
   bool dirty[DISPLAY_CELLS];  // cells copied into the surface but not yet shown
   bool anyDirty;
-  bool surfaceStale;  // the window's size or contents were lost: fetch the surface, draw all
+  bool surfaceStale;                // the window's size or contents were lost: fetch the surface, draw all
   int surfaceWidth, surfaceHeight;  // the size of the surface the cells were copied into
   WindowLayout layout;
   uint64_t lastShownMillis;
@@ -81,11 +86,13 @@ struct WindowBackend {
   SDL_AudioDeviceID audio;  // open while bells ring; 0 closed
   bool audioUnavailable;    // no sound device opens: the bell is silent
   uint64_t lastBellMillis;
-  int chosenScale;         // the scale the window was opened at or set to with Ctrl+Plus and Ctrl+Minus
-  bool fullScreen;         // the window covers the desktop (the picture at most chosenScale)
-  bool focused;            // the window has the keyboard's focus
-  bool keyboardWanted;     // the keyboard is grabbed while focused; Ctrl+Alt sets it aside until a click
-  bool suspended;          // the shell runs in the terminal: the keyboard is let go
+  int chosenScale;           // the scale the window was opened at or set to with Ctrl+Plus and Ctrl+Minus
+  bool fullScreen;           // the window covers the desktop (the picture at most chosenScale)
+  bool fullScreenOwn;        // ... by its own size and place, no window manager being there to do it
+  SDL_Rect windowedPlace;    // where the window was before that
+  bool focused;              // the window has the keyboard's focus
+  bool keyboardWanted;       // the keyboard is grabbed while focused; Ctrl+Alt sets it aside until a click
+  bool suspended;            // the shell runs in the terminal: the keyboard is let go
   std::string settingsPath;  // where the scale is kept; "" nowhere
   std::string notice;        // the title's passing notice; "" none
   uint64_t noticeUntil;      // when it goes; 0: at the next key
@@ -299,7 +306,8 @@ static void changeScale(int step) {
   const int scale = std::clamp(shown + step, 1, std::max(desktopScale(), shown));
   if (scale == backend.chosenScale && scale == shown) return;
   backend.chosenScale = scale;
-  if (!backend.fullScreen) SDL_SetWindowSize(backend.window, WINDOW_PICTURE_WIDTH * scale, WINDOW_PICTURE_HEIGHT * scale);
+  if (!backend.fullScreen)
+    SDL_SetWindowSize(backend.window, WINDOW_PICTURE_WIDTH * scale, WINDOW_PICTURE_HEIGHT * scale);
   backend.surfaceStale = true;
   backend.xMayHaveRead = true;
   std::string why;
@@ -307,9 +315,51 @@ static void changeScale(int step) {
     showNotice("the scale is not kept: " + why, false);
 }
 
+// A window manager runs that can make a window the whole screen (its check window is on the root).
+static bool windowManagerRuns() {
+#ifdef ZEP_WINDOW_XLIB
+  if (backend.xDisplay == nullptr) return true;
+  Atom check = XInternAtom(backend.xDisplay, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(backend.xDisplay, DefaultRootWindow(backend.xDisplay), check, 0, 1, False,
+                                  XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+               count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+#else
+  return true;
+#endif
+}
+
+// F11 and Alt+Enter. The window manager makes the window the whole screen; where none runs, the
+// window takes the desktop's place and size itself and gives them back afterwards.
 static void toggleFullScreen() {
   backend.fullScreen = !backend.fullScreen;
-  SDL_SetWindowFullscreen(backend.window, backend.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (backend.fullScreen) {
+    backend.fullScreenOwn = !windowManagerRuns();
+    if (backend.fullScreenOwn) {
+      SDL_Rect& place = backend.windowedPlace;
+      SDL_GetWindowPosition(backend.window, &place.x, &place.y);
+      SDL_GetWindowSize(backend.window, &place.w, &place.h);
+      SDL_Rect desktop;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(backend.window)), &desktop) == 0) {
+        SDL_SetWindowPosition(backend.window, desktop.x, desktop.y);
+        SDL_SetWindowSize(backend.window, desktop.w, desktop.h);
+      }
+    } else {
+      SDL_SetWindowFullscreen(backend.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+  } else if (backend.fullScreenOwn) {
+    const SDL_Rect& place = backend.windowedPlace;
+    SDL_SetWindowSize(backend.window, place.w, place.h);
+    SDL_SetWindowPosition(backend.window, place.x, place.y);
+  } else {
+    SDL_SetWindowFullscreen(backend.window, 0);
+  }
   backend.surfaceStale = true;
   backend.xMayHaveRead = true;
 }
@@ -365,9 +415,10 @@ static void handleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
       if (backend.noticeUntil == 0) backend.notice.clear();  // a notice that waited for a key
-      runWindowAction(windowKeysPress(&backend.keys, WindowKeyPress{static_cast<uint16_t>(e.key.keysym.scancode),
-                                                                    static_cast<uint32_t>(e.key.keysym.sym),
-                                                                    e.key.keysym.mod, e.key.repeat != 0}));
+      runWindowAction(windowKeysPress(
+          &backend.keys,
+          WindowKeyPress{static_cast<uint16_t>(e.key.keysym.scancode),
+                         static_cast<uint32_t>(e.key.keysym.sym), e.key.keysym.mod, e.key.repeat != 0}));
       return;
     case SDL_KEYUP:
       runWindowAction(windowKeysModifiers(&backend.keys, e.key.keysym.mod));

@@ -62,15 +62,15 @@ struct WindowKeyPress {
 };
 
 struct WindowKeys {
-  InputDecoder decoder;    // the reports are decoded here; the events go to its sink
-  bool keyAwaitsText;      // `pending` types a character and waits for its text
-  WindowKeyPress pending;  // that key
-  bool textBelongsToKey;   // the last event was a key press: text right after it is that key's
-  bool releaseChordHeld;   // Ctrl and Alt are held together, with no other key so far
+  InputDecoder decoder;     // the reports are decoded here; the events go to its sink
+  bool keyAwaitsText;       // `pending` types a character and waits for its text
+  WindowKeyPress pending;   // that key
+  bool textBelongsToKey;    // the last event was a key press: text right after it is that key's
+  bool releaseChordHeld;    // Ctrl and Alt are held together, with no other key so far
   bool releaseChordSpoilt;  // another key (or Shift) came since the first modifier went down
 };
 
-void initWindowKeys(WindowKeys* keys, InputSink sink);      // no key pending; sink nullptr = pushInputEvent
+void initWindowKeys(WindowKeys* keys, InputSink sink);  // no key pending; sink nullptr = pushInputEvent
 // The modifier state now: each change is sent; RELEASE_KEYBOARD when Ctrl and Alt went up together
 // with no other key.
 WindowKeyAction windowKeysModifiers(WindowKeys* keys, uint16_t mods);
@@ -80,7 +80,7 @@ WindowKeyAction windowKeysPress(WindowKeys* keys, const WindowKeyPress& press);
 // The window lost the focus: the modifiers still held are used and let go.
 void windowKeysFocusLost(WindowKeys* keys);
 WindowKeyAction windowKeyChord(const WindowKeyPress& press);  // the window's own action of a key, or NONE
-void windowKeysText(WindowKeys* keys, const char* utf8);              // text typed (UTF-8)
+void windowKeysText(WindowKeys* keys, const char* utf8);      // text typed (UTF-8)
 void windowKeysFlush(
     WindowKeys* keys);  // end of a batch: a waiting key goes with the layout's plain character
 uint8_t windowShiftFlags(uint16_t mods);  // the SHIFT_* bits of a modifier state

@@ -111,7 +111,9 @@ static std::string waitShown;  // the close's words while the transfer went on
 static void closeDuringTransfer(uint8_t byte) {
   if ((byte != 'R' && byte != 'W') || transferRadio.frameLength != 0) return;
   ++blockRequests;
-  if (blockRequests == closeAtBlock) EXPECT_EQ(requestClose(), CLOSE_WAITS);
+  if (blockRequests == closeAtBlock) {
+    EXPECT_EQ(requestClose(), CLOSE_WAITS);
+  }
   if (blockRequests == closeAtBlock + 5) waitShown = closeWaitText();
 }
 
@@ -139,7 +141,8 @@ TEST(ConsoleClose, DuringAReadOrAWriteItWaitsForTheLastBlockThenEndsTheProgram) 
     simLine.onSend = closeDuringTransfer;
     press(K_ENTER);  // Ok; no key for "Press any key.": the close ends that wait
     EXPECT_EQ(readWriteCommand(c.kind), 0);
-    EXPECT_EQ(transferRadio.frameCounts[c.kind == TRANSFER_READ ? SIM_FRAME_READ : SIM_FRAME_WRITE], c.blocks);
+    EXPECT_EQ(transferRadio.frameCounts[c.kind == TRANSFER_READ ? SIM_FRAME_READ : SIM_FRAME_WRITE],
+              c.blocks);
     EXPECT_EQ(waitShown, c.words);
     EXPECT_EQ(closeRequest, CLOSE_NOW);
     EXPECT_EQ(exitRequested, 1) << "the Done box's wait ended for the exit";

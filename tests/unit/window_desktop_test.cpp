@@ -41,7 +41,9 @@ TEST(WindowDesktop, TheScreensTextIsUnicodeWithoutTrailingBlanks) {
   }
   page[2 * (VIDEO_COLUMNS * 24 + 79)] = 0xB0;  // the last cell of the last row
   const std::string text = windowPageText(page);
-  const std::string firstRow = "\xE2\x95\x94\xE2\x95\x90" "A\xE2\x95\x97 \xE2\x86\x91\n";  // ╔═A╗ ↑
+  const std::string firstRow =
+      "\xE2\x95\x94\xE2\x95\x90"
+      "A\xE2\x95\x97 \xE2\x86\x91\n";  // ╔═A╗ ↑
   EXPECT_EQ(text.substr(0, firstRow.size()), firstRow);
   EXPECT_EQ(text.substr(firstRow.size(), 23), std::string(23, '\n'));
   EXPECT_EQ(text.substr(firstRow.size() + 23), std::string(79, ' ') + "\xE2\x96\x91\n");  // ░
@@ -70,8 +72,8 @@ TEST(WindowDesktop, TheScaleIsKeptWhereXdgSays) {
   struct Contents {
     const char* text;
     int scale;
-  } contents[] = {{"scale=5\n", 5}, {"# mine\nscale=2", 2}, {"scale=0\n", 0},   {"scale=9\n", 0},
-                  {"scale=2x\n", 0}, {"scale=\n", 0},       {"size=4\n", 0},    {"", 0}};
+  } contents[] = {{"scale=5\n", 5},  {"# mine\nscale=2", 2}, {"scale=0\n", 0}, {"scale=9\n", 0},
+                  {"scale=2x\n", 0}, {"scale=\n", 0},        {"size=4\n", 0},  {"", 0}};
   for (const Contents& c : contents) {
     writeBytes(path, c.text);
     EXPECT_EQ(readWindowScale(path), c.scale) << c.text;

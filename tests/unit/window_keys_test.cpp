@@ -171,8 +171,8 @@ TEST(WindowKeys, TheWindowsOwnKeysNeverReachTheProgramAndTheirAltOrCtrlCountsAsU
        "+A *A -A",
        {WINDOW_ACTION_FULL_SCREEN}},
       {"Alt+Enter held: its repeats do nothing",
-       {altDown, press(special(SC_ENTER, LALT)), press({SC_ENTER, SC_ENTER | WINDOW_KEYCODE_NOT_TEXT, LALT, true}),
-        mods(0)},
+       {altDown, press(special(SC_ENTER, LALT)),
+        press({SC_ENTER, SC_ENTER | WINDOW_KEYCODE_NOT_TEXT, LALT, true}), mods(0)},
        "+A *A *A -A",
        {WINDOW_ACTION_FULL_SCREEN}},
       {"F11", {press(functionKey(11))}, "", {WINDOW_ACTION_FULL_SCREEN}},
@@ -188,7 +188,9 @@ TEST(WindowKeys, TheWindowsOwnKeysNeverReachTheProgramAndTheirAltOrCtrlCountsAsU
        {ctrlDown, press(special(WINDOW_SCANCODE_KP_PLUS, LCTRL)), mods(0)},
        "+C *C -C",
        {WINDOW_ACTION_SCALE_UP}},
-      {"Ctrl+Minus", {ctrlDown, press(character(SC_MINUS, '-', LCTRL)), mods(0)}, "+C *C -C",
+      {"Ctrl+Minus",
+       {ctrlDown, press(character(SC_MINUS, '-', LCTRL)), mods(0)},
+       "+C *C -C",
        {WINDOW_ACTION_SCALE_DOWN}},
       {"Ctrl+Shift+C",
        {ctrlDown, press(letter('c', LCTRL | LSHIFT)), mods(0)},
@@ -223,8 +225,10 @@ TEST(WindowKeys, CtrlAndAltLetGoTogetherWithNoOtherKeyGiveTheKeyboardBack) {
        {ctrlDown, bothDownCtrlFirst, press(functionKey(1, LCTRL | LALT)), mods(0)},
        "+C +A *CA 6800 -C -A",
        {}},
-      {"with Shift as well", {ctrlDown, bothDownCtrlFirst, press(special(SC_LSHIFT, LCTRL | LALT | LSHIFT)), mods(0)},
-       "+C +A *CA +S -S -C -A", {}},
+      {"with Shift as well",
+       {ctrlDown, bothDownCtrlFirst, press(special(SC_LSHIFT, LCTRL | LALT | LSHIFT)), mods(0)},
+       "+C +A *CA +S -S -C -A",
+       {}},
       {"Ctrl alone", {ctrlDown, mods(0)}, "+C -C", {}},
       {"after a round with another key, a new round counts",
        {ctrlDown, press(letter('a', LCTRL)), mods(0), ctrlDown, bothDownCtrlFirst, mods(0)},
@@ -243,7 +247,8 @@ TEST(WindowKeys, LosingTheFocusUsesTheAltOrCtrlStillHeld) {
   EXPECT_EQ(run({press(special(SC_LSHIFT, LSHIFT)), focusLost()}), "+S -S");
   EXPECT_EQ(run({press(letter('a')), focusLost()}), "1E61");
   // Alt and Ctrl held when the focus goes give no keyboard release afterwards.
-  EXPECT_EQ(run({press(special(SC_LCTRL, LCTRL)), press(special(SC_LALT, LCTRL | LALT)), focusLost(), mods(0)}),
-            "+C +A *CA *CA -C -A");
+  EXPECT_EQ(
+      run({press(special(SC_LCTRL, LCTRL)), press(special(SC_LALT, LCTRL | LALT)), focusLost(), mods(0)}),
+      "+C +A *CA *CA -C -A");
   EXPECT_TRUE(actions.empty());
 }

@@ -119,10 +119,17 @@ TEST(WindowPicture, ThePictureIsScaledByWholeNumbersAndCentred) {
   struct Case {
     int width, height, scale, left, top;
   } cases[] = {
-      {640, 400, 1, 0, 0},       {1280, 800, 2, 0, 0},  {1300, 900, 2, 10, 50}, {1279, 1000, 1, 319, 300},
-      {1920, 1080, 2, 320, 140}, {2560, 1600, 4, 0, 0},
+      {640, 400, 1, 0, 0},
+      {1280, 800, 2, 0, 0},
+      {1300, 900, 2, 10, 50},
+      {1279, 1000, 1, 319, 300},
+      {1920, 1080, 2, 320, 140},
+      {2560, 1600, 4, 0, 0},
       // Smaller than the picture: its own size, cut where the window ends, centred where it fits.
-      {500, 300, 1, 0, 0},       {100, 50, 1, 0, 0},    {1000, 300, 1, 180, 0}, {0, 0, 1, 0, 0},
+      {500, 300, 1, 0, 0},
+      {100, 50, 1, 0, 0},
+      {1000, 300, 1, 180, 0},
+      {0, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
     WindowLayout layout = windowLayoutFor(c.width, c.height);

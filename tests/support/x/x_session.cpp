@@ -93,6 +93,20 @@ bool startXSession(XSession* x, int width, int height, std::string* why) {
   return true;
 }
 
+void stopXServer(XSession* x) {
+  if (x->connection != nullptr) XCloseDisplay(connectionOf(x));
+  x->connection = nullptr;
+  if (x->server > 0) {
+    kill(x->server, SIGTERM);
+    waitpid(x->server, nullptr, 0);
+  }
+  x->server = -1;
+}
+
+unsigned long xRootWindow(XSession* x) {
+  return DefaultRootWindow(connectionOf(x));
+}
+
 void stopXSession(XSession* x) {
   if (x->connection != nullptr) XCloseDisplay(connectionOf(x));
   x->connection = nullptr;
@@ -218,7 +232,8 @@ std::string xWindowTitle(XSession* x, unsigned long window) {
   unsigned char* data = nullptr;
   std::string title;
   if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
-                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
       data != nullptr) {
     title.assign(reinterpret_cast<const char*>(data), count);
     XFree(data);

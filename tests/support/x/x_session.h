@@ -24,6 +24,8 @@ int skipXTest(const std::string& why);
 // Start Xvfb with a screen of width x height; false (why says why) when it does not come up.
 bool startXSession(XSession* x, int width, int height, std::string* why);
 void stopXSession(XSession* x);  // stop the server and remove the directory
+void stopXServer(XSession* x);   // stop the server alone (the programs on it lose their display)
+unsigned long xRootWindow(XSession* x);
 // Start argv in the session's directory with DISPLAY, HOME, XDG_DATA_HOME and XDG_CONFIG_HOME
 // (DIR/config) set and standard input from /dev/null, as a desktop starts a program; -1 on failure.
 pid_t startXProgram(XSession* x, const std::vector<std::string>& argv);

@@ -18,6 +18,7 @@
 #include "platform/printer.h"
 #include "printer_capture.h"
 #include "program_fixture.h"
+#include "radio/memory_map.h"
 #include "radio/test_mode.h"
 #include "radio/transfer.h"
 #include "screen/key_codes.h"
@@ -175,6 +176,32 @@ TEST(ConsoleClose, AWriteThatStopsHalfWayLeavesTheQuestionToTheUserAndTheCloseFo
   EXPECT_EQ(readWriteCommand(TRANSFER_WRITE), 0);
   EXPECT_TRUE(asked);
   EXPECT_EQ(closeRequest, CLOSE_NOW);
+  EXPECT_EQ(scriptItemsLeft(), 0);
+}
+
+static int bytesSent = 0;
+static void closeDuringTheErase(uint8_t) {
+  if (++bytesSent == 1) {
+    EXPECT_EQ(requestClose(), CLOSE_WAITS);
+  }
+  waitShown = closeWaitText();
+}
+
+TEST(ConsoleClose, DuringClearEepromItWaitsForTheErase) {
+  startHeadlessProgramWithScreen();
+  uint8_t memory[SIM_MEMORY_SIZE];
+  simBuildDemoMemory(memory);
+  simInitRadioWithMemory(&transferRadio, memory);
+  installSimSerial(&transferRadio);
+  transferRadio.eraseDelayMicros = 500000;
+  bytesSent = 0;
+  simLine.onSend = closeDuringTheErase;
+  press(charKey('o'));  // Ok in the warning; no key for "Press any key."
+  clearEepromCommand();
+  EXPECT_EQ(waitShown, "closing after Clear EEPROM");
+  EXPECT_EQ(transferRadio.memory[0x010], 0xFF) << "erased";
+  EXPECT_EQ(closeRequest, CLOSE_NOW);
+  EXPECT_EQ(exitRequested, 1);
   EXPECT_EQ(scriptItemsLeft(), 0);
 }
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/window_desktop.h"
+
 const char* commandLineUsage() {
   return "Usage: zep71r [options]\n"
          "       zep71r VERB ARGUMENTS    one job without the screen (the verbs below)\n"
@@ -28,6 +30,9 @@ const char* commandLineUsage() {
          "  --quiet         never ring the terminal bell\n"
          "  --window        run in a window of its own (80x25, needs a desktop) instead\n"
          "                  of the terminal: the keyboard works exactly as on a PC\n"
+         "  --scale N       with --window: the window N times 640x400 (1 to 8);\n"
+         "                  Ctrl+Plus and Ctrl+Minus change it, and the last change is\n"
+         "                  kept for the next start\n"
          "  --help          show this text\n"
          "  --version       show the version\n"
          "\n"
@@ -61,7 +66,8 @@ int16_t takeOptionValue(int argc, char** argv, int* i, std::span<const char* con
 }
 
 // The options of the interactive program that take a value.
-static const char* const VALUE_OPTIONS[] = {"--com1", "--com2", "--lpt1", "--drive", "--trace", "--settings"};
+static const char* const VALUE_OPTIONS[] = {"--com1",  "--com2",     "--lpt1", "--drive",
+                                            "--trace", "--settings", "--scale"};
 
 int parseCommandLine(int argc, char** argv, CommandLine* out) {
   bool firstPlain = true;
@@ -98,6 +104,15 @@ int parseCommandLine(int argc, char** argv, CommandLine* out) {
         out->trace = value;
       } else if (option == "--settings") {
         out->settings = value;
+      } else if (option == "--scale") {
+        const bool digits = value.size() <= 2 && std::isdigit(static_cast<unsigned char>(value[0])) &&
+                            (value.size() == 1 || std::isdigit(static_cast<unsigned char>(value[1])));
+        const int scale = digits ? std::stoi(value) : 0;
+        if (scale < 1 || scale > WINDOW_SCALE_MAX) {
+          out->error = "--scale needs a whole number from 1 to " + std::to_string(WINDOW_SCALE_MAX);
+          return 1;
+        }
+        out->scale = scale;
       } else {
         if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != '=') {
           out->error = "--drive needs L=DIR, for example --drive B=/media/floppy";

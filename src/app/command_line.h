@@ -17,6 +17,7 @@ struct CommandLine {
   bool demo = false;                                 // --demo: COM1 is the emulated radio
   bool quiet = false;                                // --quiet: no terminal bell
   bool window = false;                               // --window: a window of its own, not the terminal
+  int scale = 0;                                     // --scale N (1-8); 0: the kept or the desktop's scale
   bool help = false;                                 // --help
   bool version = false;                              // --version
   bool tolvik = false;                               // the first non-option argument is exactly "tolvik"

@@ -1,9 +1,11 @@
 #include "app/entry_points.h"
 
+#include "core/settings.h"
 #include "editors/editor_commands.h"
 #include "files/file_commands.h"
 #include "menu/menus.h"
 #include "menu/title.h"
+#include "platform/console.h"
 #include "print_help/print_help_commands.h"
 #include "radio/radio_commands.h"
 #include "screen/hot_keys.h"
@@ -12,6 +14,7 @@
 
 void wireEntryPoints() {
   hotKeyActions.confirmExit = confirmExit;
+  consoleDocumentName = dataFileName;  // the window's title names it
   registerMenuCommands();
 }
 

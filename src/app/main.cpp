@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   int diskettes = (isDriveMapped('A') ? 1 : 0) + (isDriveMapped('B') ? 1 : 0);
   setEquipment(options.mono, hostDeviceExists(comDevicePath[1]) ? 2 : 1, diskettes);
 
-  if (options.window && installWindowBackend() != 0) {
+  if (options.window && installWindowBackend(options.scale) != 0) {
     std::fprintf(stderr, "zep71r: %s\n", windowBackendError());
     if (options.demo) stopDemoRadio();
     return EXIT_CANNOT_START;

@@ -31,9 +31,10 @@ static int keyHead = 0;
 static int keyCount = 0;
 static uint64_t lastKeyBufferedAt = 0;  // clock time at which the newest buffered key entered the buffer
 
-static uint8_t shiftState = 0;    // the SHIFT_* bits held now
-static int unreadReports = 0;     // answers "a key is waiting" given since a key was last read
-static bool flagsPolled = false;  // biosShiftFlags ran since the last biosKeyWaiting
+static uint8_t shiftState = 0;     // the SHIFT_* bits held now
+static uint8_t usedModifiers = 0;  // held bits an EVENT_MOD_USED marked, not yet taken
+static int unreadReports = 0;      // answers "a key is waiting" given since a key was last read
+static bool flagsPolled = false;   // biosShiftFlags ran since the last biosKeyWaiting
 
 static InputEvent& timelineAt(int index) {
   return timeline[(timelineHead + index) % TIMELINE_SIZE];
@@ -68,6 +69,7 @@ void clearInputTimeline() {
   keyHead = keyCount = 0;
   lastKeyBufferedAt = 0;
   shiftState = 0;
+  usedModifiers = 0;
   unreadReports = 0;
   flagsPolled = false;
 }
@@ -114,8 +116,11 @@ static bool applyHeadChange() {
   const InputEvent change = timelineAt(index);
   if (change.type == EVENT_MOD_DOWN) {
     shiftState |= change.modifier;
+  } else if (change.type == EVENT_MOD_USED) {
+    usedModifiers |= static_cast<uint8_t>(change.modifier & shiftState);
   } else {
     shiftState &= static_cast<uint8_t>(~change.modifier);
+    usedModifiers &= shiftState;
   }
   for (int i = index; i > 0; --i) timelineAt(i) = timelineAt(i - 1);  // the keys in front keep their order
   dropTimelineHead();
@@ -178,4 +183,10 @@ void biosFlushKeyboard() {
     moveKeysToBuffer();
   } while (keyCount > 0);
   unreadReports = 0;
+}
+
+uint8_t biosTakeUsedModifiers() {
+  uint8_t used = usedModifiers;
+  usedModifiers = 0;
+  return used;
 }

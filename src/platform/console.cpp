@@ -12,6 +12,7 @@ static void suspendNothing() {}
 ConsoleOps consoleOps = {presentNothing, pumpNothing,    waitNothing,
                          bellNothing,    suspendNothing, suspendNothing};
 bool consoleReportsLoneModifiers = true;
+const char* consoleDocumentName = nullptr;
 
 static uint64_t wakeAt = 0;  // 0: no earlier deadline asked for
 static int watchFd = -1;

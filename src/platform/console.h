@@ -18,6 +18,9 @@ extern ConsoleOps consoleOps;  // the installed backend; a do-nothing backend un
 // The backend sees a modifier key pressed and released on its own (a lone Alt, Shift held), as a PC
 // keyboard does; false where the keyboard reaches the program only as a terminal's key sequences.
 extern bool consoleReportsLoneModifiers;
+// The data file the program works on, for a console that names it (the window's title); start-up
+// points it at the program's own name, nullptr names none.
+extern const char* consoleDocumentName;
 
 // Wait once: until input may have arrived, the next timer tick, or the earliest deadline that a
 // platform module asked for (a pending lone Esc, the blink phase), whichever comes first.

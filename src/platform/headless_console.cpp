@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/console.h"
+#include "platform/console_requests.h"
 #include "platform/pc_clock.h"
 #include "platform/shell.h"
 #include "platform/video.h"
@@ -80,6 +81,7 @@ void installHeadlessConsole() {
   waitingSince = clockMillis();
   waitUntil = 0;
   commandInterpreterHook = headlessRunShell;
+  clearConsoleRequests();
 }
 
 void scriptEvents(const std::vector<InputEvent>& events) {

@@ -4,6 +4,9 @@
 // same functions, and installWindowBackend then always fails.
 #pragma once
 
-int installWindowBackend();        // open the window and fill consoleOps; 0, or -1 (see windowBackendError)
+// Open the window and fill consoleOps: at `scale` (1 to WINDOW_SCALE_MAX of window_desktop), or
+// with 0 at the scale kept from the last change, else the largest that fits the desktop. 0, or -1
+// (see windowBackendError).
+int installWindowBackend(int scale);
 const char* windowBackendError();  // why the window could not be opened
 void windowBackendShutdown();      // close the window at the program's exit; idempotent

@@ -1,7 +1,7 @@
 // The window backend of a build without SDL2: there is no window to open.
 #include "platform/window_backend.h"
 
-int installWindowBackend() {
+int installWindowBackend(int) {
   return -1;
 }
 

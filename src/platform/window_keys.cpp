@@ -132,11 +132,37 @@ uint8_t windowShiftFlags(uint16_t mods) {
   return flags;
 }
 
+WindowKeyAction windowKeyChord(const WindowKeyPress& press) {
+  const bool shift = press.mods & (WINDOW_MOD_LSHIFT | WINDOW_MOD_RSHIFT);
+  const bool ctrl = press.mods & (WINDOW_MOD_LCTRL | WINDOW_MOD_RCTRL);
+  const bool alt = press.mods & (WINDOW_MOD_LALT | WINDOW_MOD_RALT);
+  if (press.scancode == WINDOW_SCANCODE_PRINTSCREEN) return WINDOW_ACTION_PRINT_SCREEN;
+  if (press.scancode == WINDOW_SCANCODE_F11) return WINDOW_ACTION_FULL_SCREEN;
+  if (alt && !ctrl &&
+      (press.scancode == WINDOW_SCANCODE_RETURN || press.scancode == WINDOW_SCANCODE_KP_ENTER))
+    return WINDOW_ACTION_FULL_SCREEN;
+  if (!ctrl || alt) return WINDOW_ACTION_NONE;
+  // Plus is Shift and '=' on many layouts, a key of its own on others, and on the keypad.
+  if (press.keycode == '=' || press.keycode == '+' || press.scancode == WINDOW_SCANCODE_KP_PLUS)
+    return WINDOW_ACTION_SCALE_UP;
+  if (press.keycode == '-' || press.scancode == WINDOW_SCANCODE_KP_MINUS) return WINDOW_ACTION_SCALE_DOWN;
+  if (shift && press.keycode == 'c') return WINDOW_ACTION_COPY;
+  return WINDOW_ACTION_NONE;
+}
+
 void initWindowKeys(WindowKeys* keys, InputSink sink) {
   initInputDecoder(&keys->decoder, sink);
   keys->keyAwaitsText = false;
   keys->pending = WindowKeyPress{};
   keys->textBelongsToKey = false;
+  keys->releaseChordHeld = false;
+  keys->releaseChordSpoilt = false;
+}
+
+// The Alt and Ctrl held now were used by a key the program does not see.
+static void markModifiersUsed(WindowKeys* keys) {
+  const uint8_t held = keys->decoder.heldModifiers & (SHIFT_ALT | SHIFT_CTRL);
+  if (held != 0) keys->decoder.sink(InputEvent{EVENT_MOD_USED, 0, 0, held});
 }
 
 // A key still waiting for its text goes now, its character decided by the keycode.
@@ -146,22 +172,58 @@ static void sendWaitingKey(WindowKeys* keys) {
   decodeReport(keys, keys->pending, 0);
 }
 
-void windowKeysModifiers(WindowKeys* keys, uint16_t mods) {
-  sendWaitingKey(keys);
-  keys->textBelongsToKey = false;
-  decoderSetModifiers(&keys->decoder, windowShiftFlags(mods));
+// Send the modifier state, and follow the chord of Ctrl and Alt that gives the keyboard back:
+// RELEASE_KEYBOARD when both were held together and all went up with no other key between.
+static WindowKeyAction applyModifiers(WindowKeys* keys, uint16_t mods) {
+  const uint8_t flags = windowShiftFlags(mods);
+  const bool wasHeld = keys->decoder.heldModifiers != 0;
+  decoderSetModifiers(&keys->decoder, flags);
+  if (!wasHeld) keys->releaseChordSpoilt = false;  // a new round of modifiers begins
+  if (flags & (SHIFT_LEFT | SHIFT_RIGHT)) keys->releaseChordSpoilt = true;
+  if ((flags & (SHIFT_CTRL | SHIFT_ALT)) == (SHIFT_CTRL | SHIFT_ALT) && !keys->releaseChordSpoilt &&
+      !keys->releaseChordHeld) {
+    keys->releaseChordHeld = true;
+    markModifiersUsed(keys);  // whatever follows, this Alt is no lone Alt
+  }
+  if (flags != 0) return WINDOW_ACTION_NONE;
+  const bool chord = keys->releaseChordHeld && !keys->releaseChordSpoilt;
+  keys->releaseChordHeld = false;
+  return chord ? WINDOW_ACTION_RELEASE_KEYBOARD : WINDOW_ACTION_NONE;
 }
 
-void windowKeysPress(WindowKeys* keys, const WindowKeyPress& press) {
+WindowKeyAction windowKeysModifiers(WindowKeys* keys, uint16_t mods) {
   sendWaitingKey(keys);
-  decoderSetModifiers(&keys->decoder, windowShiftFlags(press.mods));
+  keys->textBelongsToKey = false;
+  return applyModifiers(keys, mods);
+}
+
+void windowKeysFocusLost(WindowKeys* keys) {
+  sendWaitingKey(keys);
+  keys->textBelongsToKey = false;
+  markModifiersUsed(keys);
+  decoderSetModifiers(&keys->decoder, 0);
+  keys->releaseChordHeld = false;
+  keys->releaseChordSpoilt = false;
+}
+
+WindowKeyAction windowKeysPress(WindowKeys* keys, const WindowKeyPress& press) {
+  sendWaitingKey(keys);
+  applyModifiers(keys, press.mods);
   keys->textBelongsToKey = true;
+  if (press.scancode < WINDOW_SCANCODE_LCTRL) keys->releaseChordSpoilt = true;  // not a modifier key
+  const WindowKeyAction action = windowKeyChord(press);
+  if (action != WINDOW_ACTION_NONE) {
+    // The window's own key: the program never sees it, and the text it typed is dropped.
+    markModifiersUsed(keys);
+    return press.repeat ? WINDOW_ACTION_NONE : action;
+  }
   if (takesText(press)) {
     keys->keyAwaitsText = true;
     keys->pending = press;
-    return;
+    return WINDOW_ACTION_NONE;
   }
   decodeReport(keys, press, 0);
+  return WINDOW_ACTION_NONE;
 }
 
 void windowKeysText(WindowKeys* keys, const char* utf8) {

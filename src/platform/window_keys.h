@@ -7,6 +7,11 @@
 // modifiers, the text typed), so the window and a kitty terminal give the same scan codes and
 // characters for the same keys. A key that types a character waits for the window system's text
 // of it, which follows the key press at once, so that the keyboard layout decides the character.
+//
+// The window keeps a few keys for itself (windowKeyChord): they never reach the program, and the
+// Alt or Ctrl held with them counts as used, so that its release is no lone Alt. The same holds
+// for Ctrl and Alt pressed together and let go with no other key, which lets the window give the
+// keyboard back, and for Alt held while the window loses the focus.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,7 +32,27 @@ constexpr uint16_t WINDOW_SCANCODE_A = 4;
 constexpr uint16_t WINDOW_SCANCODE_F1 = 58;
 constexpr uint16_t WINDOW_SCANCODE_KP_1 = 89;
 constexpr uint16_t WINDOW_SCANCODE_LCTRL = 224;
+constexpr uint16_t WINDOW_SCANCODE_C = 6;
+constexpr uint16_t WINDOW_SCANCODE_RETURN = 40;
+constexpr uint16_t WINDOW_SCANCODE_MINUS = 45;
+constexpr uint16_t WINDOW_SCANCODE_EQUALS = 46;
+constexpr uint16_t WINDOW_SCANCODE_F11 = 68;
+constexpr uint16_t WINDOW_SCANCODE_PRINTSCREEN = 70;
+constexpr uint16_t WINDOW_SCANCODE_KP_MINUS = 86;
+constexpr uint16_t WINDOW_SCANCODE_KP_PLUS = 87;
+constexpr uint16_t WINDOW_SCANCODE_KP_ENTER = 88;
 constexpr uint32_t WINDOW_KEYCODE_NOT_TEXT = 1u << 30;  // keycodes of keys without a character have this bit
+
+// What a key of the window's own asks of it.
+enum WindowKeyAction : uint8_t {
+  WINDOW_ACTION_NONE = 0,
+  WINDOW_ACTION_FULL_SCREEN = 1,       // F11, Alt+Enter: full screen on or off
+  WINDOW_ACTION_SCALE_UP = 2,          // Ctrl+Plus
+  WINDOW_ACTION_SCALE_DOWN = 3,        // Ctrl+Minus
+  WINDOW_ACTION_COPY = 4,              // Ctrl+Shift+C: the screen's text to the clipboard
+  WINDOW_ACTION_PRINT_SCREEN = 5,      // Print Screen: the screen's text to the printer
+  WINDOW_ACTION_RELEASE_KEYBOARD = 6,  // Ctrl and Alt pressed together and let go alone
+};
 
 struct WindowKeyPress {
   uint16_t scancode;  // the key's position (SDL_Scancode)
@@ -37,16 +62,25 @@ struct WindowKeyPress {
 };
 
 struct WindowKeys {
-  InputDecoder decoder;    // the reports are decoded here; the events go to its sink
-  bool keyAwaitsText;      // `pending` types a character and waits for its text
-  WindowKeyPress pending;  // that key
-  bool textBelongsToKey;   // the last event was a key press: text right after it is that key's
+  InputDecoder decoder;     // the reports are decoded here; the events go to its sink
+  bool keyAwaitsText;       // `pending` types a character and waits for its text
+  WindowKeyPress pending;   // that key
+  bool textBelongsToKey;    // the last event was a key press: text right after it is that key's
+  bool releaseChordHeld;    // Ctrl and Alt are held together, with no other key so far
+  bool releaseChordSpoilt;  // another key (or Shift) came since the first modifier went down
 };
 
-void initWindowKeys(WindowKeys* keys, InputSink sink);      // no key pending; sink nullptr = pushInputEvent
-void windowKeysModifiers(WindowKeys* keys, uint16_t mods);  // the modifier state now: each change is sent
-void windowKeysPress(WindowKeys* keys, const WindowKeyPress& press);  // a key went down, or repeats
-void windowKeysText(WindowKeys* keys, const char* utf8);              // text typed (UTF-8)
+void initWindowKeys(WindowKeys* keys, InputSink sink);  // no key pending; sink nullptr = pushInputEvent
+// The modifier state now: each change is sent; RELEASE_KEYBOARD when Ctrl and Alt went up together
+// with no other key.
+WindowKeyAction windowKeysModifiers(WindowKeys* keys, uint16_t mods);
+// A key went down, or repeats. A key of the window's own is not sent: its action is returned (NONE
+// for its repeats).
+WindowKeyAction windowKeysPress(WindowKeys* keys, const WindowKeyPress& press);
+// The window lost the focus: the modifiers still held are used and let go.
+void windowKeysFocusLost(WindowKeys* keys);
+WindowKeyAction windowKeyChord(const WindowKeyPress& press);  // the window's own action of a key, or NONE
+void windowKeysText(WindowKeys* keys, const char* utf8);      // text typed (UTF-8)
 void windowKeysFlush(
     WindowKeys* keys);  // end of a batch: a waiting key goes with the layout's plain character
 uint8_t windowShiftFlags(uint16_t mods);  // the SHIFT_* bits of a modifier state

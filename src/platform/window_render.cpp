@@ -70,11 +70,31 @@ int renderWindowPicture(const uint8_t* page, const CursorState& cursor, bool bli
   return drawn;
 }
 
-WindowLayout windowLayoutFor(int windowWidth, int windowHeight) {
+WindowLayout windowLayoutFor(int windowWidth, int windowHeight, int maxScale) {
   int scale = windowWidth / WINDOW_PICTURE_WIDTH;
   if (windowHeight / WINDOW_PICTURE_HEIGHT < scale) scale = windowHeight / WINDOW_PICTURE_HEIGHT;
+  if (maxScale > 0 && scale > maxScale) scale = maxScale;
   if (scale < 1) scale = 1;
   int left = (windowWidth - WINDOW_PICTURE_WIDTH * scale) / 2;
   int top = (windowHeight - WINDOW_PICTURE_HEIGHT * scale) / 2;
   return WindowLayout{scale, left > 0 ? left : 0, top > 0 ? top : 0};
+}
+
+WindowRect windowCellsRect(const WindowLayout& layout, int first, int cells) {
+  return WindowRect{layout.left + (first % VIDEO_COLUMNS) * WINDOW_GLYPH_WIDTH * layout.scale,
+                    layout.top + (first / VIDEO_COLUMNS) * WINDOW_GLYPH_HEIGHT * layout.scale,
+                    cells * WINDOW_GLYPH_WIDTH * layout.scale, WINDOW_GLYPH_HEIGHT * layout.scale};
+}
+
+bool clipWindowRect(WindowRect* rect, int width, int height) {
+  int right = rect->x + rect->w, bottom = rect->y + rect->h;
+  if (rect->x < 0) rect->x = 0;
+  if (rect->y < 0) rect->y = 0;
+  if (right > width) right = width;
+  if (bottom > height) bottom = height;
+  rect->w = right - rect->x;
+  rect->h = bottom - rect->y;
+  if (rect->w > 0 && rect->h > 0) return true;
+  *rect = WindowRect{0, 0, 0, 0};
+  return false;
 }

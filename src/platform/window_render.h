@@ -1,6 +1,8 @@
 // The window's picture of the video page: every cell drawn with the window font into a 640x400
 // image of PC colour numbers, again only where a cell's look or the cursor changed; and where that
-// image sits in a window of any size, enlarged by a whole number and centred on black.
+// image sits in a window of any size: enlarged by a whole number and centred on black, or, in a
+// window smaller than the picture, at its own size and cut at the right and bottom edges (the cells
+// that fit stay readable). Every rectangle of the window is clipped to the window.
 #pragma once
 #include <cstdint>
 
@@ -28,6 +30,11 @@ struct WindowLayout {
   int left, top;
 };
 
+// A rectangle of window pixels.
+struct WindowRect {
+  int x, y, w, h;
+};
+
 void invalidateWindowPicture(WindowPicture* picture);  // the next render draws every cell
 // The scan lines (0-15 of a 16-line cell) the cursor covers; false when it is hidden or off the page.
 // Shapes within the 8 lines of the BIOS's usual cursor values (block 0-7, underline 6-7) are
@@ -37,5 +44,10 @@ bool windowCursorLines(const CursorState& cursor, uint8_t* top, uint8_t* bottom)
 // Returns the number of cells drawn.
 int renderWindowPicture(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
                         bool cursorOn, WindowPicture* picture);
-WindowLayout windowLayoutFor(int windowWidth,
-                             int windowHeight);  // the largest whole scale that fits, centred
+// The largest whole scale that fits (at most maxScale when it is above 0), centred; scale 1 from
+// the top left corner when not even that fits.
+WindowLayout windowLayoutFor(int windowWidth, int windowHeight, int maxScale = 0);
+// The window pixels of `cells` cells of one row from cell index `first`.
+WindowRect windowCellsRect(const WindowLayout& layout, int first, int cells);
+// The part of rect inside a window of width x height; false when none of it is.
+bool clipWindowRect(WindowRect* rect, int width, int height);

@@ -20,4 +20,5 @@ void registerPrintHelpCommands() {
   menuCommands[CMD_FILE_PRINT] = printEditDataCommand;
   hotKeyActions.showHelp = openHelp;
   hotKeyActions.printData = printFromHotKey;
+  hotKeyActions.printScreen = printScreenCommand;
 }

@@ -11,7 +11,9 @@
 #include "core/tuning_values.h"
 #include "platform/host_devices.h"
 #include "platform/printer.h"
+#include "platform/video.h"
 #include "print_help/help_file.h"
+#include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
 #include "screen/key_reader.h"
 #include "screen/screen_buffers.h"
@@ -208,6 +210,24 @@ static const char* const PRINT_TITLES[] = {"Help file print out.", "Edit data pr
                                            "Tuning data print out."};
 static const char* const PRINT_NOTICES[] = {"the help file.", "the edit data.", "the tuning data."};
 
+// "Printer not ready." with two beeps, the target and the host's reason on a line of their own
+// under the question (through question and question + 1, the picture without the reason kept in
+// keep); Ok takes them away with the question, for the next try. 1 Ok (retry), else Cancel.
+static int16_t askPrinterNotReady(int16_t question, int16_t keep) {
+  beep(2);
+  saveScreen(keep);
+  saveScreen(question);
+  drawDialogReason(question, printerTarget,
+                   hostPrinter.error.empty() ? "the printer is not ready" : hostPrinter.error);
+  restoreScreen(question);
+  const int16_t retry = askChoice(question, errorAttr, "Error !!", "Printer not ready.", 1);
+  if (retry == 1)
+    restoreScreen(keep);
+  else
+    discardScreen(keep);
+  return retry;
+}
+
 void printDocument(int16_t buffer, PrintKind kind, int16_t page) {
   const int16_t n = buffer;
   const int16_t question = static_cast<int16_t>(n + 1);
@@ -229,26 +249,38 @@ void printDocument(int16_t buffer, PrintKind kind, int16_t page) {
         restoreScreen(question);
         break;
       }
-      beep(2);
-      // The target and the host's reason on a line of their own under the question; Ok takes
-      // them away with the question, for the next try.
-      const int16_t keep = static_cast<int16_t>(n + 3);
-      saveScreen(keep);
-      saveScreen(question);
-      drawDialogReason(question, printerTarget,
-                       hostPrinter.error.empty() ? "the printer is not ready" : hostPrinter.error);
-      restoreScreen(question);
-      const int16_t retry = askChoice(question, errorAttr, "Error !!", "Printer not ready.", 1);
-      if (retry == 1) {
-        restoreScreen(keep);
-      } else {
-        discardScreen(keep);
-        break;
-      }
+      if (askPrinterNotReady(question, static_cast<int16_t>(n + 3)) != 1) break;
     }
   }
   if (lastKey == KEY_ESC)
     discardScreen(n);
   else
     restoreScreen(n);
+}
+
+void printScreenText(const uint8_t* page) {
+  for (int16_t row = 0; row < VIDEO_ROWS; ++row) {
+    char line[VIDEO_COLUMNS + 1];
+    int16_t length = 0;
+    for (int16_t column = 0; column < VIDEO_COLUMNS; ++column) {
+      const uint8_t ch = page[2 * (row * VIDEO_COLUMNS + column)];
+      line[column] = static_cast<char>(ch == 0 ? ' ' : ch);
+      if (line[column] != ' ') length = static_cast<int16_t>(column + 1);
+    }
+    for (int16_t i = 0; i < length; ++i) printChar(line[i]);
+    printNewLine();
+  }
+}
+
+void printScreenCommand() {
+  uint8_t page[VIDEO_PAGE_BYTES];
+  std::memcpy(page, videoPage, sizeof page);  // the screen as it was when the key was pressed
+  for (;;) {
+    if (printerReady()) {
+      printScreenText(page);
+      printerEndJob();
+      return;
+    }
+    if (askPrinterNotReady(PRINT_SCREEN_BUFFER, static_cast<int16_t>(PRINT_SCREEN_BUFFER + 2)) != 1) return;
+  }
 }

@@ -29,3 +29,8 @@ void printSectionTitle(const char* title);
 void printEditData();
 void printTuningData();
 void printHelpPage(int16_t page);  // in printed pages of 55 lines
+// The Print Screen key: the screen's text as a PC prints it, the 25 rows each with its line end
+// (trailing blanks left out, NUL printed as a blank), no form feed. The printer is tested first,
+// with "Printer not ready." and a retry as the print command has it; nothing else is shown.
+void printScreenCommand();
+void printScreenText(const uint8_t* page);  // the rows of a video page, printed

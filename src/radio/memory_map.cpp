@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/radio_image.h"
+#include "platform/console_requests.h"
 #include "radio/protocol.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
@@ -220,12 +221,14 @@ void clearEepromCommand() {
   showKeyHints(EEPROM_WARNING_BUFFER, "Alt:Abort", "");
   restoreScreen(EEPROM_WARNING_BUFFER);
   for (;;) {
+    setRadioWork(RADIO_WORK_CLEAR_EEPROM);  // a close of the console waits, through a failure's question
     saveScreen(EEPROM_WORK_BUFFER);
     bool done = false;
     if (openLink() == 0) {
       IdentificationReply scratch;
       bool listening = identifyRadio(&scratch) == 0 || enterMaintenanceMode() == 0;
       if (listening && sendClearCommand() == 0) {
+        setRadioWork(RADIO_WORK_NONE);  // erased: a close that waited ends the program from here
         showWarning("Done initializing the EEPROM data.", "Press any key.");
         done = true;
       }
@@ -238,6 +241,7 @@ void clearEepromCommand() {
     }
     beep(2);
     if (askConnectionRetry(EEPROM_WORK_BUFFER, roleAttr[GENERAL_MESSAGE]) != 1) {
+      setRadioWork(RADIO_WORK_NONE);
       lastKey = KEY_ESC;
       return;
     }

@@ -6,6 +6,7 @@
 #include "core/frequency.h"
 #include "core/radio_image.h"
 #include "core/text_number.h"
+#include "platform/console_requests.h"
 #include "platform/serial_device.h"
 #include "radio/protocol.h"
 #include "radio/serial_link.h"
@@ -420,7 +421,8 @@ static void showTestError(const char* upper, const char* lower) {
   waitAnyKey();
 }
 
-void testModeCommand() {
+// The test mode command itself; a close of the console meanwhile leaves it through its Esc path.
+static void runTestModeCommand() {
   for (;;) {
     // The test area check looks at records 16..31 of transferImage, which the reads do not cover:
     // they must hold the edit data, not what an earlier operation left there.
@@ -455,4 +457,10 @@ void testModeCommand() {
     beep(2);
     if (askConnectionRetry(TEST_RETRY_BUFFER, ERROR_STYLE) != 1) return;
   }
+}
+
+void testModeCommand() {
+  setRadioWork(RADIO_WORK_TEST_MODE);
+  runTestModeCommand();
+  setRadioWork(RADIO_WORK_NONE);  // left, the transmitter off and the port given back
 }

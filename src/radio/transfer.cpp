@@ -6,6 +6,7 @@
 
 #include "core/program_state.h"
 #include "core/radio_image.h"
+#include "platform/console_requests.h"
 #include "platform/serial_device.h"
 #include "radio/block_transfer.h"
 #include "radio/protocol.h"
@@ -69,6 +70,7 @@ static int16_t showBlockProgress(int16_t total, int16_t address) {
 int16_t readImage() {
   if (readImageBlocks(&transferImage, IMAGE_SIZE, showBlockProgress, nullptr) != BLOCKS_DONE) return 1;
   loadEditImage();
+  setRadioWork(RADIO_WORK_NONE);  // read whole: a close that waited ends the program from here
   updateProgress(IMAGE_SIZE, IMAGE_SIZE, 0);
   showWarning("Done reading the radio data.", "Press any key.");
   return 0;
@@ -78,6 +80,7 @@ int16_t writeImage() {
   storeEditImage();
   if (writeImageBlocks(transferImage, RADIO_WRITE_LENGTH, showBlockProgress, nullptr) != BLOCKS_DONE)
     return 1;
+  setRadioWork(RADIO_WORK_NONE);  // the radio holds the whole image: a close that waited ends here
   updateProgress(RADIO_WRITE_LENGTH, RADIO_WRITE_LENGTH, 0);
   showWarning("Done writing the PC data.", "Press any key");
   return 0;
@@ -117,6 +120,9 @@ int16_t readWriteCommand(int16_t kind) {
       askChoice(TRANSFER_CONFIRM_BUFFER, roleAttr[WINDOWS],
                 kind == TRANSFER_READ ? "Read data from the radio." : "Write data to the radio.", "", 1);
   while (answer != 0) {
+    // From the model check to the last block, and through a failure's question, a close of the
+    // console waits: the user may still retry a write that stopped half way.
+    setRadioWork(kind == TRANSFER_READ ? RADIO_WORK_READ : RADIO_WORK_WRITE);
     saveScreen(TRANSFER_PROGRESS_BUFFER);
     drawProgressBox(TRANSFER_PROGRESS_BUFFER, kind);
     restoreScreen(TRANSFER_PROGRESS_BUFFER);
@@ -148,5 +154,6 @@ int16_t readWriteCommand(int16_t kind) {
       answer = 0;
     }
   }
+  setRadioWork(RADIO_WORK_NONE);
   return answer;
 }

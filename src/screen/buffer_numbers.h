@@ -109,6 +109,10 @@ constexpr int16_t HELP_LONG_DRAW_BUFFER = 87;    // the full-screen viewer being
 // mode's Print Tuning Data hand 90; the help viewer, which may run inside F5's dialogs, hands 94.
 constexpr int16_t PRINT_BUFFER = 90;       // and 91, 92, 93
 constexpr int16_t HELP_PRINT_BUFFER = 94;  // and 95, 96, 97
+// print_help/printout: the Print Screen key's "Printer not ready." (and 75, and 76 for the picture
+// without the printer's reason); it may come while any screen waits for a key, the dialogs of F3,
+// F4, F5 and the help included, so its numbers are its own.
+constexpr int16_t PRINT_SCREEN_BUFFER = 74;
 
 constexpr int16_t BUFFER_NUMBER_LIMIT =
     100;  // every number above is below it (the clock keeps 0..99 current)

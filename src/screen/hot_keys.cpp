@@ -7,7 +7,7 @@
 #include "screen/screen_buffers.h"
 #include "screen/screen_modes.h"
 
-HotKeyActions hotKeyActions = {nullptr, nullptr, nullptr, nullptr};
+HotKeyActions hotKeyActions = {nullptr, nullptr, nullptr, nullptr, nullptr};
 uint8_t activeHotKey = HOT_KEY_NONE;
 uint8_t hotKeyBusy = 0;
 
@@ -46,6 +46,27 @@ void runAsHotKey(uint8_t which, void (*action)()) {
   action();
   activeHotKey = HOT_KEY_NONE;
   hotKeyBusy = 0;
+}
+
+static void runPrintScreen() {
+  if (hotKeyActions.printScreen) hotKeyActions.printScreen();
+}
+
+// A hot-key action the console asked for; the help viewer it may interrupt gets its mark back.
+static bool runForConsole(uint8_t which, HelpTopic topic, void (*action)()) {
+  if (hotKeyBusy) return false;
+  const uint8_t running = activeHotKey;
+  runGuarded(which, MODE_GENERAL, topic, action);
+  activeHotKey = running;
+  return true;
+}
+
+bool runConsoleExitQuestion() {
+  return runForConsole(HOT_KEY_EXIT, HELP_EXIT, runExit);
+}
+
+bool runConsolePrintScreen() {
+  return runForConsole(HOT_KEY_PRINT, HELP_FILE_PRINT, runPrintScreen);
 }
 
 void handleHotKeys() {

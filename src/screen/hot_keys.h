@@ -25,6 +25,7 @@ struct HotKeyActions {
   int16_t (*confirmExit)();                           // F3: "Return to Dos !"
   void (*saveData)();                                 // F4: the data-file Save command
   void (*printData)(int16_t buffer, PrintKind kind);  // F5: print through buffer (to buffer + 2)
+  void (*printScreen)();                              // Print Screen: the screen's text on the printer
 };
 
 extern HotKeyActions hotKeyActions;
@@ -32,6 +33,11 @@ extern uint8_t activeHotKey;  // HOT_KEY_*
 extern uint8_t hotKeyBusy;    // an F3, F4 or F5 action runs
 
 void handleHotKeys();  // the hot-key step at the end of getKey
+// The exit question and the screen's print-out that the console asks for (the window's close
+// button, its Print Screen key), at a wait for a key: run as F3 and F5 run, also on top of the
+// help viewer, and not while an F3, F4 or F5 action runs (false then: nothing was done).
+bool runConsoleExitQuestion();
+bool runConsolePrintScreen();
 // A menu line that does what a hot key does: action runs marked as the hot-key action `which`,
 // only when no hot-key action runs, and F3, F4 and F5 are ordinary keys while it runs. A null
 // action does nothing.

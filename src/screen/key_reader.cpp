@@ -2,8 +2,10 @@
 
 #include <cctype>
 
+#include "core/program_state.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"
+#include "platform/console_requests.h"
 #include "screen/buffer_numbers.h"
 #include "screen/clock.h"
 #include "screen/help_topics.h"
@@ -104,12 +106,67 @@ static int16_t keyCodeOf(uint8_t scan, uint8_t ch) {
   return KEY_NONE;
 }
 
+// What the console's requests made of a wait for a key.
+enum ConsoleRequestResult { REQUEST_NONE, REQUEST_ENDS_WAIT, REQUEST_RAN };
+
+// What the console asked beside its keys, looked at while the program waits for a key: Print
+// Screen prints the screen; a close asks the exit question, or ends the program. REQUEST_ENDS_WAIT
+// when the wait must end as Esc ends it: the program ends, or the test mode is left on the way to
+// that; REQUEST_RAN when a dialog ran and left the screen as it was. The dialogs wait while a
+// modifier is being tracked, so that its release cannot answer them.
+static ConsoleRequestResult actOnConsoleRequests() {
+  const bool dialogsMayOpen = modifierState == MODIFIER_IDLE || modifierState == MODIFIER_AFTER_WAIT;
+  switch (closeRequest) {
+    case CLOSE_NOW:
+      exitRequested = 1;
+      return REQUEST_ENDS_WAIT;
+    case CLOSE_AFTER_WORK:
+      if (!radioWorkEndsByItself(radioWork())) return REQUEST_ENDS_WAIT;
+      break;
+    case CLOSE_ASK:
+      if (activeHotKey == HOT_KEY_EXIT) {
+        // The exit question is already shown (F3): the close answers it.
+        closeRequest = CLOSE_NOW;
+        exitRequested = 1;
+        return REQUEST_ENDS_WAIT;
+      }
+      if (!dialogsMayOpen || hotKeyBusy) break;  // after the modifier's release, or the F4 or F5 action
+      closeRequest = CLOSE_ASKING;
+      runConsoleExitQuestion();
+      if (exitRequested || closeRequest == CLOSE_NOW) {
+        closeRequest = CLOSE_NOW;
+        exitRequested = 1;
+        return REQUEST_ENDS_WAIT;
+      }
+      closeRequest = CLOSE_NONE;
+      return REQUEST_RAN;
+    case CLOSE_NONE:
+    case CLOSE_ASKING:
+      break;
+  }
+  if (dialogsMayOpen && !hotKeyBusy && takePrintScreenRequest()) {
+    runConsolePrintScreen();
+    return exitRequested ? REQUEST_ENDS_WAIT : REQUEST_RAN;
+  }
+  return REQUEST_NONE;
+}
+
 void getKey() {
   lastChar = 0;
   drawClock(CLOCK_REFRESH);
   for (;;) {
     drawClock(CLOCK_TICK);
+    ConsoleRequestResult request = actOnConsoleRequests();
+    if (request != REQUEST_NONE) {
+      // As after F3 or F5: the screen gets Esc when the program ends, else the handled code.
+      lastChar = 0;
+      lastKey = request == REQUEST_ENDS_WAIT ? KEY_ESC : KEY_HANDLED;
+      return;
+    }
     uint8_t flags = biosShiftFlags();
+    // A key the window took for itself, or the focus going, used the modifiers held.
+    if ((biosTakeUsedModifiers() & SHIFT_ALT) && altCombination == ALT_COMBINATION_DOWN)
+      altCombination = ALT_COMBINATION_USED;
     if (flags & SHIFT_ALT) {
       if (modifierState == MODIFIER_IDLE) {
         modifierState = MODIFIER_ALT;
@@ -172,6 +229,10 @@ void waitAnyKeyWith(void (*eachWait)()) {
   uint8_t start = biosShiftFlags();
   bool changed = false;
   for (;;) {
+    if (actOnConsoleRequests() == REQUEST_ENDS_WAIT) {
+      lastChar = 0;
+      return;
+    }
     uint8_t flags = biosShiftFlags();
     if (flags != start)
       changed = true;
@@ -186,4 +247,14 @@ void waitAnyKeyWith(void (*eachWait)()) {
     if (changed) modifierState = MODIFIER_AFTER_WAIT;
     return;
   }
+}
+
+void readKeyDirect() {
+  while (noKeyWaiting()) {
+    if (closeRequest == CLOSE_NOW) {
+      exitRequested = 1;
+      return;
+    }
+  }
+  biosReadKey();
 }

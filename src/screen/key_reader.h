@@ -1,7 +1,9 @@
 // The key reader: every key the program reads passes through getKey, which turns the keyboard into
 // the key codes of key_codes.h, tracks the modifier keys on their own (a lone Alt aborts, Shift
 // switches the key-hint line), keeps the status-line clock running while it waits and ends with
-// the hot-key step. It also holds the context pair every screen sets before it reads keys.
+// the hot-key step. While it waits it also acts on what the console asks beside its keys (a close,
+// Print Screen; platform/console_requests). It also holds the context pair every screen sets
+// before it reads keys.
 #pragma once
 #include <cstdint>
 
@@ -35,3 +37,6 @@ int16_t noKeyWaiting();  // 1 when the keyboard buffer is empty
 // Esc and Alt, which leave, and the eight cursor keys (the arrows, PgUp, PgDn, Home, End), which
 // move on: the keys that end an edit made in place (a Bsy or Shft cell, a byte of the memory map).
 bool isLeaveOrMoveKey(int16_t key);
+// One key straight from the keyboard, dropped: no decoding, no hot keys. A close of the console
+// that ends the program ends the wait as well (exitRequested set).
+void readKeyDirect();

@@ -1,7 +1,6 @@
 #include "setup/dos_shell.h"
 
 #include "core/program_state.h"
-#include "platform/bios_keyboard.h"
 #include "platform/shell.h"
 #include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
@@ -56,7 +55,7 @@ void shellToDos() {
     saveScreen(SHELL_BUFFER);
     drawCharBox(SHELL_BUFFER, 10, 63, 0, lines, 9);
     restoreScreen(SHELL_BUFFER);
-    biosReadKey();  // one key straight from the keyboard: no decoding, no hot keys
+    readKeyDirect();  // one key straight from the keyboard: no decoding, no hot keys
   }
   hideCursor();
 }
@@ -66,7 +65,8 @@ int16_t confirmExit() {
   screenMode = MODE_GENERAL;
   helpTopic = HELP_EXIT;
   int16_t answer = askChoice(EXIT_QUESTION_BUFFER, roleAttr[WINDOWS], "Return to Dos !", "", 1);
-  exitRequested = answer == 1 ? 1 : 0;
+  // A close of the console while the question is shown ended the program meanwhile, as Ok does.
+  exitRequested = (answer == 1 || exitRequested) ? 1 : 0;
   // Alt leaves the dialog with the Esc code too; the key that really ended it decides here.
   lastKey = (answer == 1 || dialogEndKey == KEY_ESC) ? KEY_ESC : KEY_HANDLED;
   return answer;

@@ -40,6 +40,22 @@ TEST(KeyReader, ModifierKeysGiveTheirOwnCodes) {
   EXPECT_EQ(readKeys(2), Keys({KEY_CTRL, KEY_CTRL_F10}));
 }
 
+// A key the window takes for itself (Alt+Enter), or the focus going while Alt is held, marks the
+// Alt as used: its release is no lone Alt, and the next Alt is lone again.
+TEST(KeyReader, AnAltUsedByAKeyTheProgramNeverSeesIsNoLoneAlt) {
+  startHeadlessProgram();
+  scriptEvents({InputEvent{EVENT_MOD_DOWN, 0, 0, SHIFT_ALT}, InputEvent{EVENT_MOD_USED, 0, 0, SHIFT_ALT},
+                InputEvent{EVENT_MOD_UP, 0, 0, SHIFT_ALT}});
+  pressAlt();
+  EXPECT_EQ(readKeys(2), Keys({KEY_NONE, KEY_ALT}));
+  // A mark that nobody took goes with the Alt's release.
+  scriptEvents({InputEvent{EVENT_MOD_DOWN, 0, 0, SHIFT_ALT}, InputEvent{EVENT_MOD_USED, 0, 0, SHIFT_ALT},
+                InputEvent{EVENT_MOD_UP, 0, 0, SHIFT_ALT}});
+  waitAnyKey();
+  pressAlt();
+  EXPECT_EQ(readKeys(1), Keys({KEY_ALT}));
+}
+
 TEST(KeyReader, ScanCodesAndCharactersMapToKeyCodes) {
   struct Case {
     PcKey key;

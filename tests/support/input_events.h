@@ -1,5 +1,6 @@
-// Input events written compactly for the key decoder tests: "+A" Alt pressed, "-A" released (S left
-// Shift, R right Shift, C Ctrl), "6E00" a key with scan code 6Eh and character 00h.
+// Input events written compactly for the key decoder tests: "+A" Alt pressed, "-A" released, "*A"
+// marked as used ("*CA" Ctrl and Alt together) (S left Shift, R right Shift, C Ctrl), "6E00" a key with scan
+// code 6Eh and character 00h.
 #pragma once
 #include <string>
 #include <vector>

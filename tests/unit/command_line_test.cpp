@@ -92,6 +92,25 @@ TEST(CommandLine, TheProgramsOptionsSayAMissingValueByName) {
   }
 }
 
+TEST(CommandLine, TheWindowsScaleIsAWholeNumberFromOneToEight) {
+  struct Case {
+    std::string word;
+    int scale;  // 0: refused
+  } cases[] = {{"--scale=1", 1},  {"--scale=8", 8},  {"--scale=3", 3},  {"--scale=0", 0}, {"--scale=9", 0},
+               {"--scale=10", 0}, {"--scale=2x", 0}, {"--scale=-1", 0}, {"--scale= 2", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::vector<std::string> words = {"zep71r", "--window", c.word};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    CommandLine options;
+    const int result = parseCommandLine(static_cast<int>(argv.size()), argv.data(), &options);
+    EXPECT_EQ(result, c.scale == 0 ? 1 : 0);
+    EXPECT_EQ(options.scale, c.scale);
+    EXPECT_EQ(options.error, c.scale == 0 ? "--scale needs a whole number from 1 to 8" : "");
+  }
+}
+
 TEST(CommandLine, HelpNamesTheLoneAltKeyAndWhereDriveAIsButNotTheServiceArgument) {
   const std::string help = commandLineUsage();
   EXPECT_EQ(help.substr(0, help.find('\n')), "Usage: zep71r [options]");

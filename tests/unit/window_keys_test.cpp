@@ -12,6 +12,7 @@
 namespace {
 
 std::vector<InputEvent> captured;
+std::vector<WindowKeyAction> actions;  // the window's own actions the last run returned
 void capture(const InputEvent& event) {
   captured.push_back(event);
 }
@@ -38,7 +39,7 @@ constexpr uint16_t SC_LSHIFT = 225, SC_RSHIFT = 229, SC_LCTRL = 224, SC_LALT = 2
 
 // One step of what the window system reports.
 struct Step {
-  enum Kind { PRESS, TEXT, MODS } kind;
+  enum Kind { PRESS, TEXT, MODS, FOCUS_LOST } kind;
   WindowKeyPress press;
   const char* text;
   uint16_t mods;
@@ -52,15 +53,22 @@ Step text(const char* t) {
 Step mods(uint16_t m) {
   return Step{Step::MODS, {}, nullptr, m};
 }
+Step focusLost() {
+  return Step{Step::FOCUS_LOST, {}, nullptr, 0};
+}
 
 std::string run(const std::vector<Step>& steps) {
   WindowKeys keys;
   captured.clear();
+  actions.clear();
   initWindowKeys(&keys, capture);
   for (const Step& s : steps) {
-    if (s.kind == Step::PRESS) windowKeysPress(&keys, s.press);
+    WindowKeyAction action = WINDOW_ACTION_NONE;
+    if (s.kind == Step::PRESS) action = windowKeysPress(&keys, s.press);
     if (s.kind == Step::TEXT) windowKeysText(&keys, s.text);
-    if (s.kind == Step::MODS) windowKeysModifiers(&keys, s.mods);
+    if (s.kind == Step::MODS) action = windowKeysModifiers(&keys, s.mods);
+    if (s.kind == Step::FOCUS_LOST) windowKeysFocusLost(&keys);
+    if (action != WINDOW_ACTION_NONE) actions.push_back(action);
   }
   windowKeysFlush(&keys);
   return describeInputEvents(captured);
@@ -146,4 +154,101 @@ TEST(WindowKeys, AKeyWaitsForItsTextOnlyUntilTheNextEvent) {
   EXPECT_EQ(run({press(letter('a')), press(letter('b')), text("b")}), "1E61 3062");
   // A modifier change sends the waiting key first, then the change.
   EXPECT_EQ(run({press(letter('a', LSHIFT)), mods(0)}), "+S 1E41 -S");
+}
+
+TEST(WindowKeys, TheWindowsOwnKeysNeverReachTheProgramAndTheirAltOrCtrlCountsAsUsed) {
+  constexpr uint16_t SC_EQUALS = WINDOW_SCANCODE_EQUALS, SC_MINUS = WINDOW_SCANCODE_MINUS,
+                     SC_ENTER = WINDOW_SCANCODE_RETURN;
+  const Step altDown = press(special(SC_LALT, LALT)), ctrlDown = press(special(SC_LCTRL, LCTRL));
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* events;
+    std::vector<WindowKeyAction> actions;
+  } cases[] = {
+      {"Alt+Enter: full screen, and the Alt is no lone Alt",
+       {altDown, press(special(SC_ENTER, LALT)), mods(0)},
+       "+A *A -A",
+       {WINDOW_ACTION_FULL_SCREEN}},
+      {"Alt+Enter held: its repeats do nothing",
+       {altDown, press(special(SC_ENTER, LALT)),
+        press({SC_ENTER, SC_ENTER | WINDOW_KEYCODE_NOT_TEXT, LALT, true}), mods(0)},
+       "+A *A *A -A",
+       {WINDOW_ACTION_FULL_SCREEN}},
+      {"F11", {press(functionKey(11))}, "", {WINDOW_ACTION_FULL_SCREEN}},
+      {"Ctrl+Plus as Shift and '=', its text dropped",
+       {ctrlDown, press(character(SC_EQUALS, '=', LCTRL | LSHIFT)), text("+"), mods(0)},
+       "+C +S *C -S -C",
+       {WINDOW_ACTION_SCALE_UP}},
+      {"Ctrl+Plus of a layout with its own Plus key",
+       {ctrlDown, press(character(48, '+', LCTRL)), mods(0)},
+       "+C *C -C",
+       {WINDOW_ACTION_SCALE_UP}},
+      {"Ctrl+keypad Plus",
+       {ctrlDown, press(special(WINDOW_SCANCODE_KP_PLUS, LCTRL)), mods(0)},
+       "+C *C -C",
+       {WINDOW_ACTION_SCALE_UP}},
+      {"Ctrl+Minus",
+       {ctrlDown, press(character(SC_MINUS, '-', LCTRL)), mods(0)},
+       "+C *C -C",
+       {WINDOW_ACTION_SCALE_DOWN}},
+      {"Ctrl+Shift+C",
+       {ctrlDown, press(letter('c', LCTRL | LSHIFT)), mods(0)},
+       "+C +S *C -S -C",
+       {WINDOW_ACTION_COPY}},
+      {"Print Screen", {press(special(WINDOW_SCANCODE_PRINTSCREEN))}, "", {WINDOW_ACTION_PRINT_SCREEN}},
+      // Keys beside them stay the program's.
+      {"Ctrl+C without Shift", {ctrlDown, press(letter('c', LCTRL)), mods(0)}, "+C 2E03 -C", {}},
+      {"Enter", {press(special(SC_ENTER))}, "1C0D", {}},
+      {"Alt+Minus", {altDown, press(character(SC_MINUS, '-', LALT)), mods(0)}, "+A 8200 -A", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.steps), c.events) << c.what;
+    EXPECT_EQ(actions, c.actions) << c.what;
+  }
+}
+
+TEST(WindowKeys, CtrlAndAltLetGoTogetherWithNoOtherKeyGiveTheKeyboardBack) {
+  const Step ctrlDown = press(special(SC_LCTRL, LCTRL)), altDown = press(special(SC_LALT, LALT));
+  const Step bothDownCtrlFirst = press(special(SC_LALT, LCTRL | LALT));
+  const Step bothDownAltFirst = press(special(SC_LCTRL, LCTRL | LALT));
+  const std::vector<WindowKeyAction> released = {WINDOW_ACTION_RELEASE_KEYBOARD};
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* events;
+    std::vector<WindowKeyAction> actions;
+  } cases[] = {
+      {"Ctrl, then Alt", {ctrlDown, bothDownCtrlFirst, mods(LCTRL), mods(0)}, "+C +A *CA -A -C", released},
+      {"Alt, then Ctrl", {altDown, bothDownAltFirst, mods(LALT), mods(0)}, "+A +C *CA -C -A", released},
+      {"a key between: no release, the Alt still used",
+       {ctrlDown, bothDownCtrlFirst, press(functionKey(1, LCTRL | LALT)), mods(0)},
+       "+C +A *CA 6800 -C -A",
+       {}},
+      {"with Shift as well",
+       {ctrlDown, bothDownCtrlFirst, press(special(SC_LSHIFT, LCTRL | LALT | LSHIFT)), mods(0)},
+       "+C +A *CA +S -S -C -A",
+       {}},
+      {"Ctrl alone", {ctrlDown, mods(0)}, "+C -C", {}},
+      {"after a round with another key, a new round counts",
+       {ctrlDown, press(letter('a', LCTRL)), mods(0), ctrlDown, bothDownCtrlFirst, mods(0)},
+       "+C 1E01 -C +C +A *CA -C -A",
+       released},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.steps), c.events) << c.what;
+    EXPECT_EQ(actions, c.actions) << c.what;
+  }
+}
+
+TEST(WindowKeys, LosingTheFocusUsesTheAltOrCtrlStillHeld) {
+  EXPECT_EQ(run({press(special(SC_LALT, LALT)), focusLost()}), "+A *A -A");
+  EXPECT_EQ(run({press(special(SC_LCTRL, LCTRL)), focusLost()}), "+C *C -C");
+  EXPECT_EQ(run({press(special(SC_LSHIFT, LSHIFT)), focusLost()}), "+S -S");
+  EXPECT_EQ(run({press(letter('a')), focusLost()}), "1E61");
+  // Alt and Ctrl held when the focus goes give no keyboard release afterwards.
+  EXPECT_EQ(
+      run({press(special(SC_LCTRL, LCTRL)), press(special(SC_LALT, LCTRL | LALT)), focusLost(), mods(0)}),
+      "+C +A *CA *CA -C -A");
+  EXPECT_TRUE(actions.empty());
 }

@@ -119,8 +119,17 @@ TEST(WindowPicture, ThePictureIsScaledByWholeNumbersAndCentred) {
   struct Case {
     int width, height, scale, left, top;
   } cases[] = {
-      {640, 400, 1, 0, 0},       {1280, 800, 2, 0, 0},  {1300, 900, 2, 10, 50}, {1279, 1000, 1, 319, 300},
-      {1920, 1080, 2, 320, 140}, {2560, 1600, 4, 0, 0}, {500, 300, 1, 0, 0},
+      {640, 400, 1, 0, 0},
+      {1280, 800, 2, 0, 0},
+      {1300, 900, 2, 10, 50},
+      {1279, 1000, 1, 319, 300},
+      {1920, 1080, 2, 320, 140},
+      {2560, 1600, 4, 0, 0},
+      // Smaller than the picture: its own size, cut where the window ends, centred where it fits.
+      {500, 300, 1, 0, 0},
+      {100, 50, 1, 0, 0},
+      {1000, 300, 1, 180, 0},
+      {0, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
     WindowLayout layout = windowLayoutFor(c.width, c.height);
@@ -128,4 +137,44 @@ TEST(WindowPicture, ThePictureIsScaledByWholeNumbersAndCentred) {
     EXPECT_EQ(layout.left, c.left) << c.width << "x" << c.height;
     EXPECT_EQ(layout.top, c.top) << c.width << "x" << c.height;
   }
+}
+
+TEST(WindowPicture, AChosenScaleCapsThePictureInAWindowOfAnySize) {
+  WindowLayout full = windowLayoutFor(1920, 1200, 2);  // a desktop's full screen at scale 2
+  EXPECT_EQ(full.scale, 2);
+  EXPECT_EQ(full.left, 320);
+  EXPECT_EQ(full.top, 200);
+  EXPECT_EQ(windowLayoutFor(1920, 1200, 9).scale, 3);  // never more than fits
+  EXPECT_EQ(windowLayoutFor(300, 200, 2).scale, 1);
+}
+
+TEST(WindowPicture, CellRectanglesAreClippedToTheWindow) {
+  const WindowLayout cut = windowLayoutFor(300, 200);
+  struct Case {
+    const char* what;
+    int first, cells, width, height;
+    bool shown;
+    WindowRect clipped;
+  } cases[] = {
+      {"a run inside", 0, 10, 300, 200, true, {0, 0, 80, 16}},
+      {"a run across the right edge", 30, 20, 300, 200, true, {240, 0, 60, 16}},
+      {"a run right of the edge", 40, 10, 300, 200, false, {0, 0, 0, 0}},
+      {"a row below the bottom", 80 * 24, 80, 300, 200, false, {0, 0, 0, 0}},
+      {"the row the bottom cuts", 80 * 12, 3, 300, 200, true, {0, 192, 24, 8}},
+      {"a window of no size", 0, 1, 0, 0, false, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    WindowRect rect = windowCellsRect(cut, c.first, c.cells);
+    EXPECT_EQ(clipWindowRect(&rect, c.width, c.height), c.shown) << c.what;
+    EXPECT_EQ(rect.x, c.clipped.x) << c.what;
+    EXPECT_EQ(rect.y, c.clipped.y) << c.what;
+    EXPECT_EQ(rect.w, c.clipped.w) << c.what;
+    EXPECT_EQ(rect.h, c.clipped.h) << c.what;
+  }
+  // At scale 2, centred: the rectangle of cell (1, 1).
+  WindowRect cell = windowCellsRect(windowLayoutFor(1300, 900), 81, 1);
+  EXPECT_EQ(cell.x, 10 + 16);
+  EXPECT_EQ(cell.y, 50 + 32);
+  EXPECT_EQ(cell.w, 16);
+  EXPECT_EQ(cell.h, 32);
 }

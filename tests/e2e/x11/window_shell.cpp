@@ -44,11 +44,11 @@ int main(int argc, char** argv) {
   const std::string script = x.dir + "/run.sh";
   {
     std::FILE* f = std::fopen(script.c_str(), "w");
-    std::fprintf(
-        f,
-        "cd '%s' && export DISPLAY=%s HOME='%s' XDG_DATA_HOME='%s/data' SHELL=/bin/sh PS1='shell> '\n"
-        "'%s' --window --quiet\necho \"EXITED $?\"\nsleep 600\n",
-        x.dir.c_str(), x.display.c_str(), x.dir.c_str(), x.dir.c_str(), argv[1]);
+    std::fprintf(f,
+                 "cd '%s' && export DISPLAY=%s HOME='%s' XDG_DATA_HOME='%s/data' XDG_CONFIG_HOME='%s/config' "
+                 "SHELL=/bin/sh PS1='shell> '\n"
+                 "'%s' --window --quiet\necho \"EXITED $?\"\nsleep 600\n",
+                 x.dir.c_str(), x.display.c_str(), x.dir.c_str(), x.dir.c_str(), x.dir.c_str(), argv[1]);
     std::fclose(f);
   }
   std::system((tmux + "-f /dev/null new-session -d -s shell -x 80 -y 25 'sh " + script + "'").c_str());

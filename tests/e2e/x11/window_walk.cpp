@@ -2,7 +2,8 @@
 // with xdotool, the window read back from the screen's pixels: the title screen, a lone Alt
 // opening the menus, Shift held showing the Shift hints, Ctrl+F10 undoing a field edit, no shell
 // without a terminal, Alt+F7 in the colour editor, the picture scaled with the window, a read of the
-// demo radio, F3 and Enter ending the program; then closing the window ends it as a hang-up does.
+// demo radio, F3 and Enter ending the program; then closing the window asks the exit question, and
+// closing it again ends the program with its settings written.
 // Usage: e2e_window_walk ABSOLUTE-PATH-OF-zep71r
 #include <signal.h>
 #include <sys/stat.h>
@@ -138,8 +139,13 @@ int main(int argc, char** argv) {
 
   walk.keys("key alt g");  // File -> Go to dos, with no terminal to run the shell in
   walk.waitForText("Can not go to DOS.", "without a terminal the shell cannot start, and the window says so");
+  const std::string noTerminal = "no terminal to run the shell in";
+  e2eCheck(waitUntil([&] { return xWindowTitle(&x, walk.window).find(noTerminal) != std::string::npos; }, 10),
+           "the title says why: " + xWindowTitle(&x, walk.window));
   walk.keys("key Return");
   walk.waitForRow(24, HINTS, "any key goes back to the channel table");
+  e2eCheck(waitUntil([&] { return xWindowTitle(&x, walk.window).find(noTerminal) == std::string::npos; }, 10),
+           "and the key takes the reason off the title");
 
   walk.openMenuWith("Communication port", "the Setup menu");
   walk.keys("key d");
@@ -181,17 +187,23 @@ int main(int argc, char** argv) {
   e2eCheck(settings.size() >= 10 && settings[8] == 0x0F && settings[9] == 0x02,
            "Alt+F7 and Alt+F9 reached the colour editor: the settings keep hot letter 0Fh and shadow 02h");
 
-  // Closing the window ends the program as a hang-up of its terminal would: the settings are
-  // written as at a normal exit.
+  // Closing the window is the user's exit: the program's exit question, Cancel keeps it running,
+  // and a second close ends it as Ok does, the settings written.
   std::remove((x.dir + "/ZEP71R.BK").c_str());
   program = startXProgram(&x, {argv[1], "--window", "--quiet"});
   walk.window = 0;
   if (waitUntil([&] { return findXWindow(&x, "ZEP-71R", &walk.window); }, 20) &&
       walk.waitForText("Press any key to start.", "the program starts again")) {
     askXWindowToClose(&x, walk.window);
+    walk.waitForText("Return to Dos !", "closing the window asks the exit question");
+    walk.keys("key Escape");
+    walk.waitForText("Press any key to start.", "Esc keeps the program running");
+    askXWindowToClose(&x, walk.window);
+    walk.waitForText("Return to Dos !", "a close asks again");
+    askXWindowToClose(&x, walk.window);
     ended = waitProgramExit(program, 20, &status);
-    e2eCheck(ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP,
-             "closing the window ends it as SIGHUP does");
+    e2eCheck(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+             "a second close ends it with status 0, as Ok does");
     if (!ended) kill(program, SIGTERM);
     e2eCheck(readFileBytes(x.dir + "/ZEP71R.BK").size() == 80, "closing the window writes the settings file");
   }

@@ -1,5 +1,6 @@
 #include "window_screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -36,7 +37,15 @@ bool readWindowScreen(XSession* x, unsigned long window, WindowScreen* screen, s
     return false;
   }
   WindowLayout layout = windowLayoutFor(width, height);
-  int w = WINDOW_PICTURE_WIDTH * layout.scale, h = WINDOW_PICTURE_HEIGHT * layout.scale;
+  // A window smaller than the picture shows the cells that fit from the top left.
+  int w = std::min(WINDOW_PICTURE_WIDTH * layout.scale, width - layout.left);
+  int h = std::min(WINDOW_PICTURE_HEIGHT * layout.scale, height - layout.top);
+  screen->shownColumns = w / (WINDOW_GLYPH_WIDTH * layout.scale);
+  screen->shownRows = h / (WINDOW_GLYPH_HEIGHT * layout.scale);
+  if (screen->shownColumns == 0 || screen->shownRows == 0) {
+    *why = "the window is too small to show a cell";
+    return false;
+  }
   std::vector<uint32_t> pixels;
   if (!readXPixels(x, left + layout.left, top + layout.top, w, h, &pixels)) {
     *why = "the screen cannot be read";
@@ -46,7 +55,8 @@ bool readWindowScreen(XSession* x, unsigned long window, WindowScreen* screen, s
   const auto& codes = glyphCodes();
   for (int row = 0; row < VIDEO_ROWS; ++row) {
     screen->rows[row].assign(VIDEO_COLUMNS, ' ');
-    for (int column = 0; column < VIDEO_COLUMNS; ++column) {
+    if (row >= screen->shownRows) continue;
+    for (int column = 0; column < screen->shownColumns; ++column) {
       // The colour of each picture pixel, taken at the middle of its block; every window pixel
       // of the block must have it too.
       int colours[WINDOW_GLYPH_HEIGHT][WINDOW_GLYPH_WIDTH];

@@ -93,6 +93,20 @@ bool startXSession(XSession* x, int width, int height, std::string* why) {
   return true;
 }
 
+void stopXServer(XSession* x) {
+  if (x->connection != nullptr) XCloseDisplay(connectionOf(x));
+  x->connection = nullptr;
+  if (x->server > 0) {
+    kill(x->server, SIGTERM);
+    waitpid(x->server, nullptr, 0);
+  }
+  x->server = -1;
+}
+
+unsigned long xRootWindow(XSession* x) {
+  return DefaultRootWindow(connectionOf(x));
+}
+
 void stopXSession(XSession* x) {
   if (x->connection != nullptr) XCloseDisplay(connectionOf(x));
   x->connection = nullptr;
@@ -113,6 +127,7 @@ pid_t startXProgram(XSession* x, const std::vector<std::string>& argv) {
     setenv("DISPLAY", x->display.c_str(), 1);
     setenv("HOME", x->dir.c_str(), 1);
     setenv("XDG_DATA_HOME", (x->dir + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (x->dir + "/config").c_str(), 1);
     // Started as from a desktop's menu: no terminal to type into.
     int nothing = open("/dev/null", O_RDONLY);
     dup2(nothing, 0);
@@ -153,7 +168,7 @@ bool findXWindow(XSession* x, const std::string& name, unsigned long* window) {
   for (unsigned i = 0; i < count && !found; ++i) {
     char* title = nullptr;
     if (XFetchName(d, children[i], &title) && title != nullptr) {
-      found = name == title;
+      found = std::strncmp(title, name.c_str(), name.size()) == 0;
       if (found) *window = children[i];
       XFree(title);
     }
@@ -207,4 +222,21 @@ bool xKeyboardGrabbedElsewhere(XSession* x) {
   if (result == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
   XSync(d, False);
   return result == AlreadyGrabbed;
+}
+
+std::string xWindowTitle(XSession* x, unsigned long window) {
+  Display* d = connectionOf(x);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  return title;
 }

@@ -24,13 +24,17 @@ int skipXTest(const std::string& why);
 // Start Xvfb with a screen of width x height; false (why says why) when it does not come up.
 bool startXSession(XSession* x, int width, int height, std::string* why);
 void stopXSession(XSession* x);  // stop the server and remove the directory
-// Start argv in the session's directory with DISPLAY, HOME and XDG_DATA_HOME set and standard
-// input from /dev/null, as a desktop starts a program; -1 on failure.
+void stopXServer(XSession* x);   // stop the server alone (the programs on it lose their display)
+unsigned long xRootWindow(XSession* x);
+// Start argv in the session's directory with DISPLAY, HOME, XDG_DATA_HOME and XDG_CONFIG_HOME
+// (DIR/config) set and standard input from /dev/null, as a desktop starts a program; -1 on failure.
 pid_t startXProgram(XSession* x, const std::vector<std::string>& argv);
 bool waitProgramExit(pid_t pid, int seconds, int* status);       // false when it still runs after that
 int runXdotool(XSession* x, const std::string& args);            // xdotool's exit status
 bool waitUntil(const std::function<bool()>& done, int seconds);  // polls every 50 ms
-bool findXWindow(XSession* x, const std::string& name, unsigned long* window);  // a top-level window by name
+// A top-level window whose name begins with `name`.
+bool findXWindow(XSession* x, const std::string& name, unsigned long* window);
+std::string xWindowTitle(XSession* x, unsigned long window);  // its UTF-8 name (_NET_WM_NAME); "" none
 bool xWindowGeometry(XSession* x, unsigned long window, int* left, int* top, int* width, int* height);
 // The pixels of a part of the screen, row by row, as 0xRRGGBB.
 bool readXPixels(XSession* x, int left, int top, int width, int height, std::vector<uint32_t>* rgb);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/radio_image.h"
+#include "platform/fatal_signal.h"
 #include "radio/protocol.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
@@ -240,14 +241,15 @@ void clearEepromCommand() {
   for (;;) {
     saveScreen(EEPROM_WORK_BUFFER);
     bool done = false;
+    // A stop signal waits until the radio has answered the erase, or the link failed.
+    holdStopSignal();
     if (openLink() == 0) {
       IdentificationReply scratch;
       bool listening = identifyRadio(&scratch) == 0 || enterMaintenanceMode() == 0;
-      if (listening && sendClearCommand() == 0) {
-        showWarning("Done initializing the EEPROM data.", "Press any key.");
-        done = true;
-      }
+      done = listening && sendClearCommand() == 0;
     }
+    releaseStopSignal();
+    if (done) showWarning("Done initializing the EEPROM data.", "Press any key.");
     linkOps.close();
     restoreScreen(EEPROM_WORK_BUFFER);
     if (done) {

@@ -18,6 +18,12 @@ uint8_t altCombination = ALT_COMBINATION_NONE;
 int16_t helpTopic = HELP_INDEX;
 int16_t screenMode = MODE_GENERAL;
 
+static bool keyWaitInterrupted = false;
+
+void interruptKeyWait() {
+  keyWaitInterrupted = true;
+}
+
 int16_t noKeyWaiting() {
   return biosKeyWaiting() ? 0 : 1;
 }
@@ -91,6 +97,11 @@ void getKey() {
   drawClock(CLOCK_REFRESH);
   for (;;) {
     drawClock(CLOCK_TICK);
+    if (keyWaitInterrupted) {
+      keyWaitInterrupted = false;
+      lastKey = KEY_NONE;
+      return;
+    }
     uint8_t flags = biosShiftFlags();
     if (flags & SHIFT_ALT) {
       if (modifierState == MODIFIER_IDLE) {

@@ -32,3 +32,7 @@ void waitAnyKey();  // wait for a key (dropped) or a modifier press and release
 // screen shows can follow what the console learns meanwhile.
 void waitAnyKeyWith(void (*eachWait)());
 int16_t noKeyWaiting();  // 1 when the keyboard buffer is empty
+// From inside a wait: the getKey under way returns KEY_NONE (no key read) at its next look, so the
+// screen that waits shows again what changed meanwhile (the radio released while the program was
+// stopped).
+void interruptKeyWait();

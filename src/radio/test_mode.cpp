@@ -96,7 +96,7 @@ void stopRadioOnce() {
   if (st.radioKeying == KEYING_TRANSMIT_KEY)
     setTransmit(1);
   else if (st.radioKeying == KEYING_ADJUSTMENT)
-    resetRadioKeys();
+    sendWholeKeyReset();
   noteRadioKeying(KEYING_NONE);  // the link closes next: nothing more can be sent
 }
 

@@ -65,5 +65,6 @@ int16_t setTransmit(int16_t off);      // key 0x11 press (off 0) or release (off
 // radioKeying := keying, and the frame that stops the radio armed for the fatal-signal path, with
 // the notice that shows the radio released when a stop signal sent it (none for KEYING_NONE).
 void noteRadioKeying(uint8_t keying);
-// The radio may still transmit: the key release or the key reset once, its result ignored.
+// The radio may still transmit: the key release, or every frame of the key reset, once, whatever
+// the radio answers.
 void stopRadioOnce();

@@ -101,6 +101,13 @@ int16_t resetRadioKeys() {
   return 0;
 }
 
+// A radio may hear what it does not answer: every frame goes out, so no key of the chord stays
+// held, each in the item key's form (the reset's bytes with the normal reply time-out).
+void sendWholeKeyReset() {
+  for (const auto& key : KEY_RESET_SEQUENCE) sendKeyAction(key[0], key[1], RADIO_KEY_FORM_ITEM);
+  if (st.radioKeying == KEYING_ADJUSTMENT) noteRadioKeying(KEYING_NONE);
+}
+
 int16_t pressItemKey(int16_t item) {
   if (item < 0 || item >= TUNING_ITEM_COUNT) return 1;
   const TuningItemRow& row = TUNING_ITEMS[item];

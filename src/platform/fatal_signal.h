@@ -1,9 +1,9 @@
 // Fatal signals: SIGHUP (the terminal window closed), SIGTERM, SIGINT and SIGQUIT end the program,
 // but first it gives back what it holds outside itself and writes what a normal exit writes.
 //  - In the handler, at once, the release steps that modules set while they hold something, in
-//    the order of FatalRelease: a transmitting radio's key release, the serial device's original
-//    settings and exclusive flag, the terminal's modes and screen. Each step must be
-//    async-signal-safe; a step set runs once (it is cleared as it runs).
+//    the order of FatalRelease: a transmitting radio's key release, the serial trace's last run,
+//    the serial device's original settings and exclusive flag, the terminal's modes and screen. Each step
+//    must be async-signal-safe; a step set runs once (it is cleared as it runs).
 //  - SIGQUIT then ends the program at once, by its default action.
 //  - SIGHUP, SIGTERM and SIGINT are noted: the next wait of the program (platformIdle, which the
 //    signal interrupts) runs the release steps set since then, then the exit step (the settings file, with
@@ -28,9 +28,10 @@
 // The release steps, in the order they run.
 enum FatalRelease : int {
   FATAL_RELEASE_RADIO = 0,     // a radio that is transmitting: its key release frame, sent once
-  FATAL_RELEASE_DEVICE = 1,    // the serial device: original settings back, our exclusive flag cleared
-  FATAL_RELEASE_TERMINAL = 2,  // the terminal: kitty flags popped, main screen, original modes
-  FATAL_RELEASE_COUNT = 3,
+  FATAL_RELEASE_TRACE = 1,     // the serial trace: the run of bytes it holds written, the end noted
+  FATAL_RELEASE_DEVICE = 2,    // the serial device: original settings back, our exclusive flag cleared
+  FATAL_RELEASE_TERMINAL = 3,  // the terminal: kitty flags popped, main screen, original modes
+  FATAL_RELEASE_COUNT = 4,
 };
 
 void installFatalSignalHandlers();  // the fatal signals, SIGTSTP and SIGCONT; once, later calls do nothing

@@ -269,8 +269,10 @@ static void printOutcome(const FleetPlan& plan, const std::string& port, const R
     detail = std::string("file ") + outcome.outputFile;
   if (outcome.backupFile[0] != '\0')
     detail += (detail.empty() ? "" : "; ") + std::string("backup ") + outcome.backupFile;
-  std::printf("%s\t%s\t%s\t%s\t%s\n", port.c_str(), orDash(outcome.model).c_str(),
-              radioResultWord(outcome.exitCode), orDash(outcome.sha256).c_str(), detail.c_str());
+  // A read into standard output leaves it to the data file alone.
+  FILE* summary = plan.job.verb == VERB_READ && plan.job.output == "-" ? stderr : stdout;
+  std::fprintf(summary, "%s\t%s\t%s\t%s\t%s\n", port.c_str(), orDash(outcome.model).c_str(),
+               radioResultWord(outcome.exitCode), orDash(outcome.sha256).c_str(), detail.c_str());
   if (outcome.exitCode == EXIT_DONE) return;
   const char* verb = verbName(plan.job.verb);
   std::fprintf(stderr, "zep71r %s: %s: %s\n", verb, port.c_str(), outcome.reason);

@@ -200,7 +200,7 @@ static void keepRead(const RadioJob& job, const RadioImage& image, RadioOutcome*
     setText(out->reason, "the radio was read, but %s", reason.c_str());
     return;
   }
-  setText(out->outputFile, "%s", path.c_str());
+  setText(out->outputFile, "%s", path == "-" ? "(standard output)" : path.c_str());
 }
 
 static bool keepBackup(const RadioJob& job, RadioOutcome* out) {

@@ -1,9 +1,11 @@
 // The files of the verbs, by host path: a data file read whole and judged (missing, unreadable,
 // not a data file, cut short, a model this program must not load), a text file read whole ("-"
-// is standard input), either written through the replacing write (a text file "-" or "" is
-// standard output), and a new data file under an 8.3 name of its own in a directory (a backup, a
-// read of a fleet) that never replaces another. A failure gives EXIT_FILE and its reason in words,
-// "PATH: why", which the verb says on stderr (verbFileFailure) or keeps in a radio's outcome.
+// is standard input), either written through the replacing write ("-" is standard output, and
+// so is a text file ""), and a new data file under an 8.3 name of its own in a directory (a
+// backup, a read of a fleet) that never replaces another. A write never replaces what is not a
+// regular file: a device node, a FIFO, a socket or a directory there is refused and left as it
+// is. A failure gives EXIT_FILE and its reason in words, "PATH: why", which the verb says on
+// stderr (verbFileFailure) or keeps in a radio's outcome.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -16,7 +18,10 @@ constexpr int DATA_FILE_NAME_SIZE = 13;  // an 8.3 name and its terminator
 // The image of the data file at path: EXIT_DONE, or EXIT_FILE with *reason. Only a whole data file
 // is taken: one shorter than 1,074 bytes is refused (File -> Open reads the missing bytes as erased).
 int verbReadDataFile(const std::string& path, RadioImage* image, std::string* reason);
-// The data file of image at path, replacing an older one only once complete: EXIT_DONE or EXIT_FILE.
+// path is "-", nothing there yet, or a regular file (a link to one): EXIT_DONE; else EXIT_FILE.
+int verbCheckReplaceable(const std::string& path, std::string* reason);
+// The data file of image at path, replacing an older one only once complete ("-" standard output):
+// EXIT_DONE or EXIT_FILE.
 int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason);
 // The text at path, at most maxSize bytes: EXIT_DONE, or EXIT_FILE with *reason.
 int verbReadTextFile(const std::string& path, size_t maxSize, std::string* text, std::string* reason);

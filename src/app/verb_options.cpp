@@ -45,8 +45,10 @@ static const char RADIO_OPTIONS[] =
 static const char RADIO_RESULTS[] =
     "One line per radio on standard output, separated by tabs: the port, the model, the result, the\n"
     "SHA-256 of the image (read: its 1,024 bytes; write and verify: the 984 of 0x000..0x3D7) and the\n"
-    "file made or what went wrong; progress on standard error. Ctrl+C stops every radio after its\n"
-    "current block, gives its port back and ends the run by that signal.\n";
+    "file made or what went wrong; progress on standard error. Ctrl+C (SIGINT), SIGTERM and SIGQUIT\n"
+    "stop every radio after its current block, give its port back and end the run by that signal;\n"
+    "a hang-up (SIGHUP: the terminal closed) does the same, but lets a write that has begun finish.\n"
+    "Ctrl+Z stops the run once the radios are done.\n";
 
 // In VerbKind order.
 static const VerbShape VERB_SHAPES[] = {
@@ -56,7 +58,9 @@ static const VerbShape VERB_SHAPES[] = {
      "Usage: zep71r read --port DEV [--port DEV ...] -o FILE.DAT|DIR [--trace FILE] [--log FILE]\n"
      "Reads the whole memory of the radio on each port (0x000..0x3FF) into a data file, with the\n"
      "frames, pacing, time-outs and model check of Program -> Read from radio.\n",
-     "  -o FILE.DAT     the data file to make (an existing one is replaced once the new one is whole);\n"
+     "  -o FILE.DAT     the data file to make (an existing one is replaced once the new one is whole;\n"
+     "                  a device, a FIFO or a socket never is); \"-\" writes it to standard output,\n"
+     "                  the summary line then to standard error\n"
      "  -o DIR          or a directory, where the image gets a new 8.3 name (MMDDhhmm.DAT, a letter\n"
      "                  added when that is taken); several ports need a directory (also --output)\n"},
     {"write", 1, "one data file", TAKES_PORT | TAKES_BACKUP | TAKES_VERIFY | TAKES_FORCE | TAKES_LOGS,

@@ -189,10 +189,10 @@ std::string verbsSummary() {
       "  4  wrong model: the radio is not the file's model (a refused write or verify), or a\n"
       "     radio this program does not read\n"
       "  5  file error: not a data file, truncated, unreadable, a refused row of a channel list,\n"
-      "     or the output cannot be written\n"
+      "     or the output cannot be written (or is a device, a FIFO or a socket)\n"
       "  6  a fleet where some radios failed and others were done (each line says which)\n"
-      "  Stopped by Ctrl+C (SIGINT) or SIGTERM, a verb gives every port back and ends by that\n"
-      "  signal (the shell shows 130 or 143).\n";
+      "  Stopped by Ctrl+C (SIGINT), SIGTERM, SIGHUP or SIGQUIT, a verb gives every port back and\n"
+      "  ends by that signal (the shell shows 130, 143, 129 or 131).\n";
   return text;
 }
 

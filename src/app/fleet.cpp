@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,15 +51,33 @@ struct FleetRadio {
   RadioOutcome outcome;
 };
 
-static volatile sig_atomic_t fleetSignal = 0;  // the signal that asked the parent to stop, 0 none
-static int childReportFd = -1;                 // in a child: the write end of its pipe
+// The signals that end a terminal session: the parent passes each on to its children and ends by
+// the first once they are done; each child stops its radio's work as the signal says.
+static const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int STOP_SIGNAL_COUNT = 4;
+
+static volatile sig_atomic_t fleetSignal = 0;                     // the first that came to the parent, 0 none
+static volatile sig_atomic_t signalCame[STOP_SIGNAL_COUNT] = {};  // each that came and is not passed on
+static int childReportFd = -1;                                    // in a child: the write end of its pipe
 
 static void onParentSignal(int signal) {
-  fleetSignal = signal;
+  if (fleetSignal == 0) fleetSignal = signal;
+  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i)
+    if (STOP_SIGNALS[i] == signal) signalCame[i] = 1;
 }
 
-static void onChildSignal(int) {
-  radioJobStopRequested = 1;
+// A hang-up (or the parent gone, told by the same signal) never overrides a stop a user asked for.
+static void onChildSignal(int signal) {
+  if (signal != SIGHUP)
+    radioJobStopRequested = RADIO_STOP_INTERRUPT;
+  else if (radioJobStopRequested == RADIO_STOP_NONE)
+    radioJobStopRequested = RADIO_STOP_HANG_UP;
+}
+
+// The set of the signals above and SIGTSTP, which radio work holds until it has ended.
+static void addProgramSignals(sigset_t* set) {
+  for (int sig : STOP_SIGNALS) sigaddset(set, sig);
+  sigaddset(set, SIGTSTP);
 }
 
 int fleetExitCode(const std::vector<int>& codes) {
@@ -125,16 +144,21 @@ static AuditEntry auditEntryOf(const FleetPlan& plan, const std::string& port, c
   return entry;
 }
 
-// The child of one port: its work, its log line, its outcome to the parent. Never returns.
-[[noreturn]] static void runChild(const FleetPlan& plan, size_t index, int reportFd,
+// The child of one port: its work, its log line, its outcome to the parent. Never returns. The
+// stop signals come as the parent held them (blocked); SIGTSTP stays blocked, as the child's work
+// is its whole life. A parent that dies sends SIGHUP (checked once here, as it may be gone already).
+[[noreturn]] static void runChild(const FleetPlan& plan, size_t index, int reportFd, pid_t parent,
                                   const sigset_t& unblocked) {
   struct sigaction action {};
   action.sa_handler = onChildSignal;  // no SA_RESTART: a wait ends at once and the stop is seen
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int sig : STOP_SIGNALS) sigaction(sig, &action, nullptr);
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, nullptr);
-  sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGHUP);
+  if (getppid() != parent) onChildSignal(SIGHUP);
+  sigset_t mask = unblocked;
+  sigaddset(&mask, SIGTSTP);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   childReportFd = reportFd;
 
   installBatchConsole();
@@ -179,9 +203,19 @@ static void takeMessages(FleetRadio* radio, size_t index) {
   }
 }
 
-// Read every pipe until each child has closed its end; a stop request is passed on to every child.
-static void collect(std::vector<FleetRadio>* radios, const sigset_t& unblocked) {
-  bool forwarded = false;
+// Each signal that came to the parent, passed on to every child once.
+static void forwardSignals(const std::vector<FleetRadio>& radios) {
+  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) {
+    if (!signalCame[i]) continue;
+    signalCame[i] = 0;
+    for (const FleetRadio& radio : radios)
+      if (radio.pid > 0) kill(radio.pid, STOP_SIGNALS[i]);
+  }
+}
+
+// Read every pipe until each child has closed its end; the stop signals are taken only while it
+// waits (waiting is the mask then) and passed on to every child.
+static void collect(std::vector<FleetRadio>* radios, const sigset_t& waiting) {
   for (;;) {
     std::vector<pollfd> fds;
     std::vector<size_t> owners;
@@ -191,12 +225,8 @@ static void collect(std::vector<FleetRadio>* radios, const sigset_t& unblocked) 
       owners.push_back(i);
     }
     if (fds.empty()) return;
-    int ready = ppoll(fds.data(), fds.size(), nullptr, &unblocked);
-    if (fleetSignal != 0 && !forwarded) {
-      for (const FleetRadio& radio : *radios)
-        if (radio.pid > 0) kill(radio.pid, fleetSignal);
-      forwarded = true;
-    }
+    int ready = ppoll(fds.data(), fds.size(), nullptr, &waiting);
+    forwardSignals(*radios);
     if (ready <= 0) continue;
     for (size_t k = 0; k < fds.size(); ++k) {
       if (fds[k].revents == 0) continue;
@@ -239,8 +269,10 @@ static void printOutcome(const FleetPlan& plan, const std::string& port, const R
     detail = std::string("file ") + outcome.outputFile;
   if (outcome.backupFile[0] != '\0')
     detail += (detail.empty() ? "" : "; ") + std::string("backup ") + outcome.backupFile;
-  std::printf("%s\t%s\t%s\t%s\t%s\n", port.c_str(), orDash(outcome.model).c_str(),
-              radioResultWord(outcome.exitCode), orDash(outcome.sha256).c_str(), detail.c_str());
+  // A read into standard output leaves it to the data file alone.
+  FILE* summary = plan.job.verb == VERB_READ && plan.job.output == "-" ? stderr : stdout;
+  std::fprintf(summary, "%s\t%s\t%s\t%s\t%s\n", port.c_str(), orDash(outcome.model).c_str(),
+               radioResultWord(outcome.exitCode), orDash(outcome.sha256).c_str(), detail.c_str());
   if (outcome.exitCode == EXIT_DONE) return;
   const char* verb = verbName(plan.job.verb);
   std::fprintf(stderr, "zep71r %s: %s: %s\n", verb, port.c_str(), outcome.reason);
@@ -265,18 +297,26 @@ static void printOutcome(const FleetPlan& plan, const std::string& port, const R
 int runFleet(const FleetPlan& plan) {
   std::fflush(stdout);
   std::fflush(stderr);
-  sigset_t stops, unblocked;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  sigprocmask(SIG_BLOCK, &stops, &unblocked);
-  sigdelset(&unblocked, SIGINT);
-  sigdelset(&unblocked, SIGTERM);
-  struct sigaction action {
-  }, oldInt{}, oldTerm{};
+  // The stop signals are blocked except while the parent waits for its children, and SIGTSTP until
+  // the summary is printed: the shell sees the job stop only once the radios are done.
+  sigset_t held, original, waiting;
+  sigemptyset(&held);
+  addProgramSignals(&held);
+  sigprocmask(SIG_BLOCK, &held, &original);
+  waiting = original;
+  for (int sig : STOP_SIGNALS) sigdelset(&waiting, sig);
+  sigaddset(&waiting, SIGTSTP);
+  sigset_t unblocked = original;  // what the children start from
+  for (int sig : STOP_SIGNALS) sigdelset(&unblocked, sig);
+  struct sigaction action {};
+  struct sigaction previous[STOP_SIGNAL_COUNT], previousPipe;
   action.sa_handler = onParentSignal;
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
+  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &action, &previous[i]);
+  // An output that went away (a pipe whose reader ended with the session) is no reason to leave
+  // the children unwaited for.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, &previousPipe);
+  const pid_t parent = getpid();
 
   std::vector<FleetRadio> radios(plan.ports.size());
   for (size_t i = 0; i < plan.ports.size(); ++i) {
@@ -291,7 +331,7 @@ int runFleet(const FleetPlan& plan) {
       for (size_t j = 0; j < i; ++j)
         if (radios[j].fd >= 0) close(radios[j].fd);
       close(ends[0]);
-      runChild(plan, i, ends[1], unblocked);
+      runChild(plan, i, ends[1], parent, unblocked);
     }
     close(ends[1]);
     if (radio.pid < 0) {
@@ -302,7 +342,7 @@ int runFleet(const FleetPlan& plan) {
   }
 
   progressBegin(plan.ports, STDERR_FILENO, isatty(STDERR_FILENO) == 1);
-  collect(&radios, unblocked);
+  collect(&radios, waiting);
   std::vector<int> codes;
   for (size_t i = 0; i < radios.size(); ++i) {
     FleetRadio& radio = radios[i];
@@ -322,14 +362,22 @@ int runFleet(const FleetPlan& plan) {
   std::fflush(stdout);
   std::fflush(stderr);
 
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
+  // A signal that came after the last wait still ends the run by itself.
+  sigset_t pending;
+  sigpending(&pending);
+  for (int sig : STOP_SIGNALS)
+    if (fleetSignal == 0 && sigismember(&pending, sig)) fleetSignal = sig;
+  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &previous[i], nullptr);
+  sigaction(SIGPIPE, &previousPipe, nullptr);
   if (fleetSignal != 0) {
     // Every port is back and the log says how far each radio came: end as the signal asked.
     signal(fleetSignal, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, fleetSignal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(fleetSignal);
   }
-  sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+  sigprocmask(SIG_SETMASK, &original, nullptr);
   return fleetExitCode(codes);
 }

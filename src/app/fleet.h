@@ -2,8 +2,11 @@
 // the link state exist once per process, so every port gets a child of its own that runs the
 // radio's work (app/radio_session) and tells the parent its progress and outcome through a pipe.
 // The parent draws the progress, prints one summary line per radio and gives the exit code of the
-// whole. SIGINT and SIGTERM stop every child after its current block; each gives its port back
-// with its settings and logs how far it came.
+// whole. SIGINT, SIGTERM and SIGQUIT stop every child after its current block; SIGHUP (and the
+// parent's end, which its children learn at once) as well, but a write that has begun sending
+// blocks is finished first. Each child gives its port back with its settings and logs how far it
+// came; the parent passes the signal on, waits for its children, prints the summary and ends by
+// the signal. SIGTSTP waits until the radios are done.
 #pragma once
 #include <string>
 #include <vector>

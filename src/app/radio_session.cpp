@@ -16,7 +16,7 @@
 #include "radio/protocol.h"
 #include "radio/serial_link.h"
 
-volatile sig_atomic_t radioJobStopRequested = 0;
+volatile sig_atomic_t radioJobStopRequested = RADIO_STOP_NONE;
 
 // The work in progress, for the block loops' progress call.
 struct RadioSessionState {
@@ -65,11 +65,22 @@ static void enterStage(int16_t stage, int16_t total) {
   if (session.job->progress) session.job->progress(stage, 0, total);
 }
 
+// The work stops here: on an interrupt; on a hang-up unless a write is sending its blocks.
+static bool stopAsked() {
+  if (radioJobStopRequested == RADIO_STOP_INTERRUPT) return true;
+  return radioJobStopRequested == RADIO_STOP_HANG_UP && session.stage != STAGE_WRITE;
+}
+
+static const char* stopCause() {
+  return radioJobStopRequested == RADIO_STOP_HANG_UP ? "hung up (the terminal closed or the parent ended)"
+                                                     : "interrupted";
+}
+
 static int16_t blockProgress(int16_t total, int16_t address) {
   session.blocks = static_cast<int16_t>(address / BLOCK_LENGTH + 1);
   if (session.job->progress)
     session.job->progress(session.stage, static_cast<int16_t>(address + BLOCK_LENGTH), total);
-  return radioJobStopRequested ? 1 : 0;
+  return stopAsked() ? 1 : 0;
 }
 
 // The five characters of a model ID as text, an unprintable byte as '?'.
@@ -110,9 +121,9 @@ static void blockFailure(RadioOutcome* out, const char* what, int16_t address, c
 }
 
 static bool stopped(RadioOutcome* out, const char* what) {
-  if (!radioJobStopRequested) return false;
+  if (!stopAsked()) return false;
   out->exitCode = EXIT_STOPPED;
-  setText(out->reason, "interrupted during the %s after %d blocks", what, session.blocks);
+  setText(out->reason, "%s during the %s after %d blocks", stopCause(), what, session.blocks);
   return true;
 }
 
@@ -189,7 +200,7 @@ static void keepRead(const RadioJob& job, const RadioImage& image, RadioOutcome*
     setText(out->reason, "the radio was read, but %s", reason.c_str());
     return;
   }
-  setText(out->outputFile, "%s", path.c_str());
+  setText(out->outputFile, "%s", path == "-" ? "(standard output)" : path.c_str());
 }
 
 static bool keepBackup(const RadioJob& job, RadioOutcome* out) {
@@ -267,6 +278,12 @@ static void runStages(const RadioJob& job, RadioOutcome* out) {
     if (!job.backupDirectory.empty() && !keepBackup(job, out)) return;
     if (!writeFile(job, out)) return;
     if (!job.verify) return;
+    if (radioJobStopRequested != RADIO_STOP_NONE) {
+      // A hang-up let the write finish; the read-back is not begun.
+      out->exitCode = EXIT_STOPPED;
+      setText(out->reason, "%s after the write was complete; the read-back was not done", stopCause());
+      return;
+    }
   }
   compareWithFile(job, out);
 }

@@ -53,7 +53,14 @@ struct RadioOutcome {
   uint8_t readBack[RADIO_WRITE_LENGTH];    // what the read-back read, 0x000..0x3D7
 };
 
-// Set by a signal handler: the work stops after the current block, the port is given back.
+// Why the work is asked to stop (radioJobStopRequested).
+constexpr sig_atomic_t RADIO_STOP_NONE = 0;
+constexpr sig_atomic_t RADIO_STOP_INTERRUPT = 1;  // SIGINT, SIGTERM, SIGQUIT: after the current block
+// SIGHUP, or the parent gone: nobody is there to see a radio left half written, so a write that
+// has begun sending blocks is finished first; anything else stops after the current block.
+constexpr sig_atomic_t RADIO_STOP_HANG_UP = 2;
+
+// Set by a signal handler (a RADIO_STOP_* value): the work stops as it says, the port is given back.
 extern volatile sig_atomic_t radioJobStopRequested;
 
 void runRadioJob(const RadioJob& job, RadioOutcome* out);  // the whole work; the link closed at its end

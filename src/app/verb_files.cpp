@@ -176,25 +176,41 @@ static std::string replaceFailure(int16_t result) {
   }
 }
 
+int verbCheckReplaceable(const std::string& path, std::string* reason) {
+  if (path == "-") return EXIT_DONE;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return EXIT_DONE;  // nothing there yet (or the write says why)
+  if (S_ISREG(st.st_mode)) return EXIT_DONE;
+  if (S_ISDIR(st.st_mode)) return fileError(reason, path, std::strerror(EISDIR));
+  return fileError(reason, path, "not a regular file (a device, a FIFO or a socket is never replaced)");
+}
+
+static int writeStandardOutput(const uint8_t* bytes, size_t size, std::string* reason) {
+  if (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0)
+    return fileError(reason, STANDARD_OUTPUT, std::strerror(errno));
+  return EXIT_DONE;
+}
+
+// The replacing write of a file the verbs make; "-" is standard output.
+static int writeVerbFile(const std::string& path, const uint8_t* bytes, size_t size, std::string* reason) {
+  if (path == "-") return writeStandardOutput(bytes, size, reason);
+  if (verbCheckReplaceable(path, reason) != EXIT_DONE) return EXIT_FILE;
+  const int16_t result = writeFileReplacing(path, bytes, size);
+  if (result != REPLACE_DONE) return fileError(reason, path, replaceFailure(result));
+  return EXIT_DONE;
+}
+
 int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason,
                       const DataFileHeader* header) {
   uint8_t bytes[DATA_FILE_SIZE];
   buildDataFileBytes(image, bytes);
   if (header != nullptr) std::memcpy(bytes, header->bytes, DATA_FILE_HEADER_SIZE);
-  const int16_t result = writeFileReplacing(path, bytes, sizeof bytes);
-  if (result != REPLACE_DONE) return fileError(reason, path, replaceFailure(result));
-  return EXIT_DONE;
+  return writeVerbFile(path, bytes, sizeof bytes, reason);
 }
 
 int verbWriteTextFile(const std::string& path, const std::string& text, std::string* reason) {
-  if (path.empty() || path == "-") {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-      return fileError(reason, STANDARD_OUTPUT, std::strerror(errno));
-    return EXIT_DONE;
-  }
-  const int16_t result = writeFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  if (result != REPLACE_DONE) return fileError(reason, path, replaceFailure(result));
-  return EXIT_DONE;
+  return writeVerbFile(path.empty() ? "-" : path, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                       reason);
 }
 
 bool newDataFileName(const DosDateTime& when, int attempt, char out[DATA_FILE_NAME_SIZE]) {

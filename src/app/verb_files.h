@@ -1,10 +1,12 @@
 // The files of the verbs, by host path: a data file read whole and judged (missing, unreadable,
 // not a data file, cut short, a model this program must not load), or the data file that a
-// configuration text makes in its place, a text file read whole ("-" is standard input), either written
-// through the replacing write (a text file "-" or "" is standard output), and a new data file under an 8.3
-// name of its own in a directory (a backup, a read of a fleet) that never replaces another. A failure gives
-// EXIT_FILE and its reason in words, "PATH: why", which the verb says on stderr (verbFileFailure) or keeps in
-// a radio's outcome.
+// configuration text makes in its place, a text file read whole ("-" is standard input), either
+// written through the replacing write ("-" is standard output, and so is a text file ""), and a new
+// data file under an 8.3 name of its own in a directory (a backup, a read of a fleet) that never
+// replaces another. A write never replaces what is not a regular file: a device node, a FIFO, a
+// socket or a directory there is refused and left as it is. A failure gives EXIT_FILE and its
+// reason in words, "PATH: why", which the verb says on stderr (verbFileFailure) or keeps in a
+// radio's outcome.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -31,8 +33,10 @@ int verbReadConfiguration(const char* verb, const std::string& path, const DataF
 // said on stderr as "zep71r VERB: NAME:LINE:COLUMN: what".
 int verbTakeConfigText(const char* verb, const std::string& name, std::string_view text,
                        const DataFileContent* base, DataFileContent* out, std::string* reason);
-// The data file of image at path, replacing an older one only once complete: EXIT_DONE or EXIT_FILE.
-// Its header is the one this program writes, or *header when given.
+// path is "-", nothing there yet, or a regular file (a link to one): EXIT_DONE; else EXIT_FILE.
+int verbCheckReplaceable(const std::string& path, std::string* reason);
+// The data file of image at path, replacing an older one only once complete ("-" standard output):
+// EXIT_DONE or EXIT_FILE. Its header is the one this program writes, or *header when given.
 int verbWriteDataFile(const std::string& path, const RadioImage& image, std::string* reason,
                       const DataFileHeader* header = nullptr);
 // The text at path, at most maxSize bytes: EXIT_DONE, or EXIT_FILE with *reason.

@@ -50,8 +50,10 @@ static const char RADIO_RESULTS[] =
     "One line per radio on standard output, separated by tabs: the port, the model,\n"
     "the result, the SHA-256 of the image (read: its 1,024 bytes; write and verify:\n"
     "the 984 of 0x000..0x3D7) and the file made or what went wrong; progress on\n"
-    "standard error. Ctrl+C stops every radio after its current block, gives its\n"
-    "port back and ends the run by that signal.\n";
+    "standard error. Ctrl+C (SIGINT), SIGTERM and SIGQUIT stop every radio after\n"
+    "its current block, give its port back and end the run by that signal; a\n"
+    "hang-up (SIGHUP: the terminal closed) does the same, but lets a write that has\n"
+    "begun finish. Ctrl+Z stops the run once the radios are done.\n";
 
 // In VerbKind order.
 static const VerbShape VERB_SHAPES[] = {
@@ -64,7 +66,9 @@ static const VerbShape VERB_SHAPES[] = {
      "file, with the frames, pacing, time-outs and model check of Program -> Read\n"
      "from radio.\n",
      "  -o FILE.DAT     the data file to make (an existing one is replaced once the\n"
-     "                  new one is whole);\n"
+     "                  new one is whole; a device, a FIFO or a socket never is);\n"
+     "                  \"-\" writes it to standard output, the summary line then to\n"
+     "                  standard error\n"
      "  -o DIR          or a directory, where the image gets a new 8.3 name\n"
      "                  (MMDDhhmm.DAT, a letter added when that is taken); several\n"
      "                  ports need a directory (also --output)\n"},
@@ -244,14 +248,14 @@ std::string verbsSummary() {
       "     verify), or a radio this program does not read\n"
       "  5  file error: not a data file, truncated, unreadable, a refused row of a\n"
       "     channel list or value of a configuration text, or the output cannot be\n"
-      "     written\n"
+      "     written (or is a device, a FIFO or a socket)\n"
       "  6  a fleet where some radios failed and others were done (each line says\n"
       "     which)\n"
       "  7  import --skip-bad: written without the rows it named on stderr\n"
       "  8  the program cannot start: no terminal, a terminal it cannot drive\n"
       "     (TERM unset, dumb or unknown), no display for --window\n"
-      "  Stopped by Ctrl+C (SIGINT) or SIGTERM, a verb gives every port back and ends\n"
-      "  by that signal (the shell shows 130 or 143).\n";
+      "  Stopped by Ctrl+C (SIGINT), SIGTERM, SIGHUP or SIGQUIT, a verb gives every\n"
+      "  port back and ends by that signal (the shell shows 130, 143, 129 or 131).\n";
   return text;
 }
 

@@ -20,9 +20,16 @@ static int checkAppendable(int16_t verb, const std::string& path) {
   return EXIT_DONE;
 }
 
-// The outputs of a read: a directory for several radios; else a file or a directory.
+// The outputs of a read: a directory for several radios; else a file, a directory, or "-" for
+// standard output. A device node, a FIFO or a socket is refused before any radio is touched.
 static int planOutput(const VerbOptions& options, FleetPlan* plan) {
   plan->job.output = options.output;
+  if (options.output == "-") {
+    plan->job.outputIsDirectory = false;
+    if (options.ports.size() > 1)
+      return verbUsageError(VERB_READ, "with several ports, -o names a directory (- is standard output)");
+    return EXIT_DONE;
+  }
   plan->job.outputIsDirectory = isHostDirectoryPath(options.output);
   std::string reason;
   if (plan->job.outputIsDirectory) {
@@ -32,6 +39,7 @@ static int planOutput(const VerbOptions& options, FleetPlan* plan) {
   if (options.ports.size() > 1)
     return verbUsageError(VERB_READ,
                           "with several ports, -o names a directory (" + options.output + " is none)");
+  if (verbCheckReplaceable(options.output, &reason) != EXIT_DONE) return verbFileFailure("read", reason);
   const size_t slash = options.output.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : options.output.substr(0, slash + 1);
   if (verbCheckDirectory(directory, &reason) != EXIT_DONE) return verbFileFailure("read", reason);

@@ -14,6 +14,8 @@ ConsoleOps consoleOps = {presentNothing, pumpNothing,    waitNothing,
 bool consoleReportsLoneModifiers = true;
 const char* consoleDocumentName = nullptr;
 
+bool idleIsForKeys = false;
+
 static uint64_t wakeAt = 0;  // 0: no earlier deadline asked for
 static int watchFd = -1;
 static void (*idleDrain)() = nullptr;
@@ -33,14 +35,17 @@ void setIdleDrain(void (*drain)()) {
 }
 
 // Waits until input, `until` or an earlier requested deadline; then the timer catches up. A fatal
-// signal ends the wait (and the program) here, in the normal flow.
+// signal ends the wait (and the program) here, in the normal flow, and a stop signal that waited
+// for its moment stops it here (a wait for a key is one between frames).
 static void idleUntil(uint64_t until) {
   serviceFatalSignal();
+  serviceStopSignal(idleIsForKeys);
   uint64_t now = clockMillis();
   if (wakeAt != 0 && wakeAt < until) until = wakeAt > now ? wakeAt : now;
   wakeAt = 0;
   consoleOps.waitInput(until);
   serviceFatalSignal();
+  serviceStopSignal(idleIsForKeys);
   // What woke the wait on the watched descriptor is taken in now, as the serial interrupt would
   // have, so an unread byte never makes the next wait return at once.
   if (idleDrain != nullptr && watchFd >= 0) idleDrain();
@@ -50,8 +55,6 @@ static void idleUntil(uint64_t until) {
 void platformIdle() {
   idleUntil(tickStartMillis(tickIndexAt(clockMillis()) + 1));
 }
-
-bool idleIsForKeys = false;
 
 // A wait for a key needs to end before the next tick only when someone asked for it (a pending
 // lone Esc, a modifier change behind a key); otherwise the next change of the clock's second,

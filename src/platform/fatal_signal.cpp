@@ -6,6 +6,10 @@
 // are async-signal-safe (tcsetattr, ioctl, write), and notes the signal. Every wait of the
 // program goes through platformIdle; the signal ends its poll at once, and platformIdle then
 // comes here.
+//
+// The stop signal is taken here too, so that a radio that may transmit is released before the
+// program stops and radio work that must not stop half way holds the stop; the console only adds
+// its steps.
 #include "platform/fatal_signal.h"
 
 #include <signal.h>
@@ -24,6 +28,14 @@ static volatile sig_atomic_t pendingSignal = 0;
 static bool installed = false;
 
 static const int FATAL_SIGNALS[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+
+// The stop signal's state.
+static volatile sig_atomic_t stopHolds = 0;    // radio work under way that a stop must not interrupt
+static volatile sig_atomic_t stopPending = 0;  // a SIGTSTP came and waits for its moment
+static volatile sig_atomic_t stopping = 0;     // the program is on its way to a stop (or stopped)
+static std::atomic<void (*)()> consoleStop{nullptr};
+static std::atomic<void (*)()> consoleResume{nullptr};
+static void (*radioStopNotice)() = nullptr;
 
 // Each step set runs once: it is taken out of its place as it runs. One set again afterwards
 // (a device opened between the handler and the next wait) runs when the program ends.
@@ -60,6 +72,49 @@ static void onFatalSignal(int sig) {
   errno = savedErrno;
 }
 
+static bool radioMayTransmit() {
+  return releaseSteps[FATAL_RELEASE_RADIO].load() != nullptr;
+}
+
+// The stop itself: the radio's release step (when set), the console's stop step, then SIGSTOP;
+// back here once SIGCONT has come. True when the radio's step ran. Async-signal-safe.
+static bool stopNow() {
+  stopping = 1;
+  stopPending = 0;
+  void (*release)() = releaseSteps[FATAL_RELEASE_RADIO].exchange(nullptr);
+  if (release != nullptr) release();
+  void (*stop)() = consoleStop.load();
+  if (stop != nullptr) stop();
+  raise(SIGSTOP);
+  stopping = 0;
+  return release != nullptr;
+}
+
+// In the normal flow: the stop, and the radio's notice once the program continues.
+static void stopAndNotice() {
+  if (stopNow() && radioStopNotice != nullptr) radioStopNotice();
+}
+
+static void onStopSignal(int) {
+  int savedErrno = errno;
+  if (!stopping) {
+    // A frame may be half sent, or radio work under way: the normal flow stops when it may.
+    if (stopHolds > 0 || radioMayTransmit())
+      stopPending = 1;
+    else
+      stopNow();
+  }
+  errno = savedErrno;
+}
+
+static void onContinueSignal(int) {
+  int savedErrno = errno;
+  stopPending = 0;
+  void (*resume)() = consoleResume.load();
+  if (resume != nullptr) resume();
+  errno = savedErrno;
+}
+
 void maskProgramSignals(sigset_t* mask) {
   for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(mask, sig);
 }
@@ -74,6 +129,10 @@ void installFatalSignalHandlers() {
   action.sa_flags = SA_RESTART;
   action.sa_handler = onFatalSignal;
   for (int sig : FATAL_SIGNALS) sigaction(sig, &action, nullptr);
+  action.sa_handler = onStopSignal;
+  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = onContinueSignal;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 void setFatalRelease(FatalRelease step, void (*release)()) {
@@ -97,4 +156,32 @@ void serviceFatalSignal() {
   runReleaseSteps();  // those set again since the handler ran
   if (exitStep != nullptr) exitStep();
   endBySignal(sig);
+}
+
+void setConsoleStopSteps(void (*stop)(), void (*resume)()) {
+  consoleStop.store(stop);
+  consoleResume.store(resume);
+}
+
+void setRadioStopNotice(void (*notice)()) {
+  radioStopNotice = notice;
+}
+
+void holdStopSignal() {
+  stopHolds = stopHolds + 1;
+}
+
+void releaseStopSignal() {
+  if (stopHolds > 0) stopHolds = stopHolds - 1;
+  if (stopHolds == 0 && stopPending && !radioMayTransmit()) stopAndNotice();
+}
+
+void serviceStopSignal(bool betweenFrames) {
+  if (!stopPending || stopHolds > 0) return;
+  if (radioMayTransmit() && !betweenFrames) return;
+  stopAndNotice();
+}
+
+bool stopSignalPending() {
+  return stopPending != 0;
 }

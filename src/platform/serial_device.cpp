@@ -450,16 +450,15 @@ int16_t serialDeviceExitFrame(uint8_t* out) {
   return count;
 }
 
-void serialDeviceWriteExitFrame() {
-  const int16_t count = static_cast<int16_t>(exitFrameLength);
-  exitFrameLength = 0;
-  if (count <= 0) return;
+// The armed frame's count bytes to the device, waiting a little while it takes no more: the bytes
+// taken (-1 none: no device open).
+static int16_t sendExitFrame(int16_t count) {
   const timespec pause = {0, 5 * 1000 * 1000};
   int16_t done = 0;
   for (int wait = 0; wait < EXIT_FRAME_WAITS; ++wait) {
     if (done < count) {
       int16_t n = serialDeviceWriteFromSignal(exitFrame + done, static_cast<int16_t>(count - done));
-      if (n < 0) return;
+      if (n < 0) return done > 0 ? done : -1;
       done = static_cast<int16_t>(done + n);
       if (done < count) {
         nanosleep(&pause, nullptr);
@@ -470,7 +469,17 @@ void serialDeviceWriteExitFrame() {
     // settings (a socket's bytes go on after the program has ended).
     const int fd = signalFd;
     int queued = 0;
-    if (openBackend == &netSerialDevice || fd < 0 || ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    if (openBackend == &netSerialDevice || fd < 0 || ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+      return done;
     nanosleep(&pause, nullptr);
   }
+  return done;
+}
+
+void serialDeviceWriteExitFrame() {
+  const int16_t count = static_cast<int16_t>(exitFrameLength);
+  exitFrameLength = 0;
+  if (count <= 0) return;
+  const int16_t sent = sendExitFrame(count);
+  if (sent > 0) serialTraceSignalFrame(exitFrame, sent);
 }

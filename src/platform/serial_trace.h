@@ -3,7 +3,8 @@
 // run of bytes in one direction, with the line's events between them: the device opened and
 // closed with its settings, DTR/RTS changes, time-outs, a device that went away, and for a network
 // port the connection and the Telnet negotiation. Every line begins with the local time of day to
-// the millisecond. Nothing here draws or asks; tracing is off until serialTraceOpen.
+// the millisecond. Nothing here draws or asks; tracing is off until serialTraceOpen. A program
+// ended by a signal still gets the bytes held back and the frame its signal path sends.
 //
 //   14:03:22.105 open     rfc2217://bench-pc:2217 9600 baud, 8 data bits, no parity, 2 stop bits
 //   14:03:22.106 telnet   > WILL COM-PORT-OPTION
@@ -29,3 +30,7 @@ void serialTraceBytes(int16_t direction, const uint8_t* bytes, int16_t count);  
 // printf-formatted.
 void serialTraceEvent(const char* kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 extern uint64_t (*serialTraceClock)();  // microseconds since the epoch; the real clock unless a test sets one
+// For the fatal-signal path (platform/fatal_signal.h), async-signal-safe: the bytes it wrote to
+// the line itself (the radio's exit frame), after the run of bytes the trace still held back.
+// The trace's own release step writes that run and notes the end when a fatal signal comes.
+void serialTraceSignalFrame(const uint8_t* bytes, int16_t count);

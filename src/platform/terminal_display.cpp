@@ -527,21 +527,18 @@ static void releaseTerminalForSignal() {
   pokeSelfPipe();
 }
 
-static void onStopSignal(int) {
-  int savedErrno = errno;
+// The terminal's steps of a stop (platform/fatal_signal.h): given back before the program stops,
+// taken again at the next wait after SIGCONT.
+static void leaveTerminalForStop() {
   if (sessionActive) {
     leaveTerminal();
     signalStopped = 1;
   }
-  raise(SIGSTOP);
-  errno = savedErrno;
 }
 
-static void onContinueSignal(int) {
-  int savedErrno = errno;
+static void noteContinue() {
   continuePending = 1;
   pokeSelfPipe();
-  errno = savedErrno;
 }
 
 static void onResizeSignal(int) {
@@ -554,18 +551,14 @@ static void onResizeSignal(int) {
 static void installSignalHandlers() {
   installFatalSignalHandlers();
   setFatalRelease(FATAL_RELEASE_TERMINAL, releaseTerminalForSignal);
-  static const int handled[] = {SIGTSTP, SIGCONT, SIGWINCH};
+  setConsoleStopSteps(leaveTerminalForStop, noteContinue);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
   maskProgramSignals(&action.sa_mask);  // one handler at a time
   action.sa_flags = SA_RESTART;
-  for (int sig : handled) {
-    if (sig == SIGTSTP) action.sa_handler = onStopSignal;
-    if (sig == SIGCONT) action.sa_handler = onContinueSignal;
-    if (sig == SIGWINCH) action.sa_handler = onResizeSignal;
-    sigaction(sig, &action, nullptr);
-  }
+  action.sa_handler = onResizeSignal;
+  sigaction(SIGWINCH, &action, nullptr);
 }
 
 bool terminalErasesInBackground(const char* term, bool insideTmux) {

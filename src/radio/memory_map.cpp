@@ -4,6 +4,7 @@
 
 #include "core/radio_image.h"
 #include "platform/console_requests.h"
+#include "platform/fatal_signal.h"
 #include "radio/protocol.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
@@ -224,14 +225,17 @@ void clearEepromCommand() {
     setRadioWork(RADIO_WORK_CLEAR_EEPROM);  // a close of the console waits, through a failure's question
     saveScreen(EEPROM_WORK_BUFFER);
     bool done = false;
+    // A stop signal waits until the radio has answered the erase, or the link failed.
+    holdStopSignal();
     if (openLink() == 0) {
       IdentificationReply scratch;
       bool listening = identifyRadio(&scratch) == 0 || enterMaintenanceMode() == 0;
-      if (listening && sendClearCommand() == 0) {
-        setRadioWork(RADIO_WORK_NONE);  // erased: a close that waited ends the program from here
-        showWarning("Done initializing the EEPROM data.", "Press any key.");
-        done = true;
-      }
+      done = listening && sendClearCommand() == 0;
+    }
+    releaseStopSignal();
+    if (done) {
+      setRadioWork(RADIO_WORK_NONE);  // erased: a close that waited ends the program from here
+      showWarning("Done initializing the EEPROM data.", "Press any key.");
     }
     linkOps.close();
     restoreScreen(EEPROM_WORK_BUFFER);

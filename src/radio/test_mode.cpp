@@ -7,6 +7,7 @@
 #include "core/radio_image.h"
 #include "core/text_number.h"
 #include "platform/console_requests.h"
+#include "platform/fatal_signal.h"
 #include "platform/serial_device.h"
 #include "radio/protocol.h"
 #include "radio/serial_link.h"
@@ -64,8 +65,20 @@ void resetTestModeState() {
 
 // --- the frame that stops the radio ---
 
+// The program was stopped (SIGTSTP) while the radio could transmit, and the stop sent the armed
+// frame before it: the radio transmits no more and is out of any adjustment. Now that the program
+// runs again, the screens show it, without a frame more: the test box RX, an open transmit
+// adjustment left for the Tuning Mode menu.
+static void radioReleasedByStop() {
+  if (st.radioKeying == KEYING_ADJUSTMENT) st.adjustmentEndedByStop = 1;
+  st.transmitOn = 0;
+  noteRadioKeying(KEYING_NONE);
+  interruptKeyWait();
+}
+
 void noteRadioKeying(uint8_t keying) {
   st.radioKeying = keying;
+  setRadioStopNotice(keying == KEYING_NONE ? nullptr : radioReleasedByStop);
   if (keying == KEYING_TRANSMIT_KEY) {
     uint8_t release[KEY_ACTION_LENGTH];
     putKeyActionFrame(RADIO_KEY_TRANSMIT, RADIO_KEY_RELEASE, release);
@@ -84,7 +97,7 @@ void stopRadioOnce() {
   if (st.radioKeying == KEYING_TRANSMIT_KEY)
     setTransmit(1);
   else if (st.radioKeying == KEYING_ADJUSTMENT)
-    resetRadioKeys();
+    sendWholeKeyReset();
   noteRadioKeying(KEYING_NONE);  // the link closes next: nothing more can be sent
 }
 
@@ -295,9 +308,11 @@ static int16_t toggleTransmitter() {
     convertTone();
     if (!sendWithRetry(sendChannelAndTone, ERROR_STYLE)) return TEST_CANCELLED;
   }
-  return sendWithRetry(st.transmitOn == 1 ? sendPress : sendRelease, roleAttr[GENERAL_MESSAGE])
-             ? TEST_GO_ON
-             : TEST_CANCELLED;
+  const bool on = st.transmitOn == 1;
+  if (!sendWithRetry(on ? sendPress : sendRelease, roleAttr[GENERAL_MESSAGE])) return TEST_CANCELLED;
+  // A stop while a question was open released the radio; the press answered Retry keyed it again.
+  if (on) st.transmitOn = 1;
+  return TEST_GO_ON;
 }
 
 // Up and Down only change what is shown; the transmitter goes off first.

@@ -7,7 +7,8 @@
 // The program never leaves a radio transmitting: whatever ends the test mode while the radio may
 // still transmit (Cancel in a connection question, a confirmed exit inside one), the key release, or
 // in an adjustment the key reset, is sent once more before the link closes, and while the radio may
-// transmit the same frame is armed for the fatal-signal path (platform/serial_device).
+// transmit the same frame is armed for the fatal-signal path (platform/serial_device), which also
+// sends it before the program stops on SIGTSTP.
 #pragma once
 #include <cstdint>
 
@@ -41,6 +42,9 @@ struct TestModeState {
   char channelText[3];       // the text of the channel field
   char toneIndexText[3];     // the text of the signalling field
   uint8_t radioKeying;       // RadioKeying
+  // A stop signal sent the key reset of the open transmit adjustment: the item is left for the
+  // Tuning Mode menu without a frame more.
+  uint8_t adjustmentEndedByStop;
 };
 
 extern TestModeState testModeState;
@@ -58,8 +62,9 @@ void validateToneText(char* text);     // 0..38 (two beeps when clamped); savedT
 void toneTextToBcd();                  // toneBytes from toneText (clamped to 67.0..250.3)
 int16_t setTransmit(int16_t off);      // key 0x11 press (off 0) or release (off 1): 0, or 1 failure
 
-// radioKeying := keying, and the frame that stops the radio armed for the fatal-signal path (none
-// for KEYING_NONE).
+// radioKeying := keying, and the frame that stops the radio armed for the fatal-signal path, with
+// the notice that shows the radio released when a stop signal sent it (none for KEYING_NONE).
 void noteRadioKeying(uint8_t keying);
-// The radio may still transmit: the key release or the key reset once, its result ignored.
+// The radio may still transmit: the key release, or every frame of the key reset, once, whatever
+// the radio answers.
 void stopRadioOnce();

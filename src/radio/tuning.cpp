@@ -101,6 +101,13 @@ int16_t resetRadioKeys() {
   return 0;
 }
 
+// A radio may hear what it does not answer: every frame goes out, so no key of the chord stays
+// held, each in the item key's form (the reset's bytes with the normal reply time-out).
+void sendWholeKeyReset() {
+  for (const auto& key : KEY_RESET_SEQUENCE) sendKeyAction(key[0], key[1], RADIO_KEY_FORM_ITEM);
+  if (st.radioKeying == KEYING_ADJUSTMENT) noteRadioKeying(KEYING_NONE);
+}
+
 int16_t pressItemKey(int16_t item) {
   if (item < 0 || item >= TUNING_ITEM_COUNT) return 1;
   const TuningItemRow& row = TUNING_ITEMS[item];
@@ -212,24 +219,39 @@ static void abandonAdjustment(int16_t item, uint8_t entryValue, int16_t key) {
   }
 }
 
+// A stop signal ended the adjustment: its key reset went out before the program stopped, so the
+// radio transmits no more. Back to the Tuning Mode menu without a frame more, the value the radio
+// last acknowledged kept as Enter keeps it; boxShown: the level box is taken away. True when so.
+static bool adjustmentEndedByStop(bool boxShown) {
+  if (!st.adjustmentEndedByStop) return false;
+  storeEditImage();
+  if (boxShown) restoreScreen(ADJUST_BACK_BUFFER);
+  st.testAborted = 0;
+  lastKey = KEY_NONE;
+  return true;
+}
+
 void adjustTuningItem(int16_t item) {
   st.testAborted = 1;  // cleared again only by a regular exit
+  st.adjustmentEndedByStop = 0;
   st.transmitOn = TUNING_ITEMS[item].transmits;
   while (resetRadioKeys() != 0)
     if (linkErrorRetry() != 0) return;
   // From the item's key on, the radio may transmit until the next key reset.
   if (TUNING_ITEMS[item].transmits) noteRadioKeying(KEYING_ADJUSTMENT);
   while (selectTuningItem(item) != 0)
-    if (linkErrorRetry() != 0) return;
+    if (linkErrorRetry() != 0 || adjustmentEndedByStop(false)) return;
   if (*tuningValuePtr(item) == 0xFF) defaultTuningValue(item);
   while (sendTuningValue(item) != 0)
-    if (linkErrorRetry() != 0) return;
+    if (linkErrorRetry() != 0 || adjustmentEndedByStop(false)) return;
   const uint8_t entryValue = *tuningValuePtr(item);
   saveScreen(ADJUST_BACK_BUFFER);
   for (;;) {
+    if (adjustmentEndedByStop(true)) return;
     drawAdjustBox(ADJUST_BOX_BUFFER, item);
     showLevel(item);
     getKey();
+    if (adjustmentEndedByStop(true)) return;
     switch (lastKey) {
       case KEY_RIGHT:
       case KEY_LEFT: {
@@ -341,6 +363,11 @@ void tuningMenu() {
             return;
           }
           st.transmitOn = transmitOn;
+        }
+        if (st.adjustmentEndedByStop) {
+          // Left by a stop signal: the menu again, and nothing sent.
+          st.adjustmentEndedByStop = 0;
+          break;
         }
         {
           // How the item was left decides, not the key of a question in between.

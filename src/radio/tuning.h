@@ -38,9 +38,12 @@ void drawTuningMenu(int16_t buffer, int16_t item);  // menu, Caution box and bar
 void adjustTuningItem(int16_t item);                // enter the item, step it, leave it
 void drawAdjustBox(int16_t buffer, int16_t item);   // the level box (saves and shows)
 int16_t resetRadioKeys();                           // 0x13, 0x17 press, 0x13, 0x17 release: 0, or 1
-int16_t selectTuningItem(int16_t item);             // narrow select (items 7, 8), then the key: 0/1
-int16_t pressItemKey(int16_t item);                 // the item's key pressed and released: 0/1
-int16_t sendTuningValue(int16_t item);              // the item's letter and byte: 0, or 1 failure
+// The key reset's four frames whatever the radio answers, each with the normal reply time-out: the
+// last try for a radio that may still be in a transmit adjustment.
+void sendWholeKeyReset();
+int16_t selectTuningItem(int16_t item);  // narrow select (items 7, 8), then the key: 0/1
+int16_t pressItemKey(int16_t item);      // the item's key pressed and released: 0/1
+int16_t sendTuningValue(int16_t item);   // the item's letter and byte: 0, or 1 failure
 int16_t sendTuningValueWithRetry(int16_t item, uint8_t previous);  // 0 sent, 1 given up
 void stepTuningValue(int16_t item, int16_t down);  // one step that moves the shown value with the arrow
 int16_t leaveTuningItem();                         // the key reset with Retry: 0 done, 1 given up

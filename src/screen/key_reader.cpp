@@ -20,6 +20,12 @@ uint8_t altCombination = ALT_COMBINATION_NONE;
 int16_t helpTopic = HELP_INDEX;
 int16_t screenMode = MODE_GENERAL;
 
+static bool keyWaitInterrupted = false;
+
+void interruptKeyWait() {
+  keyWaitInterrupted = true;
+}
+
 int16_t noKeyWaiting() {
   return biosKeyWaiting() ? 0 : 1;
 }
@@ -156,6 +162,11 @@ void getKey() {
   drawClock(CLOCK_REFRESH);
   for (;;) {
     drawClock(CLOCK_TICK);
+    if (keyWaitInterrupted) {
+      keyWaitInterrupted = false;
+      lastKey = KEY_NONE;
+      return;
+    }
     ConsoleRequestResult request = actOnConsoleRequests();
     if (request != REQUEST_NONE) {
       // As after F3 or F5: the screen gets Esc when the program ends, else the handled code.

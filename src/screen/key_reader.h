@@ -40,3 +40,7 @@ bool isLeaveOrMoveKey(int16_t key);
 // One key straight from the keyboard, dropped: no decoding, no hot keys. A close of the console
 // that ends the program ends the wait as well (exitRequested set).
 void readKeyDirect();
+// From inside a wait: the getKey under way returns KEY_NONE (no key read) at its next look, so the
+// screen that waits shows again what changed meanwhile (the radio released while the program was
+// stopped).
+void interruptKeyWait();

@@ -4,9 +4,9 @@
 # shows test channel 1; Space keys the transmitter and Space again releases it; F10 -> RF Power ->
 # Right twice sends the value raised by two and Enter keeps it in the data (read back through the
 # memory map), and F5 in the tuning menu prints the tuning data on the LPT1 file; Esc leaves with
-# the closing read. A program ended by SIGTERM while the transmitter
-# is keyed sends the release first. The same walk works on --demo after a read (before it the
-# demo radio, an RV-4470, is another model).
+# the closing read. A program ended by SIGTERM while the transmitter is keyed sends the release
+# first, and its --trace ends with that release. The same walk works on --demo after a read (before
+# it the demo radio, an RV-4470, is another model).
 set -euo pipefail
 PROGRAM="$1"
 BUILD_DIR="$2"
@@ -86,7 +86,7 @@ test_mode_walk() {
 
 # --- against the radio simulator: a new RV-4410 data set ---
 start_sim --model-preset RV-4410 --verbose
-start_program --com1 "$PTY" tolvik
+start_program --com1 "$PTY" --trace "$E2E_DIR/radio.trace" tolvik
 test_mode_walk sim
 
 # Enter kept the value in the data: the memory map shows the PC's data.
@@ -115,6 +115,11 @@ kill -TERM "$program_pid"
 e2e_wait "EXITED 143"
 sim_heard "K 0x11 0x02  [transmitter off" "$mark"
 stop_sim
+# The trace ends with the radio's answer to the press, the release the signal path sent and the end.
+[ "$(tail -n 4 "$E2E_DIR/radio.trace" | cut -c14- | sed 's/ *|/|/')" = "<        06|.|
+signal   the radio's exit frame, sent before the program ends or stops
+>        4B 11 02|K..|
+signal   the program ends by a signal" ] || fail "the trace does not end with the release: $(tail -n 6 "$E2E_DIR/radio.trace")"
 echo "fatal signal while keyed: ok"
 
 # --- the demo radio: another model before a read, the same walk after it ---

@@ -2,7 +2,12 @@
 // and kept; and Clear EEPROM against the emulated radio.
 #include "radio/memory_map.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -10,6 +15,7 @@
 
 #include "app/program.h"
 #include "core/radio_image.h"
+#include "platform/fatal_signal.h"
 #include "platform/headless_console.h"
 #include "platform/pc_clock.h"
 #include "program_fixture.h"
@@ -273,6 +279,52 @@ TEST(ClearEeprom, ADeviceThatVanishesDuringTheEraseEndsTheWait) {
   EXPECT_TRUE(dialog);
   EXPECT_LT(clockMillis() - start, 10000u);
   EXPECT_EQ(scriptItemsLeft(), 0);
+}
+
+// SIGTSTP during the erase is held until the radio has answered it: the program stops then, and
+// the "Done" box comes once it continues. The child tells what it saw through a pipe.
+TEST(ClearEeprom, AStopSignalDuringTheEraseWaitsUntilTheEraseHasEnded) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ends[0]);
+    startWithRadio();
+    installFatalSignalHandlers();
+    auto say = [&](bool seen, char letter) {
+      char c = seen ? letter : '?';
+      ssize_t ignored = write(ends[1], &c, 1);
+      (void)ignored;
+    };
+    press(charKey('o'));
+    scriptCall([&] {
+      raise(SIGTSTP);
+      say(stopSignalPending(), 'H');
+    });
+    scriptWaitTicks(20);  // the erase takes half a second
+    scriptCall([&] { say(screenContains("Done initializing the EEPROM data."), 'D'); });
+    press(K_ENTER);
+    clearEepromCommand();
+    _exit(radioErased() && !stopSignalPending() ? 0 : 1);
+  }
+  close(ends[1]);
+  auto report = [&] {
+    std::string text;
+    char c;
+    pollfd p{ends[0], POLLIN, 0};
+    while (poll(&p, 1, 0) == 1 && read(ends[0], &c, 1) == 1) text += c;
+    return text;
+  };
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(report(), "H");  // the stop came after the signal had been taken and held
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(report(), "D");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(ends[0]);
 }
 
 // A byte stored in the map is in the edit data at once, so a save from inside the map keeps it.

@@ -12,7 +12,9 @@
 
 #include "core/radio_image.h"
 #include "platform/headless_console.h"
+#include "platform/pc_clock.h"
 #include "platform/serial_device.h"
+#include "radio/protocol.h"
 #include "radio/test_mode.h"
 #include "screen/buffer_numbers.h"
 #include "screen/help_topics.h"
@@ -369,7 +371,8 @@ struct AbortCase {
 // read; a transmit item gets the key reset once more before the link closes.
 TEST(Tuning, CancelUnwindsWithoutTheClosingReadAndStopsATransmittingRadio) {
   const std::vector<AbortCase> cases = {
-      {"RF Power", 1, {"K 13 01 -"}},  // the first key frame of the reset fails: the try ends there
+      // A radio that hears but no longer answers gets every frame of the key reset all the same.
+      {"RF Power", 1, {"K 13 01 -", "K 17 01 -", "K 13 02 -", "K 17 02 -"}},
       {"Squelch (Tight)", 3, {}},
   };
   for (const AbortCase& c : cases) {
@@ -385,9 +388,13 @@ TEST(Tuning, CancelUnwindsWithoutTheClosingReadAndStopsATransmittingRadio) {
     });
     press(K_RIGHT);
     scriptMark(&cancelled);
+    uint64_t cancelledAt = 0;
+    scriptCall([&] { cancelledAt = clockMillis(); });
     press(charKey('c'));
     testModeCommand();
     EXPECT_EQ(framesSince(cancelled), c.lastTry);
+    // Each frame of the last try waits only the normal time-out for its answer.
+    EXPECT_LT(clockMillis() - cancelledAt, tickStartMillis(KEY_RESET_FRAMES * RX_LONG_TIMEOUT));
     int closingReads = 0;  // the read of 0x3F8 on entry is the only one
     for (const std::string& frame : heardFrames) closingReads += frame == "R 03 F8 08" ? 1 : 0;
     EXPECT_EQ(closingReads, 1);

@@ -267,6 +267,64 @@ TEST_F(RadioJobTest, AStopRequestEndsTheWorkAfterTheCurrentBlockAndGivesThePortB
   EXPECT_NE(std::string(out.reason).find("partly written"), std::string::npos) << out.reason;
 }
 
+// A hang-up (SIGHUP, or the parent gone) at the 20th frame of a stage: a write that has begun is
+// finished, anything else stops after the current block; a stop a user asks for afterwards still
+// stops a write after its current block.
+struct HangUpCase {
+  const char* name;
+  int16_t verb;
+  bool backup, verify;
+  uint8_t frame;            // the request letter whose 20th frame brings the hang-up
+  sig_atomic_t thenAt40;    // the stop asked at the 40th such frame, RADIO_STOP_NONE none
+  int16_t exitCode, stage;  // how it ends
+  uint32_t writes, reads;   // the block frames the radio heard
+  const char* reason;       // a part of the reason; "" for none
+};
+
+static uint8_t hangUpFrame;
+static sig_atomic_t hangUpThenAt40;
+
+TEST_F(RadioJobTest, AHangUpFinishesAWriteThatHasBegunAndStopsAnythingElse) {
+  const std::vector<HangUpCase> cases = {
+      {"write", VERB_WRITE, false, false, 'W', RADIO_STOP_NONE, EXIT_DONE, STAGE_END, 123, 0, ""},
+      {"write --verify: no read-back", VERB_WRITE, false, true, 'W', RADIO_STOP_NONE, EXIT_STOPPED,
+       STAGE_WRITE, 123, 0, "hung up (the terminal closed or the parent ended) after the write was complete"},
+      {"write --backup: stopped before a block is written", VERB_WRITE, true, false, 'R', RADIO_STOP_NONE,
+       EXIT_STOPPED, STAGE_BACKUP, 0, 20,
+       "hung up (the terminal closed or the parent ended) during the backup read"},
+      {"read", VERB_READ, false, false, 'R', RADIO_STOP_NONE, EXIT_STOPPED, STAGE_READ, 0, 20,
+       "during the read after 20 blocks"},
+      {"verify", VERB_VERIFY, false, false, 'R', RADIO_STOP_NONE, EXIT_STOPPED, STAGE_VERIFY, 0, 20,
+       "during the read-back after 20 blocks"},
+      {"write, then Ctrl+C", VERB_WRITE, false, false, 'W', RADIO_STOP_INTERRUPT, EXIT_STOPPED, STAGE_WRITE,
+       40, 0, "interrupted during the write after 40 blocks"},
+  };
+  for (const HangUpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    static int sent;
+    sent = 0;
+    hangUpFrame = c.frame;
+    hangUpThenAt40 = c.thenAt40;
+    simLine.onSend = [](uint8_t byte) {
+      if (byte != hangUpFrame || radio.frameLength != 0) return;
+      ++sent;
+      if (sent == 20) radioJobStopRequested = RADIO_STOP_HANG_UP;
+      if (sent == 40 && hangUpThenAt40 != RADIO_STOP_NONE) radioJobStopRequested = hangUpThenAt40;
+    };
+    RadioJob j = job(c.verb);
+    if (c.backup) j.backupDirectory = dir;
+    j.verify = c.verify;
+    RadioOutcome out = run(j);
+    EXPECT_EQ(out.exitCode, c.exitCode) << out.reason;
+    EXPECT_EQ(out.stage, c.stage);
+    EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE], c.writes);
+    EXPECT_EQ(radio.frameCounts[SIM_FRAME_READ], c.reads);
+    EXPECT_NE(std::string(out.reason).find(c.reason), std::string::npos) << out.reason;
+    EXPECT_EQ(simLine.opens, simLine.closes);
+  }
+}
+
 TEST_F(RadioJobTest, ProgressComesForEveryStageAndBlock) {
   static std::vector<std::vector<int>> calls;
   calls.clear();

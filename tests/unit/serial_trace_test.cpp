@@ -1,21 +1,27 @@
 // The serial trace: its lines (time, kind, hex with the characters beside), runs of bytes split
 // by direction, length and pause; a small exchange over a network port with the Telnet
-// negotiation apart from the data; the protocol's receive time-out; and a file that cannot be
-// opened.
+// negotiation apart from the data; the protocol's receive time-out; a file that cannot be
+// opened; and what a program ended by a signal still writes.
 #include "platform/serial_trace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fake_com_port_server.h"
+#include "platform/fatal_signal.h"
 #include "platform/serial_device.h"
 #include "program_fixture.h"
 #include "radio/protocol.h"
@@ -211,4 +217,61 @@ TEST(SerialTrace, TheProtocolsReceiveTimeOutIsMarked) {
   linkOps.close();
   serialTraceClose();
   EXPECT_TRUE(hasLine(traceTexts(), "time-out no reply byte for 9 ticks (0 of 8 bytes received)"));
+}
+
+// A program ended by a signal while the radio may transmit: the handler writes the run the trace
+// still held back (the radio's acknowledgement of the press), the exit frame it sends itself and
+// the end, each line with one write on the trace file's descriptor.
+TEST(SerialTrace, AFatalSignalWritesTheHeldBackRunAndTheExitFrameItSends) {
+  for (int sig : {SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    int holder = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    unlink(traceFile().c_str());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      openTrace(false);
+      useHostSerialDevice();
+      installFatalSignalHandlers();
+      if (serialDeviceOps.open(slave.c_str()) != SERIAL_OPEN_OK) _exit(2);
+      const uint8_t press[] = {'K', 0x11, 0x01}, release[] = {'K', 0x11, 0x02};
+      serialDeviceArmExitFrame(release, sizeof release);
+      fakeNow += 1000;
+      if (serialDeviceOps.write(press, sizeof press) != 3) _exit(3);
+      const uint8_t ack = ACK;
+      if (write(master, &ack, 1) != 1) _exit(4);
+      uint8_t got = 0;
+      fakeNow += 20000;
+      for (int i = 0; i < 100 && serialDeviceOps.read(&got, 1) != 1; ++i) usleep(10000);
+      if (got != ACK) _exit(5);
+      fakeNow += 500000;
+      raise(sig);
+      serviceFatalSignal();
+      _exit(6);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    std::vector<std::string> lines = traceLines();
+    ASSERT_GE(lines.size(), 5u);
+    lines.erase(lines.begin(), lines.end() - 5);
+    const std::vector<std::string> expected = {
+        "10:00:00.001 >        4B 11 01                                         |K..|",
+        "10:00:00.021 <        06                                               |.|",
+        "10:00:00.521 signal   the radio's exit frame, sent before the program ends or stops",
+        "10:00:00.521 >        4B 11 02                                         |K..|",
+        "10:00:00.521 signal   the program ends by a signal",
+    };
+    EXPECT_EQ(lines, expected);
+    close(holder);
+    close(master);
+  }
 }

@@ -1,12 +1,18 @@
-// The data files of the verbs: every way a file can be wrong, the replacing write, and new files
-// under 8.3 names that never replace another, also when several processes take names at once.
+// The data files of the verbs: every way a file can be wrong, the replacing write (never of what
+// is not a regular file; "-" standard output), and new files under 8.3 names that never replace
+// another, also when several processes take names at once.
 #include "app/verb_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -172,4 +178,94 @@ TEST(VerbFiles, AWriteReplacesTheOldFileOnlyWhenComplete) {
   EXPECT_EQ(readFileBytes(dir + "/R.DAT"), dataFileBytes(image));
   EXPECT_EQ(verbWriteDataFile(dir + "/missing/R.DAT", image, &reason), EXIT_FILE);
   EXPECT_NE(reason.find(dir + "/missing/R.DAT: cannot be created"), std::string::npos) << reason;
+}
+
+// What the verbs' writes find at their path: a regular file (or a link to one) is replaced, a
+// device node, a FIFO, a socket or a directory is refused and left exactly as it is, for a data
+// file and for a text file alike. The device node is made with mknod where that is allowed (as
+// root); elsewhere the FIFO and the socket stand for it.
+TEST(VerbFiles, AWriteNeverReplacesWhatIsNotARegularFile) {
+  const std::string dir = makeTestDrives().root;
+  writeBytes(dir + "/old.txt", "old");
+  ASSERT_EQ(symlink("old.txt", (dir + "/link-to-file").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir + "/directory").c_str(), 0700), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s/socket", dir.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const bool haveNode = mknod((dir + "/node").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  if (!haveNode) std::printf("mknod is refused here: the FIFO and the socket stand for a device node\n");
+  if (haveNode) {
+    ASSERT_EQ(symlink("node", (dir + "/link-to-node").c_str()), 0);
+  }
+
+  struct Case {
+    const char* name;
+    bool replaced;
+    const char* why;  // a part of the reason when refused
+  };
+  std::vector<Case> cases = {{"old.txt", true, ""},
+                             {"new.txt", true, ""},
+                             {"link-to-file", true, ""},
+                             {"fifo", false, "not a regular file"},
+                             {"socket", false, "not a regular file"},
+                             {"directory", false, "Is a directory"}};
+  if (haveNode) {
+    cases.push_back({"node", false, "not a regular file"});
+    cases.push_back({"link-to-node", false, "not a regular file"});
+  }
+  const RadioImage image = sampleImage();
+  for (const Case& c : cases) {
+    for (bool dataFile : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (dataFile ? " (data file)" : " (text)"));
+      const std::string path = dir + "/" + c.name;
+      struct stat before {
+      }, after{};
+      const bool existed = lstat(path.c_str(), &before) == 0;
+      std::string reason;
+      const int result = dataFile ? verbWriteDataFile(path, image, &reason)
+                                  : verbWriteTextFile(path, "Location,Frequency\n", &reason);
+      EXPECT_EQ(result, c.replaced ? EXIT_DONE : EXIT_FILE) << reason;
+      if (c.replaced) {
+        EXPECT_EQ(readFileBytes(path), dataFile ? dataFileBytes(image) : "Location,Frequency\n");
+        continue;
+      }
+      EXPECT_NE(reason.find(path + ": " + c.why), std::string::npos) << reason;
+      ASSERT_TRUE(existed);
+      ASSERT_EQ(lstat(path.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
+  }
+  EXPECT_EQ(readFileBytes(dir + "/old.txt"), "Location,Frequency\n");  // through its link, last
+  struct stat link {};
+  ASSERT_EQ(lstat((dir + "/link-to-file").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  close(sock);
+}
+
+// "-" is standard output, for a data file as for a text file.
+TEST(VerbFiles, DashWritesToStandardOutput) {
+  const std::string dir = makeTestDrives().root;
+  const std::string captured = dir + "/stdout";
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, STDOUT_FILENO);
+  close(file);
+  const RadioImage image = sampleImage();
+  std::string reason;
+  const int data = verbWriteDataFile("-", image, &reason);
+  const int text = verbWriteTextFile("-", "Location\n", &reason);
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_EQ(data, EXIT_DONE) << reason;
+  EXPECT_EQ(text, EXIT_DONE) << reason;
+  EXPECT_EQ(readFileBytes(captured), dataFileBytes(image) + "Location\n");
+  EXPECT_FALSE(std::filesystem::exists("-"));
 }

@@ -18,7 +18,8 @@ bool idleIsForKeys = false;
 
 static uint64_t wakeAt = 0;  // 0: no earlier deadline asked for
 static int watchFd = -1;
-static void (*idleDrain)() = nullptr;
+static void (*idleDrain)(void*) = nullptr;
+static void* idleDrainContext = nullptr;
 
 void requestWakeAt(uint64_t millis) {
   if (wakeAt == 0 || millis < wakeAt) wakeAt = millis;
@@ -30,8 +31,9 @@ void setIdleWatchFd(int fd) {
 int idleWatchFd() {
   return watchFd;
 }
-void setIdleDrain(void (*drain)()) {
+void setIdleDrain(void (*drain)(void*), void* context) {
   idleDrain = drain;
+  idleDrainContext = context;
 }
 
 // Waits until input, `until` or an earlier requested deadline; then the timer catches up. A fatal
@@ -48,7 +50,7 @@ static void idleUntil(uint64_t until) {
   serviceStopSignal(idleIsForKeys);
   // What woke the wait on the watched descriptor is taken in now, as the serial interrupt would
   // have, so an unread byte never makes the next wait return at once.
-  if (idleDrain != nullptr && watchFd >= 0) idleDrain();
+  if (idleDrain != nullptr && watchFd >= 0) idleDrain(idleDrainContext);
   serviceTimer();
 }
 

@@ -5,6 +5,7 @@
 #include "core/radio_image.h"
 #include "platform/console_requests.h"
 #include "platform/fatal_signal.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
 #include "radio/radio_link.h"
 #include "radio/serial_link.h"
@@ -228,7 +229,7 @@ void clearEepromCommand(RadioLink& link) {
     bool done = false;
     // A stop signal waits until the radio has answered the erase, or the link failed.
     holdStopSignal();
-    if (openLink(link, linkDevicePath()) == 0) {
+    if (openLink(link, comPortDevicePath()) == 0) {
       IdentificationReply scratch;
       bool listening = identifyRadio(link, &scratch) == 0 || enterMaintenanceMode(link) == 0;
       done = listening && sendClearCommand(link) == 0;

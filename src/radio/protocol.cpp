@@ -6,15 +6,11 @@
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"
 #include "platform/console.h"
+#include "platform/pc_clock.h"
 #include "platform/serial_trace.h"
 #include "radio/model_check.h"
 #include "radio/radio_link.h"
 #include "radio/serial_link.h"
-#include "screen/buffer_numbers.h"
-#include "screen/dialogs.h"
-#include "screen/key_reader.h"
-#include "screen/speaker_cursor.h"
-#include "screen/text_screen.h"
 
 const char PROGRAM_KEYWORD[] = "PROGRAM";
 const char MAINTENANCE_KEYWORD[] = "TESTING";
@@ -237,23 +233,4 @@ ModelCheckResult runModelCheck(RadioLink& link, int16_t kind, const uint8_t* exp
   if (verdict != MODEL_STORED_DECIDES) return verdict;
   int16_t stored = readStoredModel(link);
   return stored == 2 ? LINK_FAILED : stored == 1 ? MODEL_TYPE_NONE : MODEL_OK;
-}
-
-ModelCheckResult checkRadioModel(RadioLink& link, int16_t kind) {
-  uint8_t expected[IDENTIFICATION_LENGTH];
-  expectedIdentification(editImage, expected);
-  if (openLink(link, linkDevicePath()) != 0) return LINK_FAILED;
-  const ModelCheckResult result = runModelCheck(link, kind, expected);
-  if (result == MODEL_TYPE_NONE) {
-    showError("Model type is none.", 1);
-    waitAnyKey();
-    return CHECK_ABANDONED;
-  }
-  if (result == MODEL_WRITE_WARNING) {
-    beep(2);
-    int16_t overwrite = askChoice(MODEL_WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!",
-                                  "Model type is wrong. Overwrite ?", 0);
-    return overwrite == 1 ? MODEL_OK : CHECK_ABANDONED;
-  }
-  return result;
 }

@@ -1,6 +1,7 @@
 // The programming protocol: every exchange between the program and the radio over the link, with
 // the two transfer primitives (their pacing and time-outs), the frames, and the model check that
-// every read, write and test-mode operation begins with. The PC always speaks first; the radio
+// every read, write and test-mode operation begins with (its message and question on the screen
+// are radio/model_prompt's). The PC always speaks first; the radio
 // answers with ACK or with a reply whose echoed fields are compared. A frame completes or fails.
 // Every exchange runs on the caller's RadioLink (radio/radio_link.h), which holds its reply buffers.
 #pragma once
@@ -102,6 +103,3 @@ int16_t readStoredModel(RadioLink& link);  // generic radio: 0 accepted, 1 not a
 // LINK_FAILED, WRONG_RADIO_TYPE, DATA_MISMATCH, or the two cases where the menu command tells or
 // asks the user: MODEL_TYPE_NONE and MODEL_WRITE_WARNING. The link stays open whatever the result.
 ModelCheckResult runModelCheck(RadioLink& link, int16_t kind, const uint8_t* expected);
-// Open the link on the port chosen in Setup and runModelCheck for editImage, with its message and
-// question.
-ModelCheckResult checkRadioModel(RadioLink& link, int16_t kind);

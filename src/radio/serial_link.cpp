@@ -5,14 +5,11 @@
 #include <cstdlib>
 
 #include "core/program_state.h"
-#include "core/settings.h"
 #include "platform/console.h"
-#include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
 #include "platform/serial_trace.h"
 #include "radio/radio_link.h"
-#include "screen/speaker_cursor.h"
 
 static constexpr uint16_t MIDNIGHT_CORRECTION = 0xB0;  // the daily count's remainder at midnight
 static constexpr int16_t CHUNK = 256;
@@ -72,10 +69,6 @@ int16_t openLink(RadioLink& link, const char* devicePath) {
   link.linkParams.ringSize = RING_SIZE;
   link.linkParams.lineControl = LINE_CONTROL_8N2;
   return openPort(link, &link.linkParams) != 0 ? 1 : 0;
-}
-
-const char* linkDevicePath() {
-  return comDevicePath[comPort == 1 ? 1 : 0].c_str();
 }
 
 int16_t preparePort(RadioLink& link, const char* devicePath) {

@@ -49,7 +49,6 @@ struct LinkOps {
 
 // Prepare and open the host device at devicePath (a tty or a network port): 0 open, 1 failure.
 int16_t openLink(RadioLink& link, const char* devicePath);
-const char* linkDevicePath();  // the host device of the port chosen in Setup (COM1 or COM2)
 // Open the device, lines DTR off / RTS on: 0, -2 or -3 (no device).
 int16_t preparePort(RadioLink& link, const char* devicePath);
 // Ring and lines DTR on / RTS off: 0, -1 no memory, -2 no device.

@@ -9,6 +9,7 @@
 #include "platform/console_requests.h"
 #include "platform/fatal_signal.h"
 #include "platform/serial_device.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
 #include "radio/radio_link.h"
 #include "radio/serial_link.h"

@@ -11,6 +11,7 @@
 #include "platform/console_requests.h"
 #include "platform/serial_device.h"
 #include "radio/block_transfer.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
 #include "radio/radio_link.h"
 #include "radio/serial_link.h"
@@ -92,7 +93,7 @@ int16_t writeImage(RadioLink& link) {
 // The line under the dialog: the device tried and the host's reason, or that the radio did not
 // answer when the host reported nothing.
 static void drawLinkFailureReason(int16_t buffer) {
-  const std::string path = linkDevicePath();
+  const std::string path = comPortDevicePath();
   std::string reason = "the radio did not answer";
   std::string device = path;
   if (serialDeviceError[0] != '\0') {

@@ -1,6 +1,5 @@
 #include "screen/speaker_cursor.h"
 
-#include "platform/console.h"
 #include "platform/pc_clock.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
@@ -17,11 +16,6 @@ void speakerOn() {
 }
 void speakerOff() {
   speakerGate(false);
-}
-
-void waitTick() {
-  uint32_t start = biosDailyTicks();
-  while (biosDailyTicks() == start) platformIdle();
 }
 
 void beep(int16_t count) {

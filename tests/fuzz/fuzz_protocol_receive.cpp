@@ -25,6 +25,7 @@
 #include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
 #include "radio/radio_link.h"
 #include "radio/serial_link.h"

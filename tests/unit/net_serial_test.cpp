@@ -21,6 +21,7 @@
 #include "fake_com_port_server.h"
 #include "platform/host_devices.h"
 #include "platform/serial_device.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
 #include "radio/radio_link.h"
 #include "radio/serial_link.h"

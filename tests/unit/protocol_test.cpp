@@ -17,6 +17,7 @@
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
 #include "program_fixture.h"
+#include "radio/model_prompt.h"
 #include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "scripted_peer.h"

@@ -14,8 +14,8 @@
 
 #include "app/audit_log.h"
 #include "app/exit_codes.h"
-#include "app/program.h"
 #include "app/progress_display.h"
+#include "app/timer_tick.h"
 #include "app/verb_options.h"
 #include "platform/batch_console.h"
 #include "platform/serial_trace.h"

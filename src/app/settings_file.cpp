@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos_files.h"
+#include "platform/host_files.h"
 
 const char* const SETTINGS_FILE_NAME = "ZEP71R.BK";
 

@@ -4,7 +4,7 @@
 
 #include "core/program_state.h"
 #include "core/settings.h"
-#include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "screen/dialogs.h"
 #include "screen/key_reader.h"
 #include "screen/text_screen.h"

@@ -12,7 +12,7 @@
 #include "app/exit_codes.h"
 #include "files/config_text.h"
 #include "files/data_file.h"
-#include "platform/dos_files.h"
+#include "platform/host_files.h"
 
 static constexpr int LETTERS = 26;
 static constexpr int ONE_LETTER_NAMES = 1 + LETTERS;

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "files/data_file.h"
 #include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "screen/dialogs.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"

@@ -8,6 +8,7 @@
 
 #include "core/settings.h"
 #include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "print_help/help_file.h"
 
 static const size_t SOURCE_LIMIT = 4 * static_cast<size_t>(HELP_BUFFER_SIZE);  // a help file is far smaller

@@ -6,6 +6,7 @@
 
 #include "core/program_state.h"
 #include "platform/console.h"
+#include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
 #include "platform/serial_trace.h"

@@ -8,7 +8,7 @@
 #include "core/text_number.h"
 #include "platform/console_requests.h"
 #include "platform/fatal_signal.h"
-#include "platform/serial_device.h"
+#include "platform/host_devices.h"
 #include "radio/model_prompt.h"
 #include "radio/protocol.h"
 #include "radio/radio_link.h"

@@ -14,7 +14,7 @@
 #include "core/radio_image.h"
 #include "menu/menus.h"
 #include "platform/headless_console.h"
-#include "platform/serial_device.h"
+#include "platform/host_devices.h"
 #include "radio/radio_link.h"
 #include "screen/buffer_numbers.h"
 #include "screen/help_topics.h"

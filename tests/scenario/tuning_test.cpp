@@ -12,8 +12,8 @@
 
 #include "core/radio_image.h"
 #include "platform/headless_console.h"
+#include "platform/host_devices.h"
 #include "platform/pc_clock.h"
-#include "platform/serial_device.h"
 #include "radio/protocol.h"
 #include "radio/radio_link.h"
 #include "radio/test_mode.h"

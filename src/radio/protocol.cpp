@@ -12,9 +12,9 @@
 #include "radio/radio_link.h"
 #include "radio/serial_link.h"
 
-const char PROGRAM_KEYWORD[] = "PROGRAM";
-const char MAINTENANCE_KEYWORD[] = "TESTING";
-const char CLEAR_KEYWORD[] = "E2P";
+static const char PROGRAM_KEYWORD[] = "PROGRAM";
+static const char MAINTENANCE_KEYWORD[] = "TESTING";  // opens the radio's maintenance mode
+static const char CLEAR_KEYWORD[] = "E2P";
 const char GENERIC_RADIO_ID[] = "P2607";
 
 // An unpaced call hands its bytes to the line together, so they go to the device in one write.

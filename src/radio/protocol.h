@@ -34,9 +34,6 @@ constexpr int16_t READ_HEADER_LENGTH = 4;     // a read reply's header: 'W', add
 constexpr int16_t RX_TIMEOUT = 9;
 constexpr int16_t RX_LONG_TIMEOUT = 23;
 
-extern const char PROGRAM_KEYWORD[];      // "PROGRAM"
-extern const char MAINTENANCE_KEYWORD[];  // "TESTING": opens the radio's maintenance mode
-extern const char CLEAR_KEYWORD[];        // "E2P"
 extern const char GENERIC_RADIO_ID[];  // "P2607": the identification of a radio that does not tell its model
 
 // What the model check is for.

@@ -26,7 +26,21 @@ static constexpr uint8_t KEY_SQUELCH = 0x12;
 static constexpr uint8_t KEY_SG = 0x14;
 static constexpr uint8_t KEY_DSG = 0x15;
 
-const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT] = {
+// Columns of the defaults: the fourth character of the model code.
+enum TuningBand : uint8_t { TUNING_VHF = 0, TUNING_UHF = 1, TUNING_OTHER = 2, TUNING_BAND_COUNT = 3 };
+
+// One tuning item: how it is chosen and sent; its title, byte and display are tuningValues[item].
+struct TuningItemRow {
+  const char* menuText;                 // the item's menu line
+  uint8_t key;                          // the radio key that selects it
+  uint8_t keyPresses;                   // how often the key is pressed and released (2: open squelch)
+  uint8_t narrowFirst;                  // 1: the narrow select comes before the key
+  uint8_t letter;                       // the letter of its value frame
+  uint8_t transmits;                    // 1: the radio transmits while it is adjusted
+  uint8_t defaults[TUNING_BAND_COUNT];  // the byte stored when it is not set (0xFF)
+};
+
+static const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT] = {
     {"Frequency Tune", KEY_FREQUENCY, 1, 0, 'f', 1, {145, 145, 145}},
     {"RF Power", KEY_RF_POWER, 1, 0, 'P', 1, {50, 80, 65}},
     {"Battery", KEY_BATTERY, 1, 0, 'B', 1, {90, 90, 90}},

@@ -14,21 +14,6 @@ constexpr int16_t TUNING_MENU_LINES = 10;  // the items and "Print Tuning Data(=
 constexpr int16_t TUNING_PRINT_LINE = 9;   // the menu line that prints
 constexpr int16_t KEY_RESET_FRAMES = 4;    // key frames of the key reset
 
-// Columns of the defaults: the fourth character of the model code.
-enum TuningBand : uint8_t { TUNING_VHF = 0, TUNING_UHF = 1, TUNING_OTHER = 2, TUNING_BAND_COUNT = 3 };
-
-// One tuning item: how it is chosen and sent; its title, byte and display are tuningValues[item].
-struct TuningItemRow {
-  const char* menuText;                 // the item's menu line
-  uint8_t key;                          // the radio key that selects it
-  uint8_t keyPresses;                   // how often the key is pressed and released (2: open squelch)
-  uint8_t narrowFirst;                  // 1: the narrow select comes before the key
-  uint8_t letter;                       // the letter of its value frame
-  uint8_t transmits;                    // 1: the radio transmits while it is adjusted
-  uint8_t defaults[TUNING_BAND_COUNT];  // the byte stored when it is not set (0xFF)
-};
-
-extern const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT];
 // The key reset that takes the radio out of any adjustment: key and action of each frame (keys 0x13
 // and 0x17 pressed, then released).
 extern const uint8_t KEY_RESET_SEQUENCE[KEY_RESET_FRAMES][2];

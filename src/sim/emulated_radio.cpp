@@ -11,9 +11,9 @@
 
 #include <cstring>
 
-const char SIM_PROGRAM_KEYWORD[] = "PROGRAM";
-const char SIM_MAINTENANCE_KEYWORD[] = "TESTING";
-const char SIM_CLEAR_KEYWORD[] = "E2P";
+static const char SIM_PROGRAM_KEYWORD[] = "PROGRAM";
+static const char SIM_MAINTENANCE_KEYWORD[] = "TESTING";
+static const char SIM_CLEAR_KEYWORD[] = "E2P";
 
 static const int KEYWORD_LENGTH = 7;            // "PROGRAM" and the maintenance keyword
 static const int CLEAR_LENGTH = 3;              // "E2P"

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-const char SIM_DATA_SIGNATURE[] = "ZEP71R";
+static const char SIM_DATA_SIGNATURE[] = "ZEP71R";  // the first six bytes of a data file
 
 static const char DATA_VERSION_STAMP[] = "V0320";  // version mark written at header bytes 10..14
 static const int PENDING_CAPACITY = 4096;          // reply bytes waiting for room in the line

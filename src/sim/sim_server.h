@@ -18,7 +18,6 @@ enum SimFileFormat : int {
 
 constexpr int SIM_DATA_HEADER_SIZE = 50;  // bytes of a data file's header
 constexpr int SIM_DATA_FILE_SIZE = 1074;  // header and memory
-extern const char SIM_DATA_SIGNATURE[];   // "ZEP71R", the first six bytes of a data file
 
 // Results of simServe.
 enum SimServeResult : int {

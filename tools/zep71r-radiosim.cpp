@@ -1,7 +1,6 @@
 // zep71r-radiosim: the emulated radio served on a pseudo-terminal. It prints the device path to give
 // the program as its serial port (--com1 PATH), or makes a link of a fixed name to it (--link), and
 // serves until SIGTERM or SIGINT, saving the memory.
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +15,6 @@
 #include "sim/demo_radio.h"
 #include "sim/emulated_radio.h"
 #include "sim/sim_server.h"
-
-static volatile sig_atomic_t stopRequested = 0;
-
-static void onStop(int) {
-  stopRequested = 1;
-}
 
 static const char USAGE[] =
     "Usage: zep71r-radiosim [options]\n"
@@ -353,14 +346,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = onStop;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
+  simCatchStopSignals();
 
   std::printf("%s\n", slavePath.c_str());
   std::fflush(stdout);
@@ -370,7 +356,7 @@ int main(int argc, char** argv) {
   options.savePath = savePath;
   options.saveFormat = saveFormat;
   options.holdSlave = 1;
-  options.stopFlag = &stopRequested;
+  options.stopFlag = &simStopRequested;
   int result = simServe(&radio, masterFd, &options);
   close(masterFd);
   if (linkPath != nullptr) removeDeviceLink(linkPath, slavePath);

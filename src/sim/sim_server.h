@@ -41,6 +41,11 @@ struct SimServeOptions {
 
 // No saving, quiet 500 ms, slave held, no stop, the PC's bytes heard as they are read.
 void simDefaultServeOptions(SimServeOptions* options);
+// The signals that end a served radio: SIGTERM, SIGINT and SIGHUP set simStopRequested (a
+// stopFlag for simServe, which then saves the memory and returns); SIGPIPE is ignored, so a line
+// that closed is seen by its write.
+extern volatile sig_atomic_t simStopRequested;
+void simCatchStopSignals();
 // Serve radio on masterFd until a stop or (without a held slave) until the other side closes the line.
 // Saves a changed memory when the line has been quiet, and once more before it returns.
 int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options);

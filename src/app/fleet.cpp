@@ -1,3 +1,5 @@
+// A verb's radios, one child process per port: the fork and the child's work, the progress and
+// outcome records through a pipe, the signals passed on, the summary and the exit code.
 #include "app/fleet.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The program proper: start-up, the main loop of the channel table and the menus, shutdown, and
+// the critical-error routine that start-up hooks into DOS.
 #include "app/program.h"
 
 #include "app/entry_points.h"

@@ -1,3 +1,5 @@
+// The settings file ZEP71R.BK as a format: the 80-byte record built from the values and parsed
+// into a candidate, and the file read and written whole.
 #include "app/settings_file.h"
 
 #include <cstring>

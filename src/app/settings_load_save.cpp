@@ -1,3 +1,5 @@
+// The settings file at start-up and shutdown: the values taken in within the machine's limits and
+// given back, with the disk-error messages.
 #include "app/settings_load_save.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The verbs' files by host path: data files and texts read whole and judged, written through the
+// replacing write, and new 8.3 names taken without replacing anything.
 #include "app/verb_files.h"
 
 #include <fcntl.h>

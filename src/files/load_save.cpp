@@ -1,3 +1,5 @@
+// Load, save and delete of a data file as the File commands run them, with their messages and the
+// data set and file name they update.
 #include "files/load_save.h"
 
 #include <cstdio>

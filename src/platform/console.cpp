@@ -1,3 +1,5 @@
+// The installed console backend, and the idle wait every wait of the program goes through: input,
+// the next tick or a deadline, then the timer serviced.
 #include "platform/console.h"
 
 #include "platform/fatal_signal.h"

@@ -1,3 +1,4 @@
+// The help file of the default drive tree replaced by the program's own when that one is newer.
 #include "print_help/help_install.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// The memory map, a hexadecimal view of transferImage in which bytes can be overwritten, and Clear
+// EEPROM, the radio told to erase its memory.
 #include "radio/memory_map.h"
 
 #include <cstdio>

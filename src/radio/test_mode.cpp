@@ -1,3 +1,5 @@
+// The test mode: the model check, the test area read, the maintenance mode entered, the test
+// channel screen with the transmitter keyed from the PC, and a radio never left transmitting.
 #include "radio/test_mode.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The Tuning Mode menu: each adjustment entered with its keys, its value stepped and sent, and left
+// with the key reset; the menu's print line.
 #include "radio/tuning.h"
 
 #include <cstdio>

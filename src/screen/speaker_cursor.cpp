@@ -1,3 +1,4 @@
+// Beeps and the tone on the speaker, and the text cursor's shape and position.
 #include "screen/speaker_cursor.h"
 
 #include "platform/pc_clock.h"

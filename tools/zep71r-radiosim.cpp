@@ -1,7 +1,6 @@
 // zep71r-radiosim: the emulated radio served on a pseudo-terminal. It prints the device path to give
 // the program as its serial port (--com1 PATH), or makes a link of a fixed name to it (--link), and
 // serves until SIGTERM or SIGINT, saving the memory.
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +15,6 @@
 #include "sim/demo_radio.h"
 #include "sim/emulated_radio.h"
 #include "sim/sim_server.h"
-
-static volatile sig_atomic_t stopRequested = 0;
-
-static void onStop(int) {
-  stopRequested = 1;
-}
 
 static const char USAGE[] =
     "Usage: zep71r-radiosim [options]\n"
@@ -197,11 +190,12 @@ static int usageError(const char* message, const char* argument) {
   return 2;
 }
 
-int main(int argc, char** argv) {
-  const char* memoryPath = nullptr;
-  const char* linkPath = nullptr;
-  const char* savePath = nullptr;
-  int saveFormat = -1;
+// What the command line asks for.
+struct SimCommand {
+  const char* memoryPath = nullptr;  // --memory
+  const char* linkPath = nullptr;    // --link
+  const char* savePath = nullptr;    // --save
+  int saveFormat = -1;               // --format: a SimFileFormat; -1 by the file
   const ModelPreset* preset = nullptr;
   bool erased = false, dump = false;
   bool silent = false, needsProgram = false, wrongEcho = false, generic = false, flood = false;
@@ -213,127 +207,166 @@ int main(int argc, char** argv) {
   const char* modelId = nullptr;
   bool haveIdentification = false;
   uint8_t identification[SIM_MODEL_BLOCK_SIZE];
+};
 
+static constexpr int GO_ON = -1;  // the command line is read; else the exit code
+
+// The options without a value: each sets one switch of the command.
+struct SimSwitch {
+  const char* option;
+  bool SimCommand::*field;
+  bool value;
+};
+
+static const SimSwitch SWITCHES[] = {
+    {"--erased", &SimCommand::erased, true},        {"--dump", &SimCommand::dump, true},
+    {"--silent", &SimCommand::silent, true},        {"--needs-program", &SimCommand::needsProgram, true},
+    {"--wrong-echo", &SimCommand::wrongEcho, true}, {"--generic", &SimCommand::generic, true},
+    {"--flood", &SimCommand::flood, true},          {"--bad-level-reply", &SimCommand::badLevelReply, true},
+    {"--verbose", &SimCommand::verbose, true},      {"--paced", &SimCommand::paced, true},
+    {"--unpaced", &SimCommand::paced, false},
+};
+
+// One option with its value (argv[i + 1]) into the command: GO_ON, or the exit code of a usage
+// error; false in *known when a is no option with a value.
+static int takeValueOption(const char* a, const char* value, SimCommand* c, bool* known) {
+  *known = true;
+  char* end;
+  if (!std::strcmp(a, "--link")) {
+    c->linkPath = value;
+  } else if (!std::strcmp(a, "--memory")) {
+    c->memoryPath = value;
+  } else if (!std::strcmp(a, "--save")) {
+    c->savePath = value;
+  } else if (!std::strcmp(a, "--format")) {
+    if (!std::strcmp(value, "raw"))
+      c->saveFormat = SIM_FILE_RAW;
+    else if (!std::strcmp(value, "dat"))
+      c->saveFormat = SIM_FILE_DATA;
+    else
+      return usageError("unknown format: ", value);
+  } else if (!std::strcmp(a, "--model-preset")) {
+    for (const ModelPreset& p : PRESETS) {
+      if (!strcasecmp(p.name, value)) c->preset = &p;
+    }
+    if (!c->preset) return usageError("unknown model: ", value);
+  } else if (!std::strcmp(a, "--stop-after")) {
+    c->stopAfter = std::strtol(value, &end, 10);
+    if (*end || c->stopAfter < 0) return usageError("bad frame count: ", value);
+  } else if (!std::strcmp(a, "--drop-write")) {
+    c->dropWrite = std::strtol(value, &end, 0);
+    if (*end || c->dropWrite < 0 || c->dropWrite > SIM_MEMORY_SIZE - SIM_BLOCK_LENGTH ||
+        c->dropWrite % SIM_BLOCK_LENGTH)
+      return usageError("a block address is a multiple of 8 from 0 to 0x3F8: ", value);
+  } else if (!std::strcmp(a, "--write-delay")) {
+    c->writeDelay = std::strtol(value, &end, 10);
+    if (*end || c->writeDelay < 0 || c->writeDelay > 60000)
+      return usageError("bad delay in milliseconds: ", value);
+  } else if (!std::strcmp(a, "--model")) {
+    c->modelId = value;
+    if (std::strlen(c->modelId) != 5) return usageError("a model ID has 5 characters: ", c->modelId);
+  } else if (!std::strcmp(a, "--identification")) {
+    if (!parseHex16(value, c->identification)) return usageError("expected 16 hex digits: ", value);
+    c->haveIdentification = true;
+  } else {
+    *known = false;
+  }
+  return GO_ON;
+}
+
+// The command line into c, in order: GO_ON, or the exit code (--help and --version done, a usage
+// error told).
+static int readCommandLine(int argc, char** argv, SimCommand* c) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    bool hasValue = i + 1 < argc;
     if (!std::strcmp(a, "--help")) {
       std::fputs(USAGE, stdout);
       return 0;
-    } else if (!std::strcmp(a, "--version")) {
+    }
+    if (!std::strcmp(a, "--version")) {
       std::printf("zep71r-radiosim (ZEP-71R) %s\n%s\n%s\n", versionText, MAKER_NOTICE[0], MAKER_NOTICE[1]);
       return 0;
-    } else if (!std::strcmp(a, "--link") && hasValue) {
-      linkPath = argv[++i];
-    } else if (!std::strcmp(a, "--memory") && hasValue) {
-      memoryPath = argv[++i];
-    } else if (!std::strcmp(a, "--save") && hasValue) {
-      savePath = argv[++i];
-    } else if (!std::strcmp(a, "--format") && hasValue) {
-      const char* f = argv[++i];
-      if (!std::strcmp(f, "raw"))
-        saveFormat = SIM_FILE_RAW;
-      else if (!std::strcmp(f, "dat"))
-        saveFormat = SIM_FILE_DATA;
-      else
-        return usageError("unknown format: ", f);
-    } else if (!std::strcmp(a, "--model-preset") && hasValue) {
-      const char* name = argv[++i];
-      for (const ModelPreset& p : PRESETS) {
-        if (!strcasecmp(p.name, name)) preset = &p;
-      }
-      if (!preset) return usageError("unknown model: ", name);
-    } else if (!std::strcmp(a, "--erased")) {
-      erased = true;
-    } else if (!std::strcmp(a, "--dump")) {
-      dump = true;
-    } else if (!std::strcmp(a, "--silent")) {
-      silent = true;
-    } else if (!std::strcmp(a, "--needs-program")) {
-      needsProgram = true;
-    } else if (!std::strcmp(a, "--stop-after") && hasValue) {
-      char* end;
-      stopAfter = std::strtol(argv[++i], &end, 10);
-      if (*end || stopAfter < 0) return usageError("bad frame count: ", argv[i]);
-    } else if (!std::strcmp(a, "--drop-write") && hasValue) {
-      char* end;
-      dropWrite = std::strtol(argv[++i], &end, 0);
-      if (*end || dropWrite < 0 || dropWrite > SIM_MEMORY_SIZE - SIM_BLOCK_LENGTH ||
-          dropWrite % SIM_BLOCK_LENGTH)
-        return usageError("a block address is a multiple of 8 from 0 to 0x3F8: ", argv[i]);
-    } else if (!std::strcmp(a, "--write-delay") && hasValue) {
-      char* end;
-      writeDelay = std::strtol(argv[++i], &end, 10);
-      if (*end || writeDelay < 0 || writeDelay > 60000)
-        return usageError("bad delay in milliseconds: ", argv[i]);
-    } else if (!std::strcmp(a, "--wrong-echo")) {
-      wrongEcho = true;
-    } else if (!std::strcmp(a, "--model") && hasValue) {
-      modelId = argv[++i];
-      if (std::strlen(modelId) != 5) return usageError("a model ID has 5 characters: ", modelId);
-    } else if (!std::strcmp(a, "--identification") && hasValue) {
-      if (!parseHex16(argv[++i], identification)) return usageError("expected 16 hex digits: ", argv[i]);
-      haveIdentification = true;
-    } else if (!std::strcmp(a, "--generic")) {
-      generic = true;
-    } else if (!std::strcmp(a, "--flood")) {
-      flood = true;
-    } else if (!std::strcmp(a, "--bad-level-reply")) {
-      badLevelReply = true;
-    } else if (!std::strcmp(a, "--verbose")) {
-      verbose = true;
-    } else if (!std::strcmp(a, "--paced")) {
-      paced = true;
-    } else if (!std::strcmp(a, "--unpaced")) {
-      paced = false;
-    } else {
-      return usageError("unknown option or missing value: ", a);
     }
+    bool known = false;
+    for (const SimSwitch& sw : SWITCHES) {
+      if (std::strcmp(a, sw.option) != 0) continue;
+      c->*sw.field = sw.value;
+      known = true;
+    }
+    if (known) continue;
+    if (i + 1 < argc) {
+      const int taken = takeValueOption(a, argv[i + 1], c, &known);
+      if (taken != GO_ON) return taken;
+      if (known) {
+        ++i;
+        continue;
+      }
+    }
+    return usageError("unknown option or missing value: ", a);
   }
+  return GO_ON;
+}
 
-  static EmulatedRadio radio;
+// The radio as the command asks: its memory (the sample RV-4470, erased, or loaded from
+// --memory), its model and its faults. GO_ON, or the exit code of a memory that cannot be read;
+// *loadedFormat is the form of the file loaded (-1 none).
+static int setUpRadio(const SimCommand& c, EmulatedRadio* radio, int* loadedFormat) {
   uint8_t memory[SIM_MEMORY_SIZE];
-  if (erased) {
+  if (c.erased) {
     std::memset(memory, 0xFF, sizeof memory);
   } else {
     simBuildDemoMemory(memory);
   }
-  simInitRadioWithMemory(&radio, memory);
-  if (erased && !preset) preset = &PRESETS[1];
+  simInitRadioWithMemory(radio, memory);
+  const ModelPreset* preset = c.erased && !c.preset ? &PRESETS[1] : c.preset;
 
-  int loadedFormat = -1;
-  if (memoryPath) {
-    int result = simLoadMemory(&radio, memoryPath, &loadedFormat);
-    if (result == 2) return usageError("neither a memory image nor a data file: ", memoryPath);
-    if (result == 1 && access(memoryPath, F_OK) == 0) return usageError("cannot read ", memoryPath);
+  *loadedFormat = -1;
+  if (c.memoryPath) {
+    int result = simLoadMemory(radio, c.memoryPath, loadedFormat);
+    if (result == 2) return usageError("neither a memory image nor a data file: ", c.memoryPath);
+    if (result == 1 && access(c.memoryPath, F_OK) == 0) return usageError("cannot read ", c.memoryPath);
   }
   if (preset) {
     uint8_t id[SIM_MODEL_BLOCK_SIZE] = {0, 0, 0, 0, 0, preset->band, 0, 0};
     std::memcpy(id, preset->id, 5);
-    simSetModelBlock(&radio, id);
+    simSetModelBlock(radio, id);
   }
 
-  radio.paced = paced;
-  radio.silent = silent;
-  radio.needsProgram = needsProgram;
-  radio.stopAfterFrames = (int32_t)stopAfter;
-  radio.wrongEcho = wrongEcho;
-  radio.dropWriteAddress = (int32_t)dropWrite;
-  radio.writeDelayMicros = (int64_t)writeDelay * 1000;
-  radio.flood = flood;
-  radio.badLevelReply = badLevelReply;
-  if (verbose) radio.frameObserver = printFrame;
-  if (modelId) simSetReportedModel(&radio, modelId);
-  if (generic) simSetReportedModel(&radio, "P2607");
-  if (haveIdentification) simSetReportedIdentification(&radio, identification);
+  radio->paced = c.paced;
+  radio->silent = c.silent;
+  radio->needsProgram = c.needsProgram;
+  radio->stopAfterFrames = (int32_t)c.stopAfter;
+  radio->wrongEcho = c.wrongEcho;
+  radio->dropWriteAddress = (int32_t)c.dropWrite;
+  radio->writeDelayMicros = (int64_t)c.writeDelay * 1000;
+  radio->flood = c.flood;
+  radio->badLevelReply = c.badLevelReply;
+  if (c.verbose) radio->frameObserver = printFrame;
+  if (c.modelId) simSetReportedModel(radio, c.modelId);
+  if (c.generic) simSetReportedModel(radio, "P2607");
+  if (c.haveIdentification) simSetReportedIdentification(radio, c.identification);
+  return GO_ON;
+}
 
-  if (!savePath) savePath = memoryPath;
-  bool loadedFromSaveFile = savePath && memoryPath && loadedFormat >= 0 && !std::strcmp(savePath, memoryPath);
+int main(int argc, char** argv) {
+  SimCommand c;
+  const int read = readCommandLine(argc, argv, &c);
+  if (read != GO_ON) return read;
+  static EmulatedRadio radio;
+  int loadedFormat;
+  const int setUp = setUpRadio(c, &radio, &loadedFormat);
+  if (setUp != GO_ON) return setUp;
+  const bool presetModel = c.preset != nullptr || c.erased;
+
+  const char* savePath = c.savePath ? c.savePath : c.memoryPath;
+  int saveFormat = c.saveFormat;
+  bool loadedFromSaveFile =
+      savePath && c.memoryPath && loadedFormat >= 0 && !std::strcmp(savePath, c.memoryPath);
   if (saveFormat < 0)
     saveFormat = loadedFromSaveFile ? loadedFormat : savePath ? simFormatForPath(savePath) : 0;
   // The save file holds the radio's memory from the start: a missing file is created at once, another
   // file or a preset's model block is written before the first frame.
-  if (savePath && (!loadedFromSaveFile || preset) && simSaveMemory(&radio, savePath, saveFormat) != 0) {
+  if (savePath && (!loadedFromSaveFile || presetModel) && simSaveMemory(&radio, savePath, saveFormat) != 0) {
     std::fprintf(stderr, "zep71r-radiosim: could not save the memory to %s\n", savePath);
     return 1;
   }
@@ -344,24 +377,14 @@ int main(int argc, char** argv) {
     std::perror("zep71r-radiosim: no pseudo-terminal");
     return 1;
   }
-
-  if (linkPath != nullptr) {
-    if (const char* why = makeDeviceLink(linkPath, slavePath)) {
+  if (c.linkPath != nullptr) {
+    if (const char* why = makeDeviceLink(c.linkPath, slavePath)) {
       close(masterFd);
-      std::fprintf(stderr, "zep71r-radiosim: --link %s: %s\n", linkPath, why);
+      std::fprintf(stderr, "zep71r-radiosim: --link %s: %s\n", c.linkPath, why);
       return 2;
     }
   }
-
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = onStop;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
-
+  simCatchStopSignals();
   std::printf("%s\n", slavePath.c_str());
   std::fflush(stdout);
 
@@ -370,16 +393,16 @@ int main(int argc, char** argv) {
   options.savePath = savePath;
   options.saveFormat = saveFormat;
   options.holdSlave = 1;
-  options.stopFlag = &stopRequested;
+  options.stopFlag = &simStopRequested;
   int result = simServe(&radio, masterFd, &options);
   close(masterFd);
-  if (linkPath != nullptr) removeDeviceLink(linkPath, slavePath);
+  if (c.linkPath != nullptr) removeDeviceLink(c.linkPath, slavePath);
 
   int status = result == SIM_SERVE_ERROR ? 1 : 0;
   if (savePath && radio.memoryChanged) {
     std::fprintf(stderr, "zep71r-radiosim: could not save the memory to %s\n", savePath);
     status = 1;
   }
-  if (dump) dumpMemory(&radio);
+  if (c.dump) dumpMemory(&radio);
   return status;
 }

@@ -1,3 +1,5 @@
+// The audit log's lines: one radio's outcome as a JSON object, appended to --log FILE with one
+// write on a descriptor opened with O_APPEND.
 #include "app/audit_log.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The program's command line read into its options, and the option reader that every option with
+// a value goes through, the verbs' too.
 #include "app/command_line.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// Start-up's wiring: each subsystem's commands put into the menu table and the hot keys' actions,
+// through which the lower layers reach them.
 #include "app/entry_points.h"
 
 #include "core/settings.h"

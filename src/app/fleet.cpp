@@ -1,3 +1,5 @@
+// A verb's radios, one child process per port: the fork and the child's work, the progress and
+// outcome records through a pipe, the signals passed on, the summary and the exit code.
 #include "app/fleet.h"
 
 #include <fcntl.h>
@@ -14,8 +16,8 @@
 
 #include "app/audit_log.h"
 #include "app/exit_codes.h"
-#include "app/program.h"
 #include "app/progress_display.h"
+#include "app/timer_tick.h"
 #include "app/verb_options.h"
 #include "platform/batch_console.h"
 #include "platform/serial_trace.h"
@@ -294,6 +296,53 @@ static void printOutcome(const FleetPlan& plan, const std::string& port, const R
   }
 }
 
+// A child process for every port, each with the write end of a pipe of its own; a port whose
+// pipe or fork failed keeps pid -1 (or fd -1) and is counted as lost.
+static void startChildren(const FleetPlan& plan, std::vector<FleetRadio>* radios, pid_t parent,
+                          const sigset_t& unblocked) {
+  for (size_t i = 0; i < plan.ports.size(); ++i) {
+    FleetRadio& radio = (*radios)[i];
+    radio.pid = -1;
+    radio.fd = -1;
+    radio.finished = false;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) continue;
+    radio.pid = fork();
+    if (radio.pid == 0) {
+      for (size_t j = 0; j < i; ++j)
+        if ((*radios)[j].fd >= 0) close((*radios)[j].fd);
+      close(ends[0]);
+      runChild(plan, i, ends[1], parent, unblocked);
+    }
+    close(ends[1]);
+    if (radio.pid < 0) {
+      close(ends[0]);
+      continue;
+    }
+    radio.fd = ends[0];
+  }
+}
+
+// Every child waited for; one that sent no outcome is lost, shown and logged as such. The exit
+// code of each radio, in the order of the ports.
+static std::vector<int> waitForChildren(const FleetPlan& plan, std::vector<FleetRadio>* radios) {
+  std::vector<int> codes;
+  for (size_t i = 0; i < radios->size(); ++i) {
+    FleetRadio& radio = (*radios)[i];
+    int status = 0;
+    if (radio.pid > 0)
+      while (waitpid(radio.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    if (!radio.finished) {
+      markLost(&radio, status);
+      progressResult(static_cast<int>(i), radioResultWord(radio.outcome.exitCode));
+      if (plan.logFd >= 0) auditLogAppend(plan.logFd, auditEntryOf(plan, plan.ports[i], radio.outcome));
+    }
+    codes.push_back(radio.outcome.exitCode);
+  }
+  return codes;
+}
+
 int runFleet(const FleetPlan& plan) {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -319,44 +368,10 @@ int runFleet(const FleetPlan& plan) {
   const pid_t parent = getpid();
 
   std::vector<FleetRadio> radios(plan.ports.size());
-  for (size_t i = 0; i < plan.ports.size(); ++i) {
-    FleetRadio& radio = radios[i];
-    radio.pid = -1;
-    radio.fd = -1;
-    radio.finished = false;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) continue;
-    radio.pid = fork();
-    if (radio.pid == 0) {
-      for (size_t j = 0; j < i; ++j)
-        if (radios[j].fd >= 0) close(radios[j].fd);
-      close(ends[0]);
-      runChild(plan, i, ends[1], parent, unblocked);
-    }
-    close(ends[1]);
-    if (radio.pid < 0) {
-      close(ends[0]);
-      continue;
-    }
-    radio.fd = ends[0];
-  }
-
+  startChildren(plan, &radios, parent, unblocked);
   progressBegin(plan.ports, STDERR_FILENO, isatty(STDERR_FILENO) == 1);
   collect(&radios, waiting);
-  std::vector<int> codes;
-  for (size_t i = 0; i < radios.size(); ++i) {
-    FleetRadio& radio = radios[i];
-    int status = 0;
-    if (radio.pid > 0)
-      while (waitpid(radio.pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    if (!radio.finished) {
-      markLost(&radio, status);
-      progressResult(static_cast<int>(i), radioResultWord(radio.outcome.exitCode));
-      if (plan.logFd >= 0) auditLogAppend(plan.logFd, auditEntryOf(plan, plan.ports[i], radio.outcome));
-    }
-    codes.push_back(radio.outcome.exitCode);
-  }
+  const std::vector<int> codes = waitForChildren(plan, &radios);
   progressEnd();
   for (size_t i = 0; i < radios.size(); ++i) printOutcome(plan, plan.ports[i], radios[i].outcome);
   std::fflush(stdout);

@@ -1,3 +1,5 @@
+// The texts of info and diff: an image's configuration in the print-out's words and columns, and
+// what differs between two images, in words and then byte for byte.
 #include "app/image_text.h"
 
 #include <cstdio>

@@ -83,61 +83,73 @@ static std::string terminalRefusal() {
   return "";
 }
 
-int main(int argc, char** argv) {
-  // A first word that names a verb: that one job, without the screen.
-  if (argc > 1 && isVerb(argv[1])) return runVerb(argc - 1, argv + 1);
-  CommandLine options;
-  if (parseCommandLine(argc, argv, &options) != 0) {
-    std::fprintf(stderr, "zep71r: %s\n%s", options.error.c_str(), commandLineUsage());
+// The command line judged before anything is prepared: GO_ON, or the code to end with at once
+// (--help and --version done, a wrong option value, a trace file that cannot be opened, a
+// terminal that cannot show the page).
+static constexpr int GO_ON = -1;
+static int judgeCommandLine(int argc, char** argv, CommandLine* options) {
+  if (parseCommandLine(argc, argv, options) != 0) {
+    std::fprintf(stderr, "zep71r: %s\n%s", options->error.c_str(), commandLineUsage());
     return EXIT_USAGE;
   }
-  if (options.help) {
+  if (options->help) {
     std::fputs(commandLineUsage(), stdout);
     std::fputs("\n", stdout);
     std::fputs(verbsSummary().c_str(), stdout);
     return EXIT_DONE;
   }
-  if (options.version) {
+  if (options->version) {
     std::printf("zep71r (ZEP-71R) %s\n%s\n%s\n", versionText, MAKER_NOTICE[0], MAKER_NOTICE[1]);
     return EXIT_DONE;
   }
-
   for (int i = 0; i < 2; ++i) {
     const char* why = nullptr;
-    if (netPortParse(options.com[i].c_str(), nullptr, &why) == NET_PORT_BAD) {
-      std::fprintf(stderr, "zep71r: --com%d %s: %s\n%s", i + 1, options.com[i].c_str(), why,
+    if (netPortParse(options->com[i].c_str(), nullptr, &why) == NET_PORT_BAD) {
+      std::fprintf(stderr, "zep71r: --com%d %s: %s\n%s", i + 1, options->com[i].c_str(), why,
                    commandLineUsage());
       return EXIT_USAGE;
     }
   }
-  if (!options.settings.empty()) {
+  if (!options->settings.empty()) {
     std::string why;
-    settingsFilePath = settingsPathOf(options.settings, &why);
+    settingsFilePath = settingsPathOf(options->settings, &why);
     if (settingsFilePath.empty()) {
-      std::fprintf(stderr, "zep71r: --settings %s: %s\n", options.settings.c_str(), why.c_str());
+      std::fprintf(stderr, "zep71r: --settings %s: %s\n", options->settings.c_str(), why.c_str());
       return EXIT_USAGE;
     }
   }
-  if (!options.trace.empty()) {
+  if (!options->trace.empty()) {
     char reason[256];
-    if (serialTraceOpen(options.trace.c_str(), reason, sizeof reason) != 0) {
-      std::fprintf(stderr, "zep71r: cannot open the trace file %s: %s\n", options.trace.c_str(), reason);
+    if (serialTraceOpen(options->trace.c_str(), reason, sizeof reason) != 0) {
+      std::fprintf(stderr, "zep71r: cannot open the trace file %s: %s\n", options->trace.c_str(), reason);
       return EXIT_USAGE;
     }
   }
-
-  if (!options.window) {
+  if (!options->window) {
     const std::string refusal = terminalRefusal();
     if (!refusal.empty()) {
       std::fprintf(stderr, "zep71r: %s.\n%s", refusal.c_str(), OTHER_WAYS);
       return EXIT_CANNOT_START;
     }
   }
-  std::string dataRoot = defaultUserDataDirectory();
-  const std::string programHelp = helpSource();
-  if (createDefaultDriveTree(dataRoot, programHelp) == 1)
-    std::fprintf(stderr, "zep71r: cannot create the data directory %s\n", dataRoot.c_str());
-  setDriveDirectory('A', dataRoot);
+  return GO_ON;
+}
+
+// Where the program's files live on the host.
+struct HostTree {
+  std::string dataRoot;     // the directory of drive A:
+  std::string programHelp;  // the help file a first run copies into it
+};
+
+// The host prepared as the PC the program expects: the drives, the devices of COM1, COM2 and
+// LPT1 (the demo radio's on COM1 with --demo), the speaker and the equipment word. False when the
+// demo radio could not be started.
+static bool prepareHost(const CommandLine& options, HostTree* tree) {
+  tree->dataRoot = defaultUserDataDirectory();
+  tree->programHelp = helpSource();
+  if (createDefaultDriveTree(tree->dataRoot, tree->programHelp) == 1)
+    std::fprintf(stderr, "zep71r: cannot create the data directory %s\n", tree->dataRoot.c_str());
+  setDriveDirectory('A', tree->dataRoot);
   setDriveDirectory('C', homeDirectory());
   for (const auto& [letter, dir] : options.drives) setDriveDirectory(letter, dir);
 
@@ -148,16 +160,21 @@ int main(int argc, char** argv) {
 
   if (options.demo) {
     std::string device;
-    if (startDemoRadio(dataRoot + "/DEMO-RADIO.DAT", &device) != 0) {
+    if (startDemoRadio(tree->dataRoot + "/DEMO-RADIO.DAT", &device) != 0) {
       std::fprintf(stderr, "zep71r: the demo radio could not be started\n");
-      return EXIT_CANNOT_START;
+      return false;
     }
     comDevicePath[0] = device;
   }
 
   int diskettes = (isDriveMapped('A') ? 1 : 0) + (isDriveMapped('B') ? 1 : 0);
   setEquipment(options.mono, hostDeviceExists(comDevicePath[1]) ? 2 : 1, diskettes);
+  return true;
+}
 
+// The program on its console (the window with --window, else the terminal), then everything given
+// back: the console, the demo radio, the trace. An exit code.
+static int runOnConsole(const CommandLine& options, const HostTree& tree) {
   if (options.window && installWindowBackend(options.scale) != 0) {
     std::fprintf(stderr, "zep71r: %s\n", windowBackendError());
     if (options.demo) stopDemoRadio();
@@ -168,7 +185,7 @@ int main(int argc, char** argv) {
     if (options.demo) stopDemoRadio();
     return EXIT_CANNOT_START;
   }
-  runProgram(options.tolvik, dataRoot, programHelp);
+  runProgram(options.tolvik, tree.dataRoot, tree.programHelp);
   if (options.window) {
     windowBackendShutdown();
   } else {
@@ -178,4 +195,15 @@ int main(int argc, char** argv) {
   serialTraceClose();
   serviceFatalSignal();  // one that came after the last wait still ends the program by itself
   return EXIT_DONE;
+}
+
+int main(int argc, char** argv) {
+  // A first word that names a verb: that one job, without the screen.
+  if (argc > 1 && isVerb(argv[1])) return runVerb(argc - 1, argv + 1);
+  CommandLine options;
+  const int judged = judgeCommandLine(argc, argv, &options);
+  if (judged != GO_ON) return judged;
+  HostTree tree;
+  if (!prepareHost(options, &tree)) return EXIT_CANNOT_START;
+  return runOnConsole(options, tree);
 }

@@ -1,7 +1,10 @@
+// The program proper: start-up, the main loop of the channel table and the menus, shutdown, and
+// the critical-error routine that start-up hooks into DOS.
 #include "app/program.h"
 
 #include "app/entry_points.h"
 #include "app/settings_load_save.h"
+#include "app/timer_tick.h"
 #include "core/new_data.h"
 #include "core/program_state.h"
 #include "core/radio_image.h"
@@ -9,9 +12,8 @@
 #include "editors/channel_table.h"
 #include "menu/menus.h"
 #include "menu/title.h"
-#include "platform/dos_files.h"
+#include "platform/critical_error.h"
 #include "platform/fatal_signal.h"
-#include "platform/pc_clock.h"
 #include "platform/video.h"
 #include "print_help/help_file.h"
 #include "print_help/help_install.h"
@@ -53,16 +55,6 @@ void installCriticalErrorHandler() {
 }
 void removeCriticalErrorHandler() {
   setCriticalErrorHook(0, nullptr);
-}
-
-static void timerTickHandler() {
-  tickCount = static_cast<uint16_t>(tickCount + 1);
-}
-void installTimerTick() {
-  setTimerTickHook(timerTickHandler);
-}
-void removeTimerTick() {
-  setTimerTickHook(nullptr);
 }
 
 void initialiseProgram() {

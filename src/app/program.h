@@ -1,6 +1,6 @@
 // Start-up, the main loop and shutdown: the program proper, after the host has been prepared
-// (drives, devices, console backend), with the two routines start-up hooks into the PC: the
-// timer tick and the DOS critical-error routine.
+// (drives, devices, console backend), with the DOS critical-error routine that start-up hooks into
+// the PC (the timer tick's hook is app/timer_tick).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,5 +21,3 @@ int16_t recordCriticalError(uint16_t info,
 int16_t setCriticalErrorHook(int16_t mode, int16_t (*routine)(uint16_t, uint16_t));  // 1 install, 0 remove
 void installCriticalErrorHandler();
 void removeCriticalErrorHandler();
-void installTimerTick();
-void removeTimerTick();

@@ -1,3 +1,5 @@
+// The verbs' progress on stderr: a line per radio with its stage and bar redrawn in place on a
+// terminal, one line per step anywhere else.
 #include "app/progress_display.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// One radio's work for a verb: its link opened on the job's port, the model check, the stages
+// of a read, a write and a read-back, and the outcome's texts.
 #include "app/radio_session.h"
 
 #include <cstdarg>
@@ -7,13 +9,12 @@
 #include "app/exit_codes.h"
 #include "app/verb_files.h"
 #include "app/verb_options.h"
-#include "core/settings.h"
-#include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
 #include "radio/block_transfer.h"
 #include "radio/model_check.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 
 volatile sig_atomic_t radioJobStopRequested = RADIO_STOP_NONE;
@@ -132,17 +133,16 @@ static void digest(RadioOutcome* out, const uint8_t* bytes, int16_t length) {
   out->bytes = length;
 }
 
-// The model check: true when the work may go on.
-static bool checkModel(const RadioJob& job, RadioOutcome* out) {
-  enterStage(STAGE_CHECK, 0);
+// The model check on the open link: true when the work may go on.
+static bool checkModel(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
   uint8_t expected[IDENTIFICATION_LENGTH] = {};
   if (job.verb != VERB_READ) expectedIdentification(job.file, expected);
-  int16_t result = runModelCheck(job.verb == VERB_READ ? CHECK_READ : CHECK_WRITE, expected);
+  int16_t result = runModelCheck(link, job.verb == VERB_READ ? CHECK_READ : CHECK_WRITE, expected);
   if (result == LINK_FAILED) {
     linkFailure(out, nullptr);
     return false;
   }
-  const uint8_t* reply = identificationReply.bytes;
+  const uint8_t* reply = link.identificationReply.bytes;
   modelOfIdentification(reply, out->model);
   char radioId[6], fileId[6];
   idText(reply, radioId);
@@ -175,11 +175,11 @@ static bool checkModel(const RadioJob& job, RadioOutcome* out) {
   return !stopped(out, "identification");
 }
 
-static bool readWholeImage(RadioImage* image, int16_t stage, const char* what, const char* after,
-                           RadioOutcome* out) {
+static bool readWholeImage(RadioLink& link, RadioImage* image, int16_t stage, const char* what,
+                           const char* after, RadioOutcome* out) {
   enterStage(stage, IMAGE_SIZE);
   int16_t failedAt = 0;
-  int16_t result = readImageBlocks(image, IMAGE_SIZE, blockProgress, &failedAt);
+  int16_t result = readImageBlocks(link, image, IMAGE_SIZE, blockProgress, &failedAt);
   if (result == BLOCKS_FAILED) blockFailure(out, what, failedAt, after);
   if (result == BLOCKS_STOPPED) stopped(out, what);
   return result == BLOCKS_DONE;
@@ -203,9 +203,9 @@ static void keepRead(const RadioJob& job, const RadioImage& image, RadioOutcome*
   setText(out->outputFile, "%s", path == "-" ? "(standard output)" : path.c_str());
 }
 
-static bool keepBackup(const RadioJob& job, RadioOutcome* out) {
+static bool keepBackup(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
   RadioImage old;
-  if (!readWholeImage(&old, STAGE_BACKUP, "backup read", "nothing was written", out)) return false;
+  if (!readWholeImage(link, &old, STAGE_BACKUP, "backup read", "nothing was written", out)) return false;
   DosDateTime now;
   getDosDateTime(&now);
   std::string path, reason;
@@ -218,10 +218,10 @@ static bool keepBackup(const RadioJob& job, RadioOutcome* out) {
   return true;
 }
 
-static bool writeFile(const RadioJob& job, RadioOutcome* out) {
+static bool writeFile(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
   enterStage(STAGE_WRITE, RADIO_WRITE_LENGTH);
   int16_t failedAt = 0;
-  int16_t result = writeImageBlocks(job.file, RADIO_WRITE_LENGTH, blockProgress, &failedAt);
+  int16_t result = writeImageBlocks(link, job.file, RADIO_WRITE_LENGTH, blockProgress, &failedAt);
   if (result == BLOCKS_FAILED)
     blockFailure(out, "write", failedAt, "the radio may hold a partly written image");
   if (result == BLOCKS_STOPPED && stopped(out, "write")) {
@@ -234,12 +234,12 @@ static bool writeFile(const RadioJob& job, RadioOutcome* out) {
 }
 
 // Read 0x000..0x3D7 back and compare it with the file, block by block.
-static void compareWithFile(const RadioJob& job, RadioOutcome* out) {
+static void compareWithFile(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
   enterStage(STAGE_VERIFY, RADIO_WRITE_LENGTH);
   RadioImage back;
   std::memset(back.bytes, 0xFF, sizeof back.bytes);
   int16_t failedAt = 0;
-  int16_t result = readImageBlocks(&back, RADIO_WRITE_LENGTH, blockProgress, &failedAt);
+  int16_t result = readImageBlocks(link, &back, RADIO_WRITE_LENGTH, blockProgress, &failedAt);
   if (result == BLOCKS_FAILED) {
     blockFailure(out, "read-back", failedAt, "");
     return;
@@ -264,19 +264,19 @@ static void compareWithFile(const RadioJob& job, RadioOutcome* out) {
                           static_cast<unsigned>(out->differing[i]));
 }
 
-static void runStages(const RadioJob& job, RadioOutcome* out) {
-  if (!checkModel(job, out)) return;
+static void runStages(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
+  if (!checkModel(link, job, out)) return;
   if (job.verb == VERB_READ) {
     RadioImage image;
-    if (!readWholeImage(&image, STAGE_READ, "read", "", out)) return;
+    if (!readWholeImage(link, &image, STAGE_READ, "read", "", out)) return;
     modelName(image, out->model);
     digest(out, image.bytes, IMAGE_SIZE);
     keepRead(job, image, out);
     return;
   }
   if (job.verb == VERB_WRITE) {
-    if (!job.backupDirectory.empty() && !keepBackup(job, out)) return;
-    if (!writeFile(job, out)) return;
+    if (!job.backupDirectory.empty() && !keepBackup(link, job, out)) return;
+    if (!writeFile(link, job, out)) return;
     if (!job.verify) return;
     if (radioJobStopRequested != RADIO_STOP_NONE) {
       // A hang-up let the write finish; the read-back is not begun.
@@ -285,17 +285,21 @@ static void runStages(const RadioJob& job, RadioOutcome* out) {
       return;
     }
   }
-  compareWithFile(job, out);
+  compareWithFile(link, job, out);
 }
 
 void runRadioJob(const RadioJob& job, RadioOutcome* out) {
   std::memset(out, 0, sizeof *out);
   out->exitCode = EXIT_DONE;
   session = RadioSessionState{&job, STAGE_CHECK, 0};
-  comDevicePath[0] = job.port;
-  comPort = 0;
-  runStages(job, out);
-  linkOps.close();
+  // The radio's link, opened on the job's port and closed here whatever the work came to.
+  RadioLink link;
+  enterStage(STAGE_CHECK, 0);
+  if (openLink(link, job.port.c_str()) != 0)
+    linkFailure(out, nullptr);
+  else
+    runStages(link, job, out);
+  link.linkOps.close(link);
   const bool finished = out->exitCode == EXIT_DONE || out->exitCode == EXIT_DIFFERENT;
   out->stage = finished ? static_cast<int16_t>(STAGE_END) : session.stage;
   out->blocks = out->stage == STAGE_END ? static_cast<int16_t>(out->bytes / BLOCK_LENGTH) : session.blocks;

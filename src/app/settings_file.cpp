@@ -1,8 +1,10 @@
+// The settings file ZEP71R.BK as a format: the 80-byte record built from the values and parsed
+// into a candidate, and the file read and written whole.
 #include "app/settings_file.h"
 
 #include <cstring>
 
-#include "platform/dos_files.h"
+#include "platform/host_files.h"
 
 const char* const SETTINGS_FILE_NAME = "ZEP71R.BK";
 

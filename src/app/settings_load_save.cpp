@@ -1,10 +1,12 @@
+// The settings file at start-up and shutdown: the values taken in within the machine's limits and
+// given back, with the disk-error messages.
 #include "app/settings_load_save.h"
 
 #include <cstring>
 
 #include "core/program_state.h"
 #include "core/settings.h"
-#include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "screen/dialogs.h"
 #include "screen/key_reader.h"
 #include "screen/text_screen.h"

@@ -1,3 +1,4 @@
+// zep71r build: the data file that a configuration text makes, whole or over a base data file.
 #include "app/verb_build.h"
 
 #include <string>

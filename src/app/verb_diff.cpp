@@ -1,3 +1,5 @@
+// zep71r diff: two data files compared, what differs printed, and the exit code that says whether
+// they are equal.
 #include "app/verb_diff.h"
 
 #include <cstdio>

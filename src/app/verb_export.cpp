@@ -1,3 +1,4 @@
+// zep71r export: a data file's channels written as the generic channel-list CSV.
 #include "app/verb_export.h"
 
 #include <cstdio>

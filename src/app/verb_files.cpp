@@ -1,3 +1,5 @@
+// The verbs' files by host path: data files and texts read whole and judged, written through the
+// replacing write, and new 8.3 names taken without replacing anything.
 #include "app/verb_files.h"
 
 #include <fcntl.h>
@@ -12,7 +14,7 @@
 #include "app/exit_codes.h"
 #include "files/config_text.h"
 #include "files/data_file.h"
-#include "platform/dos_files.h"
+#include "platform/host_files.h"
 
 static constexpr int LETTERS = 26;
 static constexpr int ONE_LETTER_NAMES = 1 + LETTERS;

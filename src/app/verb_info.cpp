@@ -1,3 +1,4 @@
+// zep71r info: a data file's configuration printed as text.
 #include "app/verb_info.h"
 
 #include <cstdio>

@@ -117,8 +117,7 @@ static const VerbShape VERB_SHAPES[] = {
      "  -o FILE.csv     into FILE.csv instead (replaced once the new one is whole;\n"
      "                  also --output)\n"},
     {"import", 1, "one channel list", TAKES_OUTPUT | TAKES_BASE | TAKES_MODEL | TAKES_ROWS,
-     TAKES_OUTPUT | TAKES_BASE,
-     "OUT.DAT",
+     TAKES_OUTPUT | TAKES_BASE, "OUT.DAT",
      "  zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"
      "                                              a data file of a CSV's channels\n",
      "Usage: zep71r import FILE.csv -o OUT.DAT (--base BASE.DAT | --model NAME)\n"

@@ -1,3 +1,5 @@
+// zep71r ports: the host's serial ports found without opening them, and what a user needs to know
+// of each, as text.
 #include "app/verb_ports.h"
 
 #include <sys/stat.h>

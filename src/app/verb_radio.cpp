@@ -1,3 +1,5 @@
+// zep71r read, write and verify: everything judged before a radio is touched, then the plan handed
+// to the fleet.
 #include "app/verb_radio.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The one way into every verb: its command line parsed, its --help or usage error, then its entry
+// function.
 #include "app/verbs.h"
 
 #include <cstdio>

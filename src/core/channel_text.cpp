@@ -1,3 +1,5 @@
+// The texts made from an image that the screens, the print-out and the verbs share: the channel
+// and test frequency rows, the model header, the monitor key and the optional features.
 #include "core/channel_text.h"
 
 #include <cstdio>

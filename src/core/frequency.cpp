@@ -1,3 +1,5 @@
+// Frequencies between the typed text in MHz and the stored BCD of 10 Hz units with its raster
+// flag, and the model's range clamp.
 #include "core/frequency.h"
 
 #include <cstdio>

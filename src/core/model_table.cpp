@@ -1,3 +1,5 @@
+// The model and band tables, and the rules that derive, step and store a model and band in an
+// image's model block.
 #include "core/model_table.h"
 
 #include <cctype>

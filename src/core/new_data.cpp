@@ -1,3 +1,4 @@
+// A new data set's defaults: the image, the test frequencies of a band, the band parameters.
 #include "core/new_data.h"
 
 #include <cstring>

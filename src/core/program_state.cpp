@@ -1,3 +1,5 @@
+// The program-wide state every layer shares: the exit flag, the service items, the tick count, the
+// critical-error code, the table's reset request and the number texts.
 #include "core/program_state.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The radio image's two copies, the copies between them, and the record fields of an image.
 #include "core/radio_image.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The settings values the subsystems read (paths, serial port, display mode) and their defaults.
 #include "core/settings.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SHA-256 of a run of bytes, and its hexadecimal text: the fingerprint the verbs give of an image.
 #include "core/sha256.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SG/DSG codes between their stored 16-bit value and their texts, and the picker's table of them.
 #include "core/signal_code.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Typed texts read as numbers, the way the C library's atof and atoi read their leading number.
 #include "core/text_number.h"
 
 #include <cstdlib>

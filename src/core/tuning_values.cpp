@@ -1,3 +1,4 @@
+// The nine tuning bytes of an image: their titles, offsets and how each is shown.
 #include "core/tuning_values.h"
 
 const TuningValue tuningValues[TUNING_ITEM_COUNT] = {

@@ -1,3 +1,5 @@
+// The channel table, the home screen: its frame, rows and cursor, the edit loop over its cells, and
+// the channel operations copy, insert and delete.
 #include "editors/channel_table.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The data editors' entries in the menu table.
 #include "editors/editor_commands.h"
 
 #include "editors/model_type.h"

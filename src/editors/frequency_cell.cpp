@@ -1,3 +1,5 @@
+// The Rx and Tx cells of the channel table: a frequency typed, judged, clamped and stored, with the
+// rules that tie a channel's other fields to its frequencies.
 #include "editors/frequency_cell.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Model Type Setup: the model and band chosen in their dialog, a confirmed change re-initialising
+// the data for the new model.
 #include "editors/model_type.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Key Assignment and Optional Feature: the dialogs that set the monitor key and the optional
+// features in editImage.
 #include "editors/options.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The Dec and Enc cells of the channel table: a code typed and stored, and the SG/DSG picker that
+// F2 opens on them.
 #include "editors/signal_cell.h"
 
 #include <cstdio>

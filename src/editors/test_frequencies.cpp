@@ -1,3 +1,5 @@
+// The Test Frequency window: the sixteen test frequencies' Rx and Tx cells, typed or cleared cell by
+// cell.
 #include "editors/test_frequencies.h"
 
 #include <cstdio>

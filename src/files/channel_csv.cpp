@@ -150,9 +150,10 @@ static void noteUnlisted(int16_t channel, const char* side, uint16_t value, cons
                   "channel %d: the %s tone is stored as %04X, no tone of code entry; it is written as %s Hz",
                   channel, side, value, toneText(s.tenths).c_str());
   } else if (s.kind == SIGNAL_DSG && !isListedDsgCode(s.digits)) {
-    std::snprintf(text, sizeof text,
-                  "channel %d: the %s code D%.3s is not in the list of DSG codes; other programs may refuse it",
-                  channel, side, s.digits);
+    std::snprintf(
+        text, sizeof text,
+        "channel %d: the %s code D%.3s is not in the list of DSG codes; other programs may refuse it",
+        channel, side, s.digits);
   }
   if (text[0] != '\0') notes->push_back({0, text});
 }
@@ -733,6 +734,29 @@ static bool isBlankRow(const CsvRow& row) {
   return true;
 }
 
+// The channels a list gives stored into the image, and the ones it leaves empty erased; then a
+// warning, in the order of the lines, for each channel the image holds otherwise than its row said.
+static void storeImportedChannels(const ImportContext& ctx, const CsvChannel* channels, RadioImage* image,
+                                  ChannelCsvReport* report) {
+  const uint8_t narrowSetting = narrowModeOf(*image, 0);
+  for (int16_t r = 0; r < ctx.capacity; ++r) {
+    if (channels[r].line != 0) {
+      storeChannel(*image, r, channels[r], narrowSetting);
+    } else if (isRecordEmpty(*image, r, 0) == 0) {
+      // A channel the list leaves empty is erased, as clearing its Rx cell erases it.
+      clearReceiveFrequency(*image, r);
+    }
+  }
+  const uint8_t shownNarrow = narrowModeOf(*image, narrowSetting);
+  for (int16_t r = 0; r < ctx.capacity; ++r) {
+    if (channels[r].line == 0) continue;
+    std::string note = storedOtherwise(*image, r, channels[r], shownNarrow);
+    if (!note.empty()) report->warnings.push_back({channels[r].line, note});
+  }
+  std::sort(report->warnings.begin(), report->warnings.end(),
+            [](const ChannelCsvNote& a, const ChannelCsvNote& b) { return a.line < b.line; });
+}
+
 int16_t importChannelCsv(std::string_view text, const ChannelCsvImportOptions& options, RadioImage* image,
                          ChannelCsvReport* report) {
   *report = ChannelCsvReport{};
@@ -795,22 +819,6 @@ int16_t importChannelCsv(std::string_view text, const ChannelCsvImportOptions& o
   if (!refusals.empty() && !options.skipBad) return CHANNEL_CSV_REFUSED;
   if (report->stored == 0 && !options.allowEmpty) return CHANNEL_CSV_EMPTY;
 
-  const uint8_t narrowSetting = narrowModeOf(*image, 0);
-  for (int16_t r = 0; r < ctx.capacity; ++r) {
-    if (channels[r].line != 0) {
-      storeChannel(*image, r, channels[r], narrowSetting);
-    } else if (isRecordEmpty(*image, r, 0) == 0) {
-      // A channel the list leaves empty is erased, as clearing its Rx cell erases it.
-      clearReceiveFrequency(*image, r);
-    }
-  }
-  const uint8_t shownNarrow = narrowModeOf(*image, narrowSetting);
-  for (int16_t r = 0; r < ctx.capacity; ++r) {
-    if (channels[r].line == 0) continue;
-    std::string note = storedOtherwise(*image, r, channels[r], shownNarrow);
-    if (!note.empty()) report->warnings.push_back({channels[r].line, note});
-  }
-  std::sort(report->warnings.begin(), report->warnings.end(),
-            [](const ChannelCsvNote& a, const ChannelCsvNote& b) { return a.line < b.line; });
+  storeImportedChannels(ctx, channels, image, report);
   return refusals.empty() ? CHANNEL_CSV_TAKEN : CHANNEL_CSV_PARTIAL;
 }

@@ -814,13 +814,14 @@ static void addKept(std::string* out, const RadioImage& image, const RadioImage&
   *out += lines.empty() ? "kept: {}\n" : "kept:\n" + lines;
 }
 
-static std::string writeDocument(const ConfigDocument& doc, const RadioImage& image, const RadioImage& trial,
-                                 const std::string& givenName) {
+// The comment lines a document opens with: what it is of, how to make the data file again from it,
+// and how to read its values.
+static void addOpeningComments(std::string* outText, const std::string& givenName) {
+  std::string& out = *outText;
   // The name stands in comments: a line end or another control character in it would end them.
   std::string fileName = givenName;
   for (char& c : fileName)
     if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) c = '?';
-  std::string out;
   out +=
       "# ZEP-71R configuration of " + fileName + ": the whole data file as text, all of its 1,074 bytes.\n";
   // The data file to make again keeps its own name; a text made of a text names none.
@@ -840,6 +841,12 @@ static std::string writeDocument(const ConfigDocument& doc, const RadioImage& im
       "# warning. {raw: ...} is a value as it stands in the image, its bytes in hex in image order,\n"
       "# taken without those checks. kept: holds, by image offset, the bytes that no key above carries\n"
       "# where they are not FF. Keys beginning with x- at the top are your own notes.\n";
+}
+
+static std::string writeDocument(const ConfigDocument& doc, const RadioImage& image, const RadioImage& trial,
+                                 const std::string& givenName) {
+  std::string out;
+  addOpeningComments(&out, givenName);
   out += "format: " + std::string(CONFIG_TEXT_FORMAT) + " " + std::to_string(CONFIG_TEXT_VERSION) + "\n";
   if (doc.headerVersion.raw) {
     out += "header: {raw: " + hexBytes(doc.headerVersion.bytes) + "}\n";

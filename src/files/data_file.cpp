@@ -1,3 +1,5 @@
+// The data file as a format: its 1,074 bytes built from an image and parsed into a candidate, and
+// the file read and written whole by its DOS path.
 #include "files/data_file.h"
 
 #include <cstdio>

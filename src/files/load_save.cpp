@@ -1,3 +1,5 @@
+// Load, save and delete of a data file as the File commands run them, with their messages and the
+// data set and file name they update.
 #include "files/load_save.h"
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "core/settings.h"
 #include "files/data_file.h"
 #include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "screen/dialogs.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"

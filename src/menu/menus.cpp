@@ -1,3 +1,5 @@
+// The menu bar, the six pull-down menus with their items and keys, and the dispatch of the chosen
+// command through the menu table.
 #include "menu/menus.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The title screen of start-up and the Help menu's About box.
 #include "menu/title.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The batch console of the verbs: nothing shown, no keys, and every wait in poll() on the serial
+// device until its deadline on the host's clock.
 #include "platform/batch_console.h"
 
 #include <poll.h>

@@ -1,3 +1,5 @@
+// The installed console backend, and the idle wait every wait of the program goes through: input,
+// the next tick or a deadline, then the timer serviced.
 #include "platform/console.h"
 
 #include "platform/fatal_signal.h"
@@ -18,7 +20,8 @@ bool idleIsForKeys = false;
 
 static uint64_t wakeAt = 0;  // 0: no earlier deadline asked for
 static int watchFd = -1;
-static void (*idleDrain)() = nullptr;
+static void (*idleDrain)(void*) = nullptr;
+static void* idleDrainContext = nullptr;
 
 void requestWakeAt(uint64_t millis) {
   if (wakeAt == 0 || millis < wakeAt) wakeAt = millis;
@@ -30,8 +33,9 @@ void setIdleWatchFd(int fd) {
 int idleWatchFd() {
   return watchFd;
 }
-void setIdleDrain(void (*drain)()) {
+void setIdleDrain(void (*drain)(void*), void* context) {
   idleDrain = drain;
+  idleDrainContext = context;
 }
 
 // Waits until input, `until` or an earlier requested deadline; then the timer catches up. A fatal
@@ -48,7 +52,7 @@ static void idleUntil(uint64_t until) {
   serviceStopSignal(idleIsForKeys);
   // What woke the wait on the watched descriptor is taken in now, as the serial interrupt would
   // have, so an unread byte never makes the next wait return at once.
-  if (idleDrain != nullptr && watchFd >= 0) idleDrain();
+  if (idleDrain != nullptr && watchFd >= 0) idleDrain(idleDrainContext);
   serviceTimer();
 }
 

@@ -29,8 +29,8 @@ void platformIdle();
 void requestWakeAt(uint64_t millis);  // ask the next platformIdle to return no later than millis
 void setIdleWatchFd(int fd);          // an extra descriptor (the serial device) that ends the wait; -1 none
 int idleWatchFd();                    // the descriptor set with setIdleWatchFd, or -1
-void setIdleDrain(
-    void (*drain)());  // run after every wait while a descriptor is watched: takes in what it brought
+// Run after every wait while a descriptor is watched, with its context: takes in what it brought.
+void setIdleDrain(void (*drain)(void* context), void* context);
 
 // As platformIdle, for a wait on the keyboard: the headless console types the next scripted key
 // only during such a wait, so keys never land in a buffer that a transfer flushes.

@@ -1,3 +1,4 @@
+// Code page 437 to Unicode and back, and a code point as UTF-8.
 #include "platform/cp437.h"
 
 // clang-format off

@@ -1,3 +1,4 @@
+// The BIOS equipment word: the display adapter, the serial ports and the diskette drives it reports.
 #include "platform/equipment.h"
 
 static uint16_t equipmentWord = 0x0220;  // colour adapter, two serial ports... set at start-up

@@ -1,3 +1,5 @@
+// The headless console of the tests: scripted keys and modifiers, the page read back, beeps
+// counted, a virtual clock, and a stop instead of a hang when the script runs dry.
 #include "platform/headless_console.h"
 
 #include <cstdio>

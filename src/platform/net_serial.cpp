@@ -1,3 +1,5 @@
+// The serial device of a port on another machine: the connection with its time-outs, the RFC 2217
+// negotiation and control lines, and the data through the Telnet byte level.
 #include "platform/net_serial.h"
 
 #include <netinet/in.h>

@@ -1,6 +1,10 @@
+// The PC's time base on the host: the timer ticks, the daily tick count and the date from the
+// monotonic and local clocks (or the virtual clock of the tests), and the wait for the next tick.
 #include "platform/pc_clock.h"
 
 #include <ctime>
+
+#include "platform/console.h"
 
 static bool virtualActive = false;
 static uint64_t virtualMillis = 0;
@@ -88,6 +92,11 @@ uint32_t biosDailyTicks() {
   ticks %= static_cast<int64_t>(TICKS_PER_DAY);
   if (ticks < 0) ticks += TICKS_PER_DAY;
   return static_cast<uint32_t>(ticks);
+}
+
+void waitTick() {
+  uint32_t start = biosDailyTicks();
+  while (biosDailyTicks() == start) platformIdle();
 }
 
 void setTimerTickHook(void (*hook)()) {

@@ -18,8 +18,9 @@ uint64_t hostMonotonicMillis();
 uint64_t tickIndexAt(uint64_t millis);    // number of whole ticks from the clock's zero to millis
 uint64_t tickStartMillis(uint64_t tick);  // the clock time at which tick number `tick` begins
 uint32_t biosDailyTicks();                // the BIOS time-of-day count: ticks since local midnight
-void getDosDateTime(DosDateTime* out);    // the local date and time (virtual under the headless console)
-uint64_t millisToNextSecond();            // until the date and time's second changes (1..1000)
+void waitTick();  // until the BIOS time-of-day count changes (at most one tick), waiting in platformIdle
+void getDosDateTime(DosDateTime* out);  // the local date and time (virtual under the headless console)
+uint64_t millisToNextSecond();          // until the date and time's second changes (1..1000)
 extern void (*realtimeClockHook)(timespec* now);  // the host's wall clock (CLOCK_REALTIME); tests replace it
 void setTimerTickHook(void (*hook)());  // the routine run once per elapsed timer tick (the 1Ch hook)
 void serviceTimer();                    // run the tick hook once for every tick elapsed since the last call

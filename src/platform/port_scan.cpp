@@ -1,3 +1,5 @@
+// The host's serial ports found without opening any: sysfs, /dev and /proc read for each one's
+// names, driver, USB identity, access and holders.
 #include "platform/port_scan.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// The BIOS printer service on the --lpt1 target: the status byte that opens it, each byte gathered
+// and written, the end of a print-out that closes it.
 #include "platform/printer.h"
 
 #include <fcntl.h>

@@ -1,11 +1,10 @@
-// The host serial device behind COM1 and COM2: a tty (a USB adapter, a built-in port, a
-// pseudo-terminal) opened exclusively and set to the radio's line, 9600 baud, 8 data bits, no
-// parity, 2 stop bits, raw; or, for a path of the form rfc2217://HOST:PORT or tcp://HOST:PORT, a
-// serial port on another machine (platform/net_serial.h). The link reaches the device only
-// through the operations table, so a test can put another line (an emulated radio in process, a
-// scripted peer) behind the same driver. Every host failure leaves "device: reason" in
-// serialDeviceError for the user to see. While a trace is open (platform/serial_trace.h) the
-// host device writes every byte and line change to it.
+// A serial device and the host tty as one: the operations of a serial line, which every backend
+// offers (the tty here, a port on another machine in platform/net_serial.h) and the link reaches
+// through the table of the device in use (serialDeviceOps of platform/host_devices.h), so a test
+// can put another line (an emulated radio in process, a scripted peer) behind the same driver;
+// the host's reason for a failure, "device: reason" in serialDeviceError for the user to see; and
+// the tty (a USB adapter, a built-in port, a pseudo-terminal) opened exclusively and set to the
+// radio's line, 9600 baud, 8 data bits, no parity, 2 stop bits, raw.
 #pragma once
 #include <cstdint>
 
@@ -41,24 +40,12 @@ struct SerialDeviceOps {
   uint64_t (*nextInputMillis)();                      // clock time when the next byte is due; 0 unknown
 };
 
-extern SerialDeviceOps serialDeviceOps;            // the host device unless a test installs another
 extern char serialDeviceError[SERIAL_ERROR_SIZE];  // last host failure, "path: reason"; "" none
-
-void useHostSerialDevice();     // serialDeviceOps := the host device (a tty or a network port)
-void clearSerialDeviceError();  // forget the last failure (a new attempt begins)
+void clearSerialDeviceError();                     // forget the last failure (a new attempt begins)
 void setSerialDeviceError(const char* path, const char* reason);  // record "path: reason"
-// For a fatal signal's release step (platform/fatal_signal.h): bytes straight to the open host
-// device, bypassing the trace and the queue of a network port; async-signal-safe, never waits.
-// The bytes taken (fewer when the line takes no more now), or -1 when no host device is open.
-int16_t serialDeviceWriteFromSignal(const uint8_t* bytes, int16_t count);
 
-// The exit frame: bytes the fatal-signal path writes straight to the open host device before the
-// program ends (the radio's release step of platform/fatal_signal.h). A radio operation that may
-// leave the radio transmitting arms the frame that stops it, and disarms it once the radio has
-// stopped; count 0 disarms.
-constexpr int16_t SERIAL_EXIT_FRAME_SIZE = 16;  // bytes an exit frame holds at most
-void serialDeviceArmExitFrame(const uint8_t* bytes, int16_t count);
-int16_t serialDeviceExitFrame(uint8_t* out);  // the armed bytes into out (SERIAL_EXIT_FRAME_SIZE); count
-// Async-signal-safe: the armed frame to the open host device, once, and a short wait for it to leave
-// a tty's driver; nothing when no frame is armed or no device is open.
-void serialDeviceWriteExitFrame();
+extern const SerialDeviceOps ttySerialDevice;  // the operations of a host tty
+// For a fatal signal's release step: bytes straight to the open tty, without waiting; the bytes
+// taken (fewer when the line takes no more now), or -1 when no tty is open. Async-signal-safe.
+int16_t ttySerialWriteFromSignal(const uint8_t* bytes, int16_t count);
+bool ttySerialOutputPending();  // bytes written to the open tty still wait in its driver; async-signal-safe

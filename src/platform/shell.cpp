@@ -1,3 +1,5 @@
+// COMMAND.COM on the host: the user's shell run on the given-back terminal, with EXIT in capitals
+// defined for bash and sh.
 #include "platform/shell.h"
 
 #include <fcntl.h>

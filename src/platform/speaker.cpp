@@ -1,3 +1,4 @@
+// The PC speaker: its tone and gate, a switch-on ringing the console's bell.
 #include "platform/speaker.h"
 
 #include "platform/console.h"

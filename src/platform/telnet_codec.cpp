@@ -1,3 +1,5 @@
+// The Telnet byte level of a network serial port: data and the server's commands told apart, the
+// answers a client owes, the encoders and the trace texts.
 #include "platform/telnet_codec.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The terminal console backend: the console operations on a real terminal, joining its session,
+// renderer and input decoder with the program's waits.
 #include "platform/terminal_backend.h"
 
 #include <poll.h>

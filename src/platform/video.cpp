@@ -1,3 +1,5 @@
+// The text video page and cursor the program writes, and the blink select; a change tells the
+// console backend.
 #include "platform/video.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The help file as a format: read as text into the help buffer and split into numbered pages, with
+// its revision line.
 #include "print_help/help_file.h"
 
 #include <cstdio>

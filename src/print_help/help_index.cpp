@@ -1,3 +1,4 @@
+// The help groups with their titles and entries, and how the viewer climbs and descends them.
 #include "print_help/help_index.h"
 
 static const HelpEntry GENERAL_ENTRIES[] = {

@@ -1,3 +1,4 @@
+// The help file of the default drive tree replaced by the program's own when that one is newer.
 #include "print_help/help_install.h"
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include "core/settings.h"
 #include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "print_help/help_file.h"
 
 static const size_t SOURCE_LIMIT = 4 * static_cast<size_t>(HELP_BUFFER_SIZE);  // a help file is far smaller

@@ -1,3 +1,4 @@
+// The page table of the help file: each page in order with its title.
 #include "print_help/help_pages.h"
 
 const char* const helpPageTitles[HELP_PAGE_COUNT] = {

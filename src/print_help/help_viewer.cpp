@@ -1,3 +1,5 @@
+// The help viewer: the help file loaded once, the index windows, the topic pages and the long
+// documents with their keys.
 #include "print_help/help_viewer.h"
 
 #include <cstdio>

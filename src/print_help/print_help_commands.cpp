@@ -1,3 +1,4 @@
+// File -> Print in the menu table, and the F1 and F5 hot keys' actions.
 #include "print_help/print_help_commands.h"
 
 #include "menu/menus.h"

@@ -1,3 +1,5 @@
+// The print-outs on LPT1: the edit data, the tuning data, a help page and Print Screen, line by
+// line through the BIOS printer service, with their dialogs.
 #include "print_help/printout.h"
 
 #include <cstdio>

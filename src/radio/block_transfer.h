@@ -6,6 +6,8 @@
 
 #include "core/radio_image.h"
 
+struct RadioLink;
+
 // Results of the block loops.
 constexpr int16_t BLOCKS_DONE = 0;     // every block moved
 constexpr int16_t BLOCKS_FAILED = 1;   // a frame failed (the link is still open)
@@ -15,8 +17,10 @@ constexpr int16_t BLOCKS_STOPPED = 2;  // the progress call asked to stop
 // moved; a non-zero result stops the loop before the next block.
 using BlockProgress = int16_t (*)(int16_t total, int16_t address);
 
-// Read the blocks 0..length-8 into image (blocks already read stay where they were stored); the
-// address of a failed block goes to *failedAt (may be null). A BLOCKS_* result.
-int16_t readImageBlocks(RadioImage* image, int16_t length, BlockProgress progress, int16_t* failedAt);
+// Read the blocks 0..length-8 over the open link into image (blocks already read stay where they were
+// stored); the address of a failed block goes to *failedAt (may be null). A BLOCKS_* result.
+int16_t readImageBlocks(RadioLink& link, RadioImage* image, int16_t length, BlockProgress progress,
+                        int16_t* failedAt);
 // Write the blocks 0..length-8 of image to the radio, as readImageBlocks.
-int16_t writeImageBlocks(const RadioImage& image, int16_t length, BlockProgress progress, int16_t* failedAt);
+int16_t writeImageBlocks(RadioLink& link, const RadioImage& image, int16_t length, BlockProgress progress,
+                         int16_t* failedAt);

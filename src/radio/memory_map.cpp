@@ -1,3 +1,5 @@
+// The memory map, a hexadecimal view of transferImage in which bytes can be overwritten, and Clear
+// EEPROM, the radio told to erase its memory.
 #include "radio/memory_map.h"
 
 #include <cstdio>
@@ -5,7 +7,9 @@
 #include "core/radio_image.h"
 #include "platform/console_requests.h"
 #include "platform/fatal_signal.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
 #include "screen/buffer_numbers.h"
@@ -212,7 +216,7 @@ void memoryMapCommand() {
   }
 }
 
-void clearEepromCommand() {
+void clearEepromCommand(RadioLink& link) {
   beep(2);
   if (askChoice(EEPROM_WARNING_BUFFER, roleAttr[GENERAL_MESSAGE], "Warning !!",
                 "EEPROM data will be cleared.", 0) != 1)
@@ -227,17 +231,17 @@ void clearEepromCommand() {
     bool done = false;
     // A stop signal waits until the radio has answered the erase, or the link failed.
     holdStopSignal();
-    if (openLink() == 0) {
+    if (openLink(link, comPortDevicePath()) == 0) {
       IdentificationReply scratch;
-      bool listening = identifyRadio(&scratch) == 0 || enterMaintenanceMode() == 0;
-      done = listening && sendClearCommand() == 0;
+      bool listening = identifyRadio(link, &scratch) == 0 || enterMaintenanceMode(link) == 0;
+      done = listening && sendClearCommand(link) == 0;
     }
     releaseStopSignal();
     if (done) {
       setRadioWork(RADIO_WORK_NONE);  // erased: a close that waited ends the program from here
       showWarning("Done initializing the EEPROM data.", "Press any key.");
     }
-    linkOps.close();
+    link.linkOps.close(link);
     restoreScreen(EEPROM_WORK_BUFFER);
     if (done) {
       lastKey = KEY_ESC;

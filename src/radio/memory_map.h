@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct RadioLink;
+
 // How drawMemoryMapRows brings the rows up to date.
 enum MapRedraw : int16_t {
   MAP_NONE = 0,        // no row changes
@@ -23,4 +25,5 @@ void drawMemoryMapRows(int16_t buffer, int16_t top, int16_t cursor,
                        int16_t mode);  // rows and marks (open buffer)
 void editMemoryByte(int16_t buffer, int16_t top,
                     int16_t cursor);  // edit the byte at cursor until a key ends it
-void clearEepromCommand();            // warn, then erase the radio's memory with Retry on failure
+// Warn, then erase the radio's memory over the menu commands' link, with Retry on failure.
+void clearEepromCommand(RadioLink& link);

@@ -1,3 +1,5 @@
+// The model check's judgement of an identification reply, and of a generic radio's stored model
+// block, as pure functions of the bytes.
 #include "radio/model_check.h"
 
 #include <cstring>

@@ -1,9 +1,13 @@
 // The programming protocol: every exchange between the program and the radio over the link, with
 // the two transfer primitives (their pacing and time-outs), the frames, and the model check that
-// every read, write and test-mode operation begins with. The PC always speaks first; the radio
+// every read, write and test-mode operation begins with (its message and question on the screen
+// are radio/model_prompt's). The PC always speaks first; the radio
 // answers with ACK or with a reply whose echoed fields are compared. A frame completes or fails.
+// Every exchange runs on the caller's RadioLink (radio/radio_link.h), which holds its reply buffers.
 #pragma once
 #include <cstdint>
+
+struct RadioLink;
 
 // Frame bytes.
 constexpr uint8_t ACK = 0x06;                 // acknowledgement, sent by both sides
@@ -24,14 +28,12 @@ constexpr uint8_t SQUELCH_NARROW_LETTER = 'm';
 constexpr int16_t KEYWORD_LENGTH = 7;         // "PROGRAM" and the maintenance keyword
 constexpr int16_t IDENTIFICATION_LENGTH = 8;  // bytes of the identification reply
 constexpr int16_t KEY_ACTION_LENGTH = 3;      // bytes of a key action frame: 'K', key, action
+constexpr int16_t READ_HEADER_LENGTH = 4;     // a read reply's header: 'W', address high, low, length
 
 // Receive time-outs: a gap of this many ticks before or between reply bytes fails the receive.
 constexpr int16_t RX_TIMEOUT = 9;
 constexpr int16_t RX_LONG_TIMEOUT = 23;
 
-extern const char PROGRAM_KEYWORD[];      // "PROGRAM"
-extern const char MAINTENANCE_KEYWORD[];  // "TESTING": opens the radio's maintenance mode
-extern const char CLEAR_KEYWORD[];        // "E2P"
 extern const char GENERIC_RADIO_ID[];  // "P2607": the identification of a radio that does not tell its model
 
 // What the model check is for.
@@ -65,38 +67,36 @@ struct IdentificationReply {
   uint8_t bytes[IDENTIFICATION_LENGTH];
 };
 
-extern uint8_t longTimeout;                      // receiveBytes uses RX_LONG_TIMEOUT while set
-extern uint8_t replyByte;                        // the 1-byte reply buffer
-extern uint8_t readHeader[4];                    // the 4-byte header of a read reply
-extern IdentificationReply identificationReply;  // the reply of the model check's identification
-
-int16_t sendBytes(const uint8_t* data, int16_t count, int16_t paced);  // 0 sent, 1 the line stayed busy
-int16_t receiveBytes(uint8_t* buffer, int16_t count);                  // 0 stored, 1 time-out
-void flushDosKeyboard();                                               // empty the keyboard type-ahead
+// 0 sent, 1 the line stayed busy.
+int16_t sendBytes(RadioLink& link, const uint8_t* data, int16_t count, int16_t paced);
+int16_t receiveBytes(RadioLink& link, uint8_t* buffer, int16_t count);  // 0 stored, 1 time-out
+void flushDosKeyboard();                                                // empty the keyboard type-ahead
 void flushBiosKeyboard();  // drop every key waiting in the keyboard buffer
 
 // The bytes of a key action frame: 'K', key, action (KEY_ACTION_LENGTH bytes into frame).
 void putKeyActionFrame(uint8_t key, uint8_t action, uint8_t* frame);
 
 // Frames: each returns 0 on success and 1 on failure.
-int16_t identifyRadio(IdentificationReply* reply);            // 0x02; 8 bytes; ACK; ACK
-int16_t enterProgramMode();                                   // "PROGRAM" (paced); ACK
-int16_t enterMaintenanceMode();                               // the maintenance keyword; ACK (long)
-int16_t readBlock(uint16_t address, uint8_t* destination);    // 'R' hi lo 8; 'W' hi lo 8 + 8 bytes; ACK; ACK
-int16_t writeBlock(uint16_t address, const uint8_t* source);  // 'W' hi lo 8 + 8 bytes; ACK
-int16_t sendClearCommand();                                   // "E2P"; waits for a byte or Alt; ACK
-int16_t sendChannelSelect(int16_t channel);                   // 'C' channel+1; ACK
-int16_t sendSignalling(uint8_t tone1, uint8_t tone2);         // 'S' (paced); two tone bytes; ACK
-int16_t sendKeyAction(uint8_t key, uint8_t action, int16_t form);  // 'K' key action in a KeyActionForm; ACK
-int16_t sendNarrowSelect();                                        // 'n'; ACK
-int16_t sendTuningValue(uint8_t letter, uint8_t value);            // letter value; ACK, or 'b'/'G' x ACK
-int16_t readCheckBlock();  // read of 0x3F8 into transferImage, test-mode form
+int16_t identifyRadio(RadioLink& link, IdentificationReply* reply);  // 0x02; 8 bytes; ACK; ACK
+int16_t enterProgramMode(RadioLink& link);                           // "PROGRAM" (paced); ACK
+int16_t enterMaintenanceMode(RadioLink& link);                       // the maintenance keyword; ACK (long)
+// 'R' hi lo 8; 'W' hi lo 8 + 8 bytes; ACK; ACK
+int16_t readBlock(RadioLink& link, uint16_t address, uint8_t* destination);
+int16_t writeBlock(RadioLink& link, uint16_t address, const uint8_t* source);  // 'W' hi lo 8 + 8 bytes; ACK
+int16_t sendClearCommand(RadioLink& link);                              // "E2P"; waits for a byte or Alt; ACK
+int16_t sendChannelSelect(RadioLink& link, int16_t channel);            // 'C' channel+1; ACK
+int16_t sendSignalling(RadioLink& link, uint8_t tone1, uint8_t tone2);  // 'S' (paced); two tone bytes; ACK
+// 'K' key action in a KeyActionForm; ACK
+int16_t sendKeyAction(RadioLink& link, uint8_t key, uint8_t action, int16_t form);
+int16_t sendNarrowSelect(RadioLink& link);  // 'n'; ACK
+// letter value; ACK, or 'b'/'G' x ACK
+int16_t sendTuningValue(RadioLink& link, uint8_t letter, uint8_t value);
+int16_t readCheckBlock(RadioLink& link);  // read of 0x3F8 into transferImage, test-mode form
 
-int16_t readStoredModel();  // generic radio: 0 accepted, 1 not accepted, 2 link failure
-// The model check without the screen: open the link, identify (with "PROGRAM" when the first
-// identification fails) into identificationReply and judge it against expected (a model block
-// read backwards), reading the stored model of a generic radio. MODEL_OK, LINK_FAILED,
-// WRONG_RADIO_TYPE, DATA_MISMATCH, or the two cases where the menu command tells or asks the
-// user: MODEL_TYPE_NONE and MODEL_WRITE_WARNING. The link stays open whatever the result.
-ModelCheckResult runModelCheck(int16_t kind, const uint8_t* expected);
-ModelCheckResult checkRadioModel(int16_t kind);  // runModelCheck for editImage, with its message and question
+int16_t readStoredModel(RadioLink& link);  // generic radio: 0 accepted, 1 not accepted, 2 link failure
+// The model check without the screen, on a link its caller opened: identify (with "PROGRAM" when
+// the first identification fails) into the link's identificationReply and judge it against
+// expected (a model block read backwards), reading the stored model of a generic radio. MODEL_OK,
+// LINK_FAILED, WRONG_RADIO_TYPE, DATA_MISMATCH, or the two cases where the menu command tells or
+// asks the user: MODEL_TYPE_NONE and MODEL_WRITE_WARNING. The link stays open whatever the result.
+ModelCheckResult runModelCheck(RadioLink& link, int16_t kind, const uint8_t* expected);

@@ -1,9 +1,12 @@
-// The serial link to the radio: owns the COM port's device for the length of one radio operation.
+// The serial link to the radio: owns the host device for the length of one radio operation.
 // Opening prepares the port, sets the control lines in a fixed pattern and sets up the 4,096-byte
 // receive ring, which is filled from the device whenever the program polls the link. The protocol
-// sees only the operations of linkOps. Time-outs are counted in timer ticks.
+// sees only the operations of linkOps. Time-outs are counted in timer ticks. The link's state is
+// the caller's RadioLink record (radio/radio_link.h), handed to every routine here.
 #pragma once
 #include <cstdint>
+
+struct RadioLink;
 
 constexpr uint32_t LINK_BAUD = 9600;      // bits per second
 constexpr uint16_t RING_SIZE = 4096;      // receive ring capacity, a power of two
@@ -34,34 +37,32 @@ struct ReceiveRing {
   uint16_t count;       // bytes waiting, 0..size
 };
 
-// The link operations every user of the link calls; valid before and after an opening.
+// The link operations every user of the link calls, on its record; valid before and after an
+// opening.
 struct LinkOps {
-  int16_t (*send)(uint8_t byte);                            // sendByte
-  int16_t (*receive)();                                     // receiveByte
-  int16_t (*available)();                                   // bytesAvailable
-  void (*close)();                                          // closeLink
-  int16_t (*sendRun)(const uint8_t* bytes, int16_t count);  // sendByteRun
+  int16_t (*send)(RadioLink& link, uint8_t byte);                            // sendByte
+  int16_t (*receive)(RadioLink& link);                                       // receiveByte
+  int16_t (*available)(RadioLink& link);                                     // bytesAvailable
+  void (*close)(RadioLink& link);                                            // closeLink
+  int16_t (*sendRun)(RadioLink& link, const uint8_t* bytes, int16_t count);  // sendByteRun
 };
 
-extern LinkParams linkParams;    // the parameters of the current or last opening
-extern ReceiveRing receiveRing;  // the ring of the open link
-extern LinkOps linkOps;          // filled by openPort
-extern uint8_t modemControl;     // the control value last written (MCR_* bits)
-extern uint32_t lastBaudRate;    // the last rate programmed, 0 before the first opening
-
-int16_t openLink();            // prepare and open the selected port: 0 open, 1 failure
-const char* linkDevicePath();  // the host device of the port chosen in Setup (COM1 or COM2)
-int16_t preparePort();         // open the device, lines DTR off / RTS on: 0, -2 or -3 (no device)
-int16_t openPort(const LinkParams* params);  // ring and lines DTR on / RTS off: 0, -1 no memory, -2 no device
-void closeLink();                            // lines DTR on / RTS off, ring freed, device given back
-void setBaudRate(uint32_t rate);             // remember the rate; 0 means the last one
-int16_t sendByte(uint8_t byte);              // 0 sent, -1 the line stayed busy for TX_READY_TIMEOUT ticks
+// Prepare and open the host device at devicePath (a tty or a network port): 0 open, 1 failure.
+int16_t openLink(RadioLink& link, const char* devicePath);
+// Open the device, lines DTR off / RTS on: 0, -2 or -3 (no device).
+int16_t preparePort(RadioLink& link, const char* devicePath);
+// Ring and lines DTR on / RTS off: 0, -1 no memory, -2 no device.
+int16_t openPort(RadioLink& link, const LinkParams* params);
+void closeLink(RadioLink& link);                   // lines DTR on / RTS off, ring freed, device given back
+void setBaudRate(RadioLink& link, uint32_t rate);  // remember the rate; 0 means the last one
+// 0 sent, -1 the line stayed busy for TX_READY_TIMEOUT ticks.
+int16_t sendByte(RadioLink& link, uint8_t byte);
 // The bytes in order, handed to the device together so that they leave in one write: 0 all sent,
 // -1 the line took no byte for TX_READY_TIMEOUT ticks (each byte waits no longer than sendByte's).
-int16_t sendByteRun(const uint8_t* bytes, int16_t count);
-int16_t receiveByte();                                // the next byte 0..255, or -1 when none is waiting
-int16_t bytesAvailable();                             // bytes waiting, after taking in what has arrived
-bool linkLost();                                      // the device hung up or vanished since the link opened
-void resetReceiveRing();                              // take in what has arrived, then empty the ring
+int16_t sendByteRun(RadioLink& link, const uint8_t* bytes, int16_t count);
+int16_t receiveByte(RadioLink& link);                 // the next byte 0..255, or -1 when none is waiting
+int16_t bytesAvailable(RadioLink& link);              // bytes waiting, after taking in what has arrived
+bool linkLost(const RadioLink& link);                 // the device hung up or vanished since the link opened
+void resetReceiveRing(RadioLink& link);               // take in what has arrived, then empty the ring
 int16_t biosReceive(uint8_t* buffer, int16_t count);  // count bytes with a gap limit: 0, or 1 time-out
-void writeModemControl(uint8_t value);                // set the DTR and RTS lines as value says
+void writeModemControl(RadioLink& link, uint8_t value);  // set the DTR and RTS lines as value says

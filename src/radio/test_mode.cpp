@@ -1,3 +1,5 @@
+// The test mode: the model check, the test area read, the maintenance mode entered, the test
+// channel screen with the transmitter keyed from the PC, and a radio never left transmitting.
 #include "radio/test_mode.h"
 
 #include <cstdio>
@@ -8,8 +10,10 @@
 #include "core/text_number.h"
 #include "platform/console_requests.h"
 #include "platform/fatal_signal.h"
-#include "platform/serial_device.h"
+#include "platform/host_devices.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
 #include "radio/tuning.h"
@@ -93,19 +97,19 @@ void noteRadioKeying(uint8_t keying) {
   }
 }
 
-void stopRadioOnce() {
+void stopRadioOnce(RadioLink& link) {
   if (st.radioKeying == KEYING_TRANSMIT_KEY)
-    setTransmit(1);
+    setTransmit(link, 1);
   else if (st.radioKeying == KEYING_ADJUSTMENT)
-    sendWholeKeyReset();
+    sendWholeKeyReset(link);
   noteRadioKeying(KEYING_NONE);  // the link closes next: nothing more can be sent
 }
 
-int16_t setTransmit(int16_t off) {
+int16_t setTransmit(RadioLink& link, int16_t off) {
   // The press may reach the radio even when its acknowledgement does not come back.
   if (!off) noteRadioKeying(KEYING_TRANSMIT_KEY);
-  int16_t failed =
-      sendKeyAction(RADIO_KEY_TRANSMIT, off ? RADIO_KEY_RELEASE : RADIO_KEY_PRESS, RADIO_KEY_FORM_TRANSMIT);
+  int16_t failed = sendKeyAction(link, RADIO_KEY_TRANSMIT, off ? RADIO_KEY_RELEASE : RADIO_KEY_PRESS,
+                                 RADIO_KEY_FORM_TRANSMIT);
   if (off && failed == 0 && st.radioKeying == KEYING_TRANSMIT_KEY) noteRadioKeying(KEYING_NONE);
   return failed;
 }
@@ -208,29 +212,29 @@ void drawTestScreen(int16_t buffer) {
 
 // --- frame groups of the test channel screen: each 0 when every frame was acknowledged ---
 
-static int16_t sendChannelAndTone() {
-  if (sendChannelSelect(st.testChannel) != 0) return 1;
-  return sendSignalling(st.toneBytes[0], st.toneBytes[1]);
+static int16_t sendChannelAndTone(RadioLink& link) {
+  if (sendChannelSelect(link, st.testChannel) != 0) return 1;
+  return sendSignalling(link, st.toneBytes[0], st.toneBytes[1]);
 }
-static int16_t sendChannelToneRelease() {
-  if (sendChannelAndTone() != 0) return 1;
-  return setTransmit(1);
+static int16_t sendChannelToneRelease(RadioLink& link) {
+  if (sendChannelAndTone(link) != 0) return 1;
+  return setTransmit(link, 1);
 }
-static int16_t sendToneRelease() {
-  if (sendSignalling(st.toneBytes[0], st.toneBytes[1]) != 0) return 1;
-  return setTransmit(1);
+static int16_t sendToneRelease(RadioLink& link) {
+  if (sendSignalling(link, st.toneBytes[0], st.toneBytes[1]) != 0) return 1;
+  return setTransmit(link, 1);
 }
-static int16_t sendPress() {
-  return setTransmit(0);
+static int16_t sendPress(RadioLink& link) {
+  return setTransmit(link, 0);
 }
-static int16_t sendRelease() {
-  return setTransmit(1);
+static int16_t sendRelease(RadioLink& link) {
+  return setTransmit(link, 1);
 }
 
 // A group until it is acknowledged: after each failure two beeps and the connection question.
 // False when it was answered Cancel.
-static bool sendWithRetry(int16_t (*group)(), uint8_t attribute) {
-  while (group() != 0) {
+static bool sendWithRetry(RadioLink& link, int16_t (*group)(RadioLink&), uint8_t attribute) {
+  while (group(link) != 0) {
     beep(2);
     if (askConnectionRetry(TEST_RETRY_BUFFER, attribute) != 1) return false;
   }
@@ -253,16 +257,16 @@ static HelpTopic fieldTopic() {
 }
 
 // Leaving with Esc or Alt (key): the transmitter off, then the closing read, with Retry.
-static void leaveTestScreen(int16_t key) {
+static void leaveTestScreen(RadioLink& link, int16_t key) {
   for (;;) {
     if (st.transmitOn) {
-      if (!sendWithRetry(sendRelease, roleAttr[GENERAL_MESSAGE])) {
+      if (!sendWithRetry(link, sendRelease, roleAttr[GENERAL_MESSAGE])) {
         discardScreen(TEST_ENTRY_BUFFER);
         return;
       }
       st.transmitOn = 0;
     }
-    if (readCheckBlock() == 0) {
+    if (readCheckBlock(link) == 0) {
       if (key == KEY_ESC) {
         lastKey = KEY_ESC;
         discardScreen(TEST_ENTRY_BUFFER);
@@ -287,39 +291,40 @@ static void leaveTestScreen(int16_t key) {
 // What a key did to the screen.
 enum TestKeyOutcome : int16_t { TEST_GO_ON = 0, TEST_CANCELLED = 1, TEST_LEFT = 2 };
 
-static int16_t enterField() {
+static int16_t enterField(RadioLink& link) {
   st.transmitOn = 0;
   if (st.testField == TEST_FIELD_CHANNEL) {
     validateChannelText(st.channelText);
     st.testChannel = st.savedTestChannel = static_cast<int16_t>(readTextInteger(st.channelText) - 1);
-    return sendWithRetry(sendChannelToneRelease, roleAttr[GENERAL_MESSAGE]) ? TEST_GO_ON : TEST_CANCELLED;
+    return sendWithRetry(link, sendChannelToneRelease, roleAttr[GENERAL_MESSAGE]) ? TEST_GO_ON
+                                                                                  : TEST_CANCELLED;
   }
   validateToneText(st.toneIndexText);
   st.toneIndex = st.savedToneIndex;
   convertTone();
-  return sendWithRetry(sendToneRelease, roleAttr[GENERAL_MESSAGE]) ? TEST_GO_ON : TEST_CANCELLED;
+  return sendWithRetry(link, sendToneRelease, roleAttr[GENERAL_MESSAGE]) ? TEST_GO_ON : TEST_CANCELLED;
 }
 
-static int16_t toggleTransmitter() {
+static int16_t toggleTransmitter(RadioLink& link) {
   st.transmitOn = static_cast<int16_t>(1 - st.transmitOn);
   if (st.transmitOn == 1) {
     st.savedTestChannel = st.testChannel;
     st.savedToneIndex = st.toneIndex;
     convertTone();
-    if (!sendWithRetry(sendChannelAndTone, ERROR_STYLE)) return TEST_CANCELLED;
+    if (!sendWithRetry(link, sendChannelAndTone, ERROR_STYLE)) return TEST_CANCELLED;
   }
   const bool on = st.transmitOn == 1;
-  if (!sendWithRetry(on ? sendPress : sendRelease, roleAttr[GENERAL_MESSAGE])) return TEST_CANCELLED;
+  if (!sendWithRetry(link, on ? sendPress : sendRelease, roleAttr[GENERAL_MESSAGE])) return TEST_CANCELLED;
   // A stop while a question was open released the radio; the press answered Retry keyed it again.
   if (on) st.transmitOn = 1;
   return TEST_GO_ON;
 }
 
 // Up and Down only change what is shown; the transmitter goes off first.
-static int16_t stepField(int16_t direction) {
+static int16_t stepField(RadioLink& link, int16_t direction) {
   if (st.transmitOn) {
     st.transmitOn = 0;
-    if (!sendWithRetry(sendRelease, roleAttr[GENERAL_MESSAGE])) return TEST_CANCELLED;
+    if (!sendWithRetry(link, sendRelease, roleAttr[GENERAL_MESSAGE])) return TEST_CANCELLED;
   }
   if (st.testField == TEST_FIELD_TONE)
     st.toneIndex = static_cast<int16_t>((st.toneIndex + (direction > 0 ? 1 : TONE_COUNT - 1)) % TONE_COUNT);
@@ -329,31 +334,31 @@ static int16_t stepField(int16_t direction) {
   return TEST_GO_ON;
 }
 
-static int16_t openTuningMenu() {
+static int16_t openTuningMenu(RadioLink& link) {
   st.savedTestChannel = st.testChannel;
   st.savedToneIndex = st.toneIndex;
   if (st.transmitOn) {
     st.transmitOn = 0;
-    if (!sendWithRetry(sendRelease, roleAttr[GENERAL_MESSAGE])) return TEST_CANCELLED;
+    if (!sendWithRetry(link, sendRelease, roleAttr[GENERAL_MESSAGE])) return TEST_CANCELLED;
   }
   // The tone last converted: an index stepped since with Up or Down is not converted here.
-  if (!sendWithRetry(sendChannelAndTone, ERROR_STYLE)) return TEST_CANCELLED;
+  if (!sendWithRetry(link, sendChannelAndTone, ERROR_STYLE)) return TEST_CANCELLED;
   drawTestScreen(TEST_SCREEN_BUFFER);
-  tuningMenu();
+  tuningMenu(link);
   return TEST_GO_ON;
 }
 
-static int16_t actOnTestKey() {
+static int16_t actOnTestKey(RadioLink& link) {
   switch (lastKey) {
     case KEY_ENTER:
-      return enterField();
+      return enterField(link);
     case KEY_F2:
     case KEY_SHIFT_F2:
-      return toggleTransmitter();
+      return toggleTransmitter(link);
     case KEY_UP:
-      return stepField(1);
+      return stepField(link, 1);
     case KEY_DOWN:
-      return stepField(-1);
+      return stepField(link, -1);
     case KEY_LEFT:
     case KEY_RIGHT:
       st.testChannel = st.savedTestChannel;
@@ -362,23 +367,23 @@ static int16_t actOnTestKey() {
       helpTopic = fieldTopic();
       return TEST_GO_ON;
     case KEY_F10:
-      return openTuningMenu();
+      return openTuningMenu(link);
     case KEY_ESC:
     case KEY_ALT:
-      leaveTestScreen(lastKey);
+      leaveTestScreen(link, lastKey);
       return TEST_LEFT;
     default:
       return TEST_GO_ON;  // F5 has printed through the hot key; other keys do nothing
   }
 }
 
-void testModeScreen() {
+void testModeScreen(RadioLink& link) {
   screenMode = MODE_TEST_MODE;
   helpTopic = HELP_INDEX;
   resetTestModeState();
   st.testChannel = st.savedTestChannel = firstUsedTestChannel();
   saveScreen(TEST_ENTRY_BUFFER);
-  if (!sendWithRetry(sendChannelAndTone, ERROR_STYLE)) {
+  if (!sendWithRetry(link, sendChannelAndTone, ERROR_STYLE)) {
     discardScreen(TEST_ENTRY_BUFFER);
     return;
   }
@@ -390,7 +395,7 @@ void testModeScreen() {
     editField(tone ? TONE_FIELD_COLUMN : CHANNEL_COLUMN, tone ? TONE_FIELD_ROW : CHANNEL_ROW,
               roleAttr[WINDOWS], FIELD_LENGTH, FIELD_NUMBER, tone ? st.toneIndexText : st.channelText);
     spaceEndsField = 0;
-    const int16_t outcome = actOnTestKey();
+    const int16_t outcome = actOnTestKey(link);
     if (outcome == TEST_LEFT) return;
     if (outcome == TEST_CANCELLED || st.testAborted) {
       discardScreen(TEST_ENTRY_BUFFER);
@@ -398,7 +403,7 @@ void testModeScreen() {
     }
     if (lastKey == KEY_ESC) {
       // Esc came back from the tuning screens.
-      readCheckBlock();
+      readCheckBlock(link);
       discardScreen(TEST_ENTRY_BUFFER);
       return;
     }
@@ -407,11 +412,11 @@ void testModeScreen() {
 
 // --- the command ---
 
-int16_t readTestArea() {
-  longTimeout = 0;
+int16_t readTestArea(RadioLink& link) {
+  link.longTimeout = 0;
   for (uint16_t address = TEST_AREA_FIRST; address <= TEST_AREA_LAST;
        address = static_cast<uint16_t>(address + BLOCK_LENGTH))
-    if (readBlock(address, transferImage.bytes + address) != 0) return 1;
+    if (readBlock(link, address, transferImage.bytes + address) != 0) return 1;
   for (int16_t record = TEST_RECORD_BASE; record < RECORD_COUNT; ++record) {
     if (isRecordEmpty(record, 0) != 0) continue;
     if (isRecordEmpty(transferImage, record, 0) != 0) continue;
@@ -420,14 +425,14 @@ int16_t readTestArea() {
   return 2;
 }
 
-int16_t enterTestMode() {
-  if (readBlock(TUNING_BLOCK_OFFSET, transferImage.bytes + TUNING_BLOCK_OFFSET) != 0) return 1;
-  if (readBlock(TUNING_BLOCK_SECOND, transferImage.bytes + TUNING_BLOCK_SECOND) != 0) return 1;
+int16_t enterTestMode(RadioLink& link) {
+  if (readBlock(link, TUNING_BLOCK_OFFSET, transferImage.bytes + TUNING_BLOCK_OFFSET) != 0) return 1;
+  if (readBlock(link, TUNING_BLOCK_SECOND, transferImage.bytes + TUNING_BLOCK_SECOND) != 0) return 1;
   std::memcpy(editImage.bytes + TUNING_BLOCK_OFFSET, transferImage.bytes + TUNING_BLOCK_OFFSET,
               TUNING_BLOCK_SIZE);
-  if (enterMaintenanceMode() != 0) return 1;
-  if (sendKeyAction(TEST_ENTRY_KEY, RADIO_KEY_PRESS, RADIO_KEY_FORM_TEST_ENTRY) != 0) return 1;
-  return sendKeyAction(TEST_ENTRY_KEY, RADIO_KEY_RELEASE, RADIO_KEY_FORM_TEST_ENTRY);
+  if (enterMaintenanceMode(link) != 0) return 1;
+  if (sendKeyAction(link, TEST_ENTRY_KEY, RADIO_KEY_PRESS, RADIO_KEY_FORM_TEST_ENTRY) != 0) return 1;
+  return sendKeyAction(link, TEST_ENTRY_KEY, RADIO_KEY_RELEASE, RADIO_KEY_FORM_TEST_ENTRY);
 }
 
 // The error box with "Error !!", two lines and "Press any key.", then a key.
@@ -437,26 +442,26 @@ static void showTestError(const char* upper, const char* lower) {
 }
 
 // The test mode command itself; a close of the console meanwhile leaves it through its Esc path.
-static void runTestModeCommand() {
+static void runTestModeCommand(RadioLink& link) {
   for (;;) {
     // The test area check looks at records 16..31 of transferImage, which the reads do not cover:
     // they must hold the edit data, not what an earlier operation left there.
     storeEditImage();
     showNotice("Please wait for reading tuning data.", "");
-    const int16_t check = checkRadioModel(CHECK_TEST);
+    const int16_t check = checkRadioModel(link, CHECK_TEST);
     bool linkFailed = false;
     if (check == MODEL_OK) {
       screenMode = MODE_TEST_MODE;
       helpTopic = HELP_TEST_CHANNEL;
-      const int16_t area = readTestArea();
-      if (area == 0 && enterTestMode() == 0) {
-        testModeScreen();
-        stopRadioOnce();
-        linkOps.close();
+      const int16_t area = readTestArea(link);
+      if (area == 0 && enterTestMode(link) == 0) {
+        testModeScreen(link);
+        stopRadioOnce(link);
+        link.linkOps.close(link);
         return;
       }
       if (area == 2) {
-        linkOps.close();
+        link.linkOps.close(link);
         showTestError(nullptr, "Test frequency is none.");
         return;
       }
@@ -466,7 +471,7 @@ static void runTestModeCommand() {
       linkFailed = true;
     }
     // The port is given back before a question is asked, as after a failed read or write.
-    linkOps.close();
+    link.linkOps.close(link);
     if (check == DATA_MISMATCH) showTestError("Model name mismatch", "Execute read from radio.");
     if (!linkFailed) return;
     beep(2);
@@ -474,8 +479,8 @@ static void runTestModeCommand() {
   }
 }
 
-void testModeCommand() {
+void testModeCommand(RadioLink& link) {
   setRadioWork(RADIO_WORK_TEST_MODE);
-  runTestModeCommand();
+  runTestModeCommand(link);
   setRadioWork(RADIO_WORK_NONE);  // left, the transmitter off and the port given back
 }

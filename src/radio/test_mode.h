@@ -12,6 +12,8 @@
 #pragma once
 #include <cstdint>
 
+struct RadioLink;
+
 constexpr int16_t TEST_CHANNEL_COUNT = 16;  // test channels 0..15 are records 16..31
 constexpr int16_t TONE_COUNT = 39;          // entries of TONE_TABLE
 constexpr int16_t TEST_FIELD_CHANNEL = 0;   // testField: the channel field
@@ -51,20 +53,22 @@ extern TestModeState testModeState;
 
 void resetTestModeState();  // everything 0, the texts empty
 
-void testModeCommand();                // the menu command; lastKey tells the menu where to go
-int16_t readTestArea();                // 0 a usable test channel exists, 1 link failure, 2 none
-int16_t enterTestMode();               // tuning block, maintenance keyword, key 0x16: 0, or 1 link failure
-void testModeScreen();                 // the test channel screen until it is left
+void testModeCommand(RadioLink& link);  // the menu command; lastKey tells the menu where to go
+int16_t readTestArea(RadioLink& link);  // 0 a usable test channel exists, 1 link failure, 2 none
+// The tuning block, the maintenance keyword, key 0x16: 0, or 1 link failure.
+int16_t enterTestMode(RadioLink& link);
+void testModeScreen(RadioLink& link);  // the test channel screen until it is left
 void drawTestScreen(int16_t buffer);   // the test box from the state (saves, draws, shows the buffer)
 int16_t firstUsedTestChannel();        // the first test channel with a receive frequency, 16 when none
 void validateChannelText(char* text);  // a usable channel 1..16, else two beeps and the channel shown
 void validateToneText(char* text);     // 0..38 (two beeps when clamped); savedToneIndex := it
 void toneTextToBcd();                  // toneBytes from toneText (clamped to 67.0..250.3)
-int16_t setTransmit(int16_t off);      // key 0x11 press (off 0) or release (off 1): 0, or 1 failure
+// Key 0x11 press (off 0) or release (off 1): 0, or 1 failure.
+int16_t setTransmit(RadioLink& link, int16_t off);
 
 // radioKeying := keying, and the frame that stops the radio armed for the fatal-signal path, with
 // the notice that shows the radio released when a stop signal sent it (none for KEYING_NONE).
 void noteRadioKeying(uint8_t keying);
 // The radio may still transmit: the key release, or every frame of the key reset, once, whatever
 // the radio answers.
-void stopRadioOnce();
+void stopRadioOnce(RadioLink& link);

@@ -1,3 +1,5 @@
+// Read from radio and Write to radio: the progress box, the blocks through it, the connection
+// question with the host's reason, and the command that runs them with Retry or Cancel.
 #include "radio/transfer.h"
 
 #include <cstdio>
@@ -9,7 +11,9 @@
 #include "platform/console_requests.h"
 #include "platform/serial_device.h"
 #include "radio/block_transfer.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "screen/buffer_numbers.h"
 #include "screen/dialogs.h"
@@ -67,8 +71,8 @@ static int16_t showBlockProgress(int16_t total, int16_t address) {
   return 0;
 }
 
-int16_t readImage() {
-  if (readImageBlocks(&transferImage, IMAGE_SIZE, showBlockProgress, nullptr) != BLOCKS_DONE) return 1;
+int16_t readImage(RadioLink& link) {
+  if (readImageBlocks(link, &transferImage, IMAGE_SIZE, showBlockProgress, nullptr) != BLOCKS_DONE) return 1;
   loadEditImage();
   setRadioWork(RADIO_WORK_NONE);  // read whole: a close that waited ends the program from here
   updateProgress(IMAGE_SIZE, IMAGE_SIZE, 0);
@@ -76,9 +80,9 @@ int16_t readImage() {
   return 0;
 }
 
-int16_t writeImage() {
+int16_t writeImage(RadioLink& link) {
   storeEditImage();
-  if (writeImageBlocks(transferImage, RADIO_WRITE_LENGTH, showBlockProgress, nullptr) != BLOCKS_DONE)
+  if (writeImageBlocks(link, transferImage, RADIO_WRITE_LENGTH, showBlockProgress, nullptr) != BLOCKS_DONE)
     return 1;
   setRadioWork(RADIO_WORK_NONE);  // the radio holds the whole image: a close that waited ends here
   updateProgress(RADIO_WRITE_LENGTH, RADIO_WRITE_LENGTH, 0);
@@ -89,7 +93,7 @@ int16_t writeImage() {
 // The line under the dialog: the device tried and the host's reason, or that the radio did not
 // answer when the host reported nothing.
 static void drawLinkFailureReason(int16_t buffer) {
-  const std::string path = linkDevicePath();
+  const std::string path = comPortDevicePath();
   std::string reason = "the radio did not answer";
   std::string device = path;
   if (serialDeviceError[0] != '\0') {
@@ -115,7 +119,7 @@ int16_t askConnectionRetry(int16_t n, uint8_t attribute) {
   return answer;
 }
 
-int16_t readWriteCommand(int16_t kind) {
+int16_t readWriteCommand(RadioLink& link, int16_t kind) {
   int16_t answer =
       askChoice(TRANSFER_CONFIRM_BUFFER, roleAttr[WINDOWS],
                 kind == TRANSFER_READ ? "Read data from the radio." : "Write data to the radio.", "", 1);
@@ -127,9 +131,9 @@ int16_t readWriteCommand(int16_t kind) {
     drawProgressBox(TRANSFER_PROGRESS_BUFFER, kind);
     restoreScreen(TRANSFER_PROGRESS_BUFFER);
     updateProgress(10, 0, 0);
-    int16_t check = checkRadioModel(kind);
+    int16_t check = checkRadioModel(link, kind);
     if (check == MODEL_OK) {
-      int16_t moved = kind == TRANSFER_READ ? readImage() : writeImage();
+      int16_t moved = kind == TRANSFER_READ ? readImage(link) : writeImage(link);
       if (moved == 0) {
         if (kind == TRANSFER_READ) tableResetRequested = 1;
         lastKey = KEY_ESC;
@@ -141,7 +145,7 @@ int16_t readWriteCommand(int16_t kind) {
     // The port is given back before a question is asked: nothing is read while the user answers,
     // so a line that keeps sending cannot keep the program awake, and the device is free to be
     // looked at meanwhile.
-    linkOps.close();
+    link.linkOps.close(link);
     if (check == LINK_FAILED) {
       storeEditImage();  // transferImage no longer holds a partly read image
       beep(2);

@@ -5,13 +5,16 @@
 
 #include "screen/dialogs.h"
 
+struct RadioLink;
+
 constexpr int16_t TRANSFER_READ = 0;                    // kind of readWriteCommand: read the radio
 constexpr int16_t TRANSFER_WRITE = 1;                   // write the radio
 constexpr int16_t LINK_REASON_ROW = DIALOG_REASON_ROW;  // row of the host's reason under a connection dialog
 
-int16_t readWriteCommand(int16_t kind);  // the command; returns the last dialog answer (0 when it ended)
-int16_t readImage();                     // 128 blocks into transferImage, then editImage: 0, or 1 failed
-int16_t writeImage();                    // editImage to the radio, offsets 0x000..0x3D7: 0, or 1 failed
+// The command on the menu commands' link; returns the last dialog answer (0 when it ended).
+int16_t readWriteCommand(RadioLink& link, int16_t kind);
+int16_t readImage(RadioLink& link);   // 128 blocks into transferImage, then editImage: 0, or 1 failed
+int16_t writeImage(RadioLink& link);  // editImage to the radio, offsets 0x000..0x3D7: 0, or 1 failed
 void drawProgressBox(int16_t buffer, int16_t kind);  // the "Now Data Reading."/"Writing." box (open buffer)
 void updateProgress(int16_t total, int16_t done,
                     int16_t countUnits);  // figures and bar, straight to the screen

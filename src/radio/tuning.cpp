@@ -1,3 +1,5 @@
+// The Tuning Mode menu: each adjustment entered with its keys, its value stepped and sent, and left
+// with the key reset; the menu's print line.
 #include "radio/tuning.h"
 
 #include <cstdio>
@@ -5,6 +7,7 @@
 
 #include "core/radio_image.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/test_mode.h"
 #include "radio/transfer.h"
 #include "screen/buffer_numbers.h"
@@ -25,7 +28,21 @@ static constexpr uint8_t KEY_SQUELCH = 0x12;
 static constexpr uint8_t KEY_SG = 0x14;
 static constexpr uint8_t KEY_DSG = 0x15;
 
-const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT] = {
+// Columns of the defaults: the fourth character of the model code.
+enum TuningBand : uint8_t { TUNING_VHF = 0, TUNING_UHF = 1, TUNING_OTHER = 2, TUNING_BAND_COUNT = 3 };
+
+// One tuning item: how it is chosen and sent; its title, byte and display are tuningValues[item].
+struct TuningItemRow {
+  const char* menuText;                 // the item's menu line
+  uint8_t key;                          // the radio key that selects it
+  uint8_t keyPresses;                   // how often the key is pressed and released (2: open squelch)
+  uint8_t narrowFirst;                  // 1: the narrow select comes before the key
+  uint8_t letter;                       // the letter of its value frame
+  uint8_t transmits;                    // 1: the radio transmits while it is adjusted
+  uint8_t defaults[TUNING_BAND_COUNT];  // the byte stored when it is not set (0xFF)
+};
+
+static const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT] = {
     {"Frequency Tune", KEY_FREQUENCY, 1, 0, 'f', 1, {145, 145, 145}},
     {"RF Power", KEY_RF_POWER, 1, 0, 'P', 1, {50, 80, 65}},
     {"Battery", KEY_BATTERY, 1, 0, 'B', 1, {90, 90, 90}},
@@ -93,9 +110,9 @@ void stepTuningValue(int16_t item, int16_t down) {
 
 // --- frames ---
 
-int16_t resetRadioKeys() {
+int16_t resetRadioKeys(RadioLink& link) {
   for (const auto& key : KEY_RESET_SEQUENCE)
-    if (sendKeyAction(key[0], key[1], RADIO_KEY_FORM_RESET) != 0) return 1;
+    if (sendKeyAction(link, key[0], key[1], RADIO_KEY_FORM_RESET) != 0) return 1;
   // The radio is out of any adjustment, and transmits no more.
   if (st.radioKeying == KEYING_ADJUSTMENT) noteRadioKeying(KEYING_NONE);
   return 0;
@@ -103,29 +120,29 @@ int16_t resetRadioKeys() {
 
 // A radio may hear what it does not answer: every frame goes out, so no key of the chord stays
 // held, each in the item key's form (the reset's bytes with the normal reply time-out).
-void sendWholeKeyReset() {
-  for (const auto& key : KEY_RESET_SEQUENCE) sendKeyAction(key[0], key[1], RADIO_KEY_FORM_ITEM);
+void sendWholeKeyReset(RadioLink& link) {
+  for (const auto& key : KEY_RESET_SEQUENCE) sendKeyAction(link, key[0], key[1], RADIO_KEY_FORM_ITEM);
   if (st.radioKeying == KEYING_ADJUSTMENT) noteRadioKeying(KEYING_NONE);
 }
 
-int16_t pressItemKey(int16_t item) {
+int16_t pressItemKey(RadioLink& link, int16_t item) {
   if (item < 0 || item >= TUNING_ITEM_COUNT) return 1;
   const TuningItemRow& row = TUNING_ITEMS[item];
   for (int16_t i = 0; i < row.keyPresses; ++i) {
-    if (sendKeyAction(row.key, RADIO_KEY_PRESS, RADIO_KEY_FORM_ITEM) != 0) return 1;
-    if (sendKeyAction(row.key, RADIO_KEY_RELEASE, RADIO_KEY_FORM_ITEM) != 0) return 1;
+    if (sendKeyAction(link, row.key, RADIO_KEY_PRESS, RADIO_KEY_FORM_ITEM) != 0) return 1;
+    if (sendKeyAction(link, row.key, RADIO_KEY_RELEASE, RADIO_KEY_FORM_ITEM) != 0) return 1;
   }
   return 0;
 }
 
-int16_t selectTuningItem(int16_t item) {
-  if (item >= 0 && item < TUNING_ITEM_COUNT && TUNING_ITEMS[item].narrowFirst && sendNarrowSelect() != 0)
+int16_t selectTuningItem(RadioLink& link, int16_t item) {
+  if (item >= 0 && item < TUNING_ITEM_COUNT && TUNING_ITEMS[item].narrowFirst && sendNarrowSelect(link) != 0)
     return 1;
-  return pressItemKey(item);
+  return pressItemKey(link, item);
 }
 
-int16_t sendTuningValue(int16_t item) {
-  return sendTuningValue(TUNING_ITEMS[item].letter, *tuningValuePtr(item));
+int16_t sendTuningValue(RadioLink& link, int16_t item) {
+  return sendTuningValue(link, TUNING_ITEMS[item].letter, *tuningValuePtr(item));
 }
 
 // --- dialogs ---
@@ -140,8 +157,8 @@ int16_t linkErrorRetry() {
   return 1;
 }
 
-int16_t sendTuningValueWithRetry(int16_t item, uint8_t previous) {
-  while (sendTuningValue(item) != 0) {
+int16_t sendTuningValueWithRetry(RadioLink& link, int16_t item, uint8_t previous) {
+  while (sendTuningValue(link, item) != 0) {
     // The radio keeps the value it last acknowledged; so does the data.
     *tuningValuePtr(item) = previous;
     storeEditImage();
@@ -153,8 +170,8 @@ int16_t sendTuningValueWithRetry(int16_t item, uint8_t previous) {
   return 0;
 }
 
-int16_t leaveTuningItem() {
-  while (resetRadioKeys() != 0) {
+int16_t leaveTuningItem(RadioLink& link) {
+  while (resetRadioKeys(link) != 0) {
     if (linkErrorRetry() != 0) {
       discardScreen(ADJUST_BACK_BUFFER);
       return 1;
@@ -209,11 +226,11 @@ static void showLevel(int16_t item) {
 }
 
 // Esc or Alt in the level box: the value found on entry back, then the key reset.
-static void abandonAdjustment(int16_t item, uint8_t entryValue, int16_t key) {
+static void abandonAdjustment(RadioLink& link, int16_t item, uint8_t entryValue, int16_t key) {
   const uint8_t previous = *tuningValuePtr(item);
   *tuningValuePtr(item) = entryValue;
-  if (sendTuningValueWithRetry(item, previous) != 0) return;
-  if (leaveTuningItem() == 0) {
+  if (sendTuningValueWithRetry(link, item, previous) != 0) return;
+  if (leaveTuningItem(link) == 0) {
     st.testAborted = 0;
     lastKey = key;
   }
@@ -231,18 +248,18 @@ static bool adjustmentEndedByStop(bool boxShown) {
   return true;
 }
 
-void adjustTuningItem(int16_t item) {
+void adjustTuningItem(RadioLink& link, int16_t item) {
   st.testAborted = 1;  // cleared again only by a regular exit
   st.adjustmentEndedByStop = 0;
   st.transmitOn = TUNING_ITEMS[item].transmits;
-  while (resetRadioKeys() != 0)
+  while (resetRadioKeys(link) != 0)
     if (linkErrorRetry() != 0) return;
   // From the item's key on, the radio may transmit until the next key reset.
   if (TUNING_ITEMS[item].transmits) noteRadioKeying(KEYING_ADJUSTMENT);
-  while (selectTuningItem(item) != 0)
+  while (selectTuningItem(link, item) != 0)
     if (linkErrorRetry() != 0 || adjustmentEndedByStop(false)) return;
   if (*tuningValuePtr(item) == 0xFF) defaultTuningValue(item);
-  while (sendTuningValue(item) != 0)
+  while (sendTuningValue(link, item) != 0)
     if (linkErrorRetry() != 0 || adjustmentEndedByStop(false)) return;
   const uint8_t entryValue = *tuningValuePtr(item);
   saveScreen(ADJUST_BACK_BUFFER);
@@ -257,16 +274,16 @@ void adjustTuningItem(int16_t item) {
       case KEY_LEFT: {
         const uint8_t previous = *tuningValuePtr(item);
         stepTuningValue(item, lastKey == KEY_LEFT ? 1 : 0);
-        if (sendTuningValueWithRetry(item, previous) != 0) return;
+        if (sendTuningValueWithRetry(link, item, previous) != 0) return;
         break;
       }
       case KEY_ENTER:
         storeEditImage();
-        if (leaveTuningItem() == 0) st.testAborted = 0;
+        if (leaveTuningItem(link) == 0) st.testAborted = 0;
         return;
       case KEY_ESC:
       case KEY_ALT:
-        abandonAdjustment(item, entryValue, lastKey);
+        abandonAdjustment(link, item, entryValue, lastKey);
         return;
       default:
         break;  // F5 has printed through the hot key; other keys do nothing
@@ -315,8 +332,8 @@ static void printTuningFromMenu() {
 }
 
 // The test channel again, until it is acknowledged; false when the question was answered Cancel.
-static bool selectTestChannelAgain() {
-  while (sendChannelSelect(st.testChannel) != 0) {
+static bool selectTestChannelAgain(RadioLink& link) {
+  while (sendChannelSelect(link, st.testChannel) != 0) {
     beep(2);
     saveScreen(TEST_ERROR_BACK_BUFFER);
     if (askConnectionRetry(TEST_RETRY_BUFFER, roleAttr[GENERAL_MESSAGE]) != 1) {
@@ -330,7 +347,7 @@ static bool selectTestChannelAgain() {
   return true;
 }
 
-void tuningMenu() {
+void tuningMenu(RadioLink& link) {
   saveScreen(TUNING_BACK_BUFFER);
   st.testAborted = 0;
   int16_t item = 0;
@@ -354,10 +371,10 @@ void tuningMenu() {
           }
           break;
         }
-        if (!selectTestChannelAgain()) return;
+        if (!selectTestChannelAgain(link)) return;
         {
           const int16_t transmitOn = st.transmitOn;
-          adjustTuningItem(item);
+          adjustTuningItem(link, item);
           if (st.testAborted) {
             discardScreen(TUNING_BACK_BUFFER);
             return;
@@ -372,7 +389,7 @@ void tuningMenu() {
         {
           // How the item was left decides, not the key of a question in between.
           const int16_t leftWith = lastKey;
-          if (!selectTestChannelAgain()) return;
+          if (!selectTestChannelAgain(link)) return;
           lastKey = leftWith;
         }
         if (lastKey == KEY_ESC) {

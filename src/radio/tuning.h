@@ -8,44 +8,31 @@
 
 #include "core/tuning_values.h"
 
+struct RadioLink;
+
 constexpr int16_t TUNING_MENU_LINES = 10;  // the items and "Print Tuning Data(=F5)"
 constexpr int16_t TUNING_PRINT_LINE = 9;   // the menu line that prints
 constexpr int16_t KEY_RESET_FRAMES = 4;    // key frames of the key reset
 
-// Columns of the defaults: the fourth character of the model code.
-enum TuningBand : uint8_t { TUNING_VHF = 0, TUNING_UHF = 1, TUNING_OTHER = 2, TUNING_BAND_COUNT = 3 };
-
-// One tuning item: how it is chosen and sent; its title, byte and display are tuningValues[item].
-struct TuningItemRow {
-  const char* menuText;                 // the item's menu line
-  uint8_t key;                          // the radio key that selects it
-  uint8_t keyPresses;                   // how often the key is pressed and released (2: open squelch)
-  uint8_t narrowFirst;                  // 1: the narrow select comes before the key
-  uint8_t letter;                       // the letter of its value frame
-  uint8_t transmits;                    // 1: the radio transmits while it is adjusted
-  uint8_t defaults[TUNING_BAND_COUNT];  // the byte stored when it is not set (0xFF)
-};
-
-extern const TuningItemRow TUNING_ITEMS[TUNING_ITEM_COUNT];
 // The key reset that takes the radio out of any adjustment: key and action of each frame (keys 0x13
 // and 0x17 pressed, then released).
 extern const uint8_t KEY_RESET_SEQUENCE[KEY_RESET_FRAMES][2];
 
 uint8_t* tuningValuePtr(int16_t item);  // the item's byte in editImage
 
-void tuningMenu();                                  // the menu; leaves lastKey and testAborted
-void drawTuningMenu(int16_t buffer, int16_t item);  // menu, Caution box and bar (saves and shows)
-void adjustTuningItem(int16_t item);                // enter the item, step it, leave it
-void drawAdjustBox(int16_t buffer, int16_t item);   // the level box (saves and shows)
-int16_t resetRadioKeys();                           // 0x13, 0x17 press, 0x13, 0x17 release: 0, or 1
+void tuningMenu(RadioLink& link);                      // the menu; leaves lastKey and testAborted
+void drawTuningMenu(int16_t buffer, int16_t item);     // menu, Caution box and bar (saves and shows)
+void adjustTuningItem(RadioLink& link, int16_t item);  // enter the item, step it, leave it
+void drawAdjustBox(int16_t buffer, int16_t item);      // the level box (saves and shows)
+int16_t resetRadioKeys(RadioLink& link);               // 0x13, 0x17 press, 0x13, 0x17 release: 0, or 1
 // The key reset's four frames whatever the radio answers, each with the normal reply time-out: the
 // last try for a radio that may still be in a transmit adjustment.
-void sendWholeKeyReset();
-int16_t selectTuningItem(int16_t item);  // narrow select (items 7, 8), then the key: 0/1
-int16_t pressItemKey(int16_t item);      // the item's key pressed and released: 0/1
-int16_t sendTuningValue(int16_t item);   // the item's letter and byte: 0, or 1 failure
-int16_t sendTuningValueWithRetry(int16_t item, uint8_t previous);  // 0 sent, 1 given up
+void sendWholeKeyReset(RadioLink& link);
+int16_t selectTuningItem(RadioLink& link, int16_t item);  // narrow select (items 7, 8), then the key: 0/1
+int16_t pressItemKey(RadioLink& link, int16_t item);      // the item's key pressed and released: 0/1
+int16_t sendTuningValue(RadioLink& link, int16_t item);   // the item's letter and byte: 0, or 1 failure
+int16_t sendTuningValueWithRetry(RadioLink& link, int16_t item, uint8_t previous);  // 0 sent, 1 given up
 void stepTuningValue(int16_t item, int16_t down);  // one step that moves the shown value with the arrow
-int16_t leaveTuningItem();                         // the key reset with Retry: 0 done, 1 given up
+int16_t leaveTuningItem(RadioLink& link);          // the key reset with Retry: 0 done, 1 given up
 void defaultTuningValue(int16_t item);             // the default of the model's band into the byte
 int16_t linkErrorRetry();                          // the connection question: 0 Retry, 1 Cancel

@@ -1,3 +1,4 @@
+// The status-line clock on row 23, kept current in every open screen buffer.
 #include "screen/clock.h"
 
 #include <cstdio>

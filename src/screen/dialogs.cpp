@@ -1,3 +1,4 @@
+// The message boxes, the named error boxes and the Ok/Cancel and Retry/Cancel dialogs.
 #include "screen/dialogs.h"
 
 #include <cstring>
@@ -82,9 +83,6 @@ void showErrorWithLine(const char* upper, const char* message) {
 void errorFileNotFound() {
   showError("File not found. Press any key.", 0);
 }
-void errorInputDriveName() {
-  showError("Input Drive Name. Press any key.", 0);
-}
 void errorDiskFull() {
   showError("Disk Full. Press any key.", 0);
 }
@@ -126,10 +124,6 @@ void errorDriveOrPath(const char* path) {
   drawShadow(MESSAGE_BOX_BUFFER, 20, 8, 40, 8);
   showKeyHints(MESSAGE_BOX_BUFFER, "", "");
   restoreScreen(MESSAGE_BOX_BUFFER);
-}
-
-void errorModelMismatch() {
-  showWarning("Model Name Mismatch.", "First Execute Read From Radio.");
 }
 
 static void drawChoice(int16_t buffer, uint8_t a, const char* line1, const char* line2, int16_t choice) {

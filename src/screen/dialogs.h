@@ -28,7 +28,6 @@ extern int16_t dialogEndKey;  // the key that ended the last askChoice or askRet
 constexpr uint8_t ERROR_STYLE = 100;  // attribute argument of askRetry that selects the error style
 
 void errorFileNotFound();
-void errorInputDriveName();
 void errorDiskFull();
 void errorDiskAccess(int16_t code);  // 1: write protect; any other code: disk not inserted
 void errorHelpFileNotFound();
@@ -36,4 +35,3 @@ void errorInvalidData();
 void errorNoCom2();
 void errorFirstInputFrequency(int16_t which, int16_t channel);  // which 1: Rx; otherwise by the channel's Rx
 void errorDriveOrPath(const char* path);  // the "Drive or Path not found." box with the path; does not wait
-void errorModelMismatch();

@@ -1,3 +1,4 @@
+// The one-line field editor: editField and its key groups over one FieldEdit record.
 #include "screen/field_editor.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The hot keys of every screen (F1, F3, F4, F5) run at the end of getKey through hotKeyActions.
 #include "screen/hot_keys.h"
 
 #include "core/program_state.h"

@@ -1,3 +1,4 @@
+// The key-hint line on row 24, its normal and its Shift text.
 #include "screen/key_hints.h"
 
 #include <cstring>

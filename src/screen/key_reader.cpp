@@ -1,3 +1,5 @@
+// The key reader: getKey's key codes, the modifier keys on their own, the clock kept running while
+// it waits, and the console's close and Print Screen acted on.
 #include "screen/key_reader.h"
 
 #include <cctype>

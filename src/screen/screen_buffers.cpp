@@ -1,3 +1,4 @@
+// The numbered screen buffers: saved, drawn into and shown as a whole page.
 #include "screen/screen_buffers.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
+// Beeps and the tone on the speaker, and the text cursor's shape and position.
 #include "screen/speaker_cursor.h"
 
-#include "platform/console.h"
 #include "platform/pc_clock.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
@@ -17,11 +17,6 @@ void speakerOn() {
 }
 void speakerOff() {
   speakerGate(false);
-}
-
-void waitTick() {
-  uint32_t start = biosDailyTicks();
-  while (biosDailyTicks() == start) platformIdle();
 }
 
 void beep(int16_t count) {

@@ -1,4 +1,4 @@
-// The speaker (beeps and the tone), the timer-tick wait and the text cursor.
+// The speaker (beeps and the tone) and the text cursor.
 #pragma once
 #include <cstdint>
 
@@ -6,7 +6,6 @@ void beep(int16_t count);  // count beeps of two ticks with a tick between
 void setToneFrequency(int16_t hertz);
 void speakerOn();   // speaker gate on
 void speakerOff();  // speaker gate off
-void waitTick();    // until the BIOS tick count changes
 
 void saveCursorShape();     // remember the shape found at start-up
 void restoreCursorShape();  // give it back

@@ -1,3 +1,5 @@
+// The colour roles and schemes, and the drawing primitives into a screen buffer or straight to the
+// screen.
 #include "screen/text_screen.h"
 
 #include <cstring>
@@ -236,14 +238,6 @@ void putTextsDirect(const DirectText* texts, int16_t count) {
     for (int32_t i = 0; text[i] != '\0' && offset + 2 * i < VIDEO_PAGE_BYTES; ++i)
       videoPage[offset + 2 * i] = static_cast<uint8_t>(text[i]);
   }
-  videoChanged();
-}
-
-void setAttrDirect(int16_t column, int16_t row, uint8_t attribute, int16_t count) {
-  int32_t offset = cellOffset(column, row);
-  if (offset < 0) return;
-  for (int32_t i = 0; i < count && offset + 2 * i + 1 < VIDEO_PAGE_BYTES; ++i)
-    videoPage[offset + 2 * i + 1] = attribute;
   videoChanged();
 }
 

@@ -72,6 +72,5 @@ struct DirectText {
   const char* text;
 };
 void putTextsDirect(const DirectText* texts, int16_t count);  // straight to the screen, shown together
-void setAttrDirect(int16_t column, int16_t row, uint8_t attribute, int16_t count);  // straight to the screen
 
 void centerText(const char* text, char* out, int16_t width);  // out needs width + 1 bytes

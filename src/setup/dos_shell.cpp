@@ -1,3 +1,4 @@
+// File -> Go to dos with its banner, and the exit question of File -> eXit and F3.
 #include "setup/dos_shell.h"
 
 #include "core/program_state.h"

@@ -1,3 +1,5 @@
+// The Setup menu's screens: the communication port, the display mode and colour scheme, the help
+// path.
 #include "setup/setup_screens.h"
 
 #include <cstdio>

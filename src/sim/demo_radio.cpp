@@ -15,8 +15,6 @@
 
 pid_t demoRadioPid = 0;
 
-static volatile sig_atomic_t demoStopRequested = 0;
-
 // The RV-4470 reports "P1508" (stored "8051P"), band byte 0xF0 (VHF 1), no suffix characters.
 static const uint8_t DEMO_IDENTIFICATION[SIM_MODEL_BLOCK_SIZE] = {'P', '1', '5', '0', '8', 0xF0, 0x00, 0x00};
 
@@ -104,10 +102,6 @@ void simBuildDemoMemory(uint8_t memory[SIM_MEMORY_SIZE]) {
   for (const auto& value : DEMO_TUNING) memory[TUNING_BLOCK_OFFSET + value[0]] = value[1];
 }
 
-static void onDemoStop(int) {
-  demoStopRequested = 1;
-}
-
 // Keep only stdin, stdout and stderr (now /dev/null) and the master, moved to descriptor 3.
 static int detachDescriptors(int masterFd) {
   int devNull = open("/dev/null", O_RDWR);
@@ -132,14 +126,10 @@ static int detachDescriptors(int masterFd) {
 // The child: serve until told to stop or until the parent is gone. Never returns.
 [[noreturn]] static void runDemoChild(EmulatedRadio* radio, int masterFd, pid_t parent,
                                       const std::string& path, int format) {
+  simCatchStopSignals();
+  // The program's other handlers are not the child's.
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = onDemoStop;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
   action.sa_handler = SIG_DFL;
   for (int sig : {SIGWINCH, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU}) {
     sigaction(sig, &action, nullptr);
@@ -157,7 +147,7 @@ static int detachDescriptors(int masterFd) {
   options.savePath = path.empty() ? nullptr : path.c_str();
   options.saveFormat = format;
   options.holdSlave = 1;
-  options.stopFlag = &demoStopRequested;
+  options.stopFlag = &simStopRequested;
   simServe(radio, masterFd, &options);
   _exit(0);
 }

@@ -11,9 +11,9 @@
 
 #include <cstring>
 
-const char SIM_PROGRAM_KEYWORD[] = "PROGRAM";
-const char SIM_MAINTENANCE_KEYWORD[] = "TESTING";
-const char SIM_CLEAR_KEYWORD[] = "E2P";
+static const char SIM_PROGRAM_KEYWORD[] = "PROGRAM";
+static const char SIM_MAINTENANCE_KEYWORD[] = "TESTING";
+static const char SIM_CLEAR_KEYWORD[] = "E2P";
 
 static const int KEYWORD_LENGTH = 7;            // "PROGRAM" and the maintenance keyword
 static const int CLEAR_LENGTH = 3;              // "E2P"
@@ -224,18 +224,66 @@ static void storeBytes(EmulatedRadio* radio, int offset, const uint8_t* bytes, i
   }
 }
 
+// The identification, unless the radio waits for "PROGRAM" first.
+static bool answerIdentify(EmulatedRadio* radio, int64_t now) {
+  if (radio->needsProgram && !radio->programReceived) return false;
+  uint8_t id[SIM_MODEL_BLOCK_SIZE];
+  simIdentification(radio, id);
+  queueReply(radio, id, SIM_MODEL_BLOCK_SIZE, now, 0);
+  radio->awaiting = SIM_AWAIT_IDENTIFY;
+  return true;
+}
+
+// A block read: the echoed header (its low address byte wrong once the wrong echo has begun) and
+// the block; refused beyond the memory.
+static bool answerRead(EmulatedRadio* radio, int64_t now) {
+  const uint8_t* f = radio->frame;
+  uint16_t address = frameAddress(radio);
+  if (address > SIM_MEMORY_SIZE - SIM_BLOCK_LENGTH) return false;
+  uint8_t reply[4 + SIM_BLOCK_LENGTH];
+  reply[0] = 'W';
+  reply[1] = f[1];
+  reply[2] = radio->wrongEcho && faultsBegun(radio) ? (uint8_t)(f[2] ^ 0x08) : f[2];
+  reply[3] = SIM_BLOCK_LENGTH;
+  std::memcpy(reply + 4, radio->memory + address, SIM_BLOCK_LENGTH);
+  queueReply(radio, reply, sizeof reply, now, 0);
+  radio->awaiting = SIM_AWAIT_READ;
+  return true;
+}
+
+// A block write: kept (unless it is the block the radio drops) and acknowledged, late if asked;
+// refused beyond the memory.
+static bool answerWrite(EmulatedRadio* radio, int64_t now) {
+  uint16_t address = frameAddress(radio);
+  if (address > SIM_MEMORY_SIZE - SIM_BLOCK_LENGTH) return false;
+  if (address != radio->dropWriteAddress) storeBytes(radio, address, radio->frame + 4, SIM_BLOCK_LENGTH);
+  queueAck(radio, now, radio->writeDelayMicros);
+  return true;
+}
+
+// A tuning value kept at its item's offset; the battery and squelch items report the level the
+// radio measured before the ACK.
+static void answerTuningValue(EmulatedRadio* radio, int64_t now) {
+  const uint8_t* f = radio->frame;
+  storeBytes(radio, simTuningOffset(radio, f[0]), f + 1, 1);
+  radio->lastTuningLetter = f[0];
+  radio->lastTuningValue = f[1];
+  if (f[0] == 'B' || f[0] == 'M' || f[0] == 'm') {
+    uint8_t letter = f[0] == 'B' ? 'b' : 'G';
+    if (radio->badLevelReply) letter = (uint8_t)(letter ^ 0x20);  // 'B' or 'g': not what the PC expects
+    uint8_t reply[3] = {letter, f[1], SIM_ACK};
+    queueReply(radio, reply, 3, now, 0);
+  } else {
+    queueAck(radio, now, 0);
+  }
+}
+
 // Act on one complete frame and queue its answer. Returns false when the radio refuses it (no answer).
 static bool answerFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
   const uint8_t* f = radio->frame;
   switch (kind) {
-    case SIM_FRAME_IDENTIFY: {
-      if (radio->needsProgram && !radio->programReceived) return false;
-      uint8_t id[SIM_MODEL_BLOCK_SIZE];
-      simIdentification(radio, id);
-      queueReply(radio, id, SIM_MODEL_BLOCK_SIZE, now, 0);
-      radio->awaiting = SIM_AWAIT_IDENTIFY;
-      return true;
-    }
+    case SIM_FRAME_IDENTIFY:
+      return answerIdentify(radio, now);
     case SIM_FRAME_IDENTIFY_ACK:
       radio->identified = 1;
       queueAck(radio, now, 0);
@@ -249,29 +297,13 @@ static bool answerFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
       radio->mode = SIM_MODE_MAINTENANCE;
       queueAck(radio, now, radio->maintenanceDelayMicros);
       return true;
-    case SIM_FRAME_READ: {
-      uint16_t address = frameAddress(radio);
-      if (address > SIM_MEMORY_SIZE - SIM_BLOCK_LENGTH) return false;
-      uint8_t reply[4 + SIM_BLOCK_LENGTH];
-      reply[0] = 'W';
-      reply[1] = f[1];
-      reply[2] = radio->wrongEcho && faultsBegun(radio) ? (uint8_t)(f[2] ^ 0x08) : f[2];
-      reply[3] = SIM_BLOCK_LENGTH;
-      std::memcpy(reply + 4, radio->memory + address, SIM_BLOCK_LENGTH);
-      queueReply(radio, reply, sizeof reply, now, 0);
-      radio->awaiting = SIM_AWAIT_READ;
-      return true;
-    }
+    case SIM_FRAME_READ:
+      return answerRead(radio, now);
     case SIM_FRAME_READ_ACK:
       queueAck(radio, now, 0);
       return true;
-    case SIM_FRAME_WRITE: {
-      uint16_t address = frameAddress(radio);
-      if (address > SIM_MEMORY_SIZE - SIM_BLOCK_LENGTH) return false;
-      if (address != radio->dropWriteAddress) storeBytes(radio, address, f + 4, SIM_BLOCK_LENGTH);
-      queueAck(radio, now, radio->writeDelayMicros);
-      return true;
-    }
+    case SIM_FRAME_WRITE:
+      return answerWrite(radio, now);
     case SIM_FRAME_ERASE:
       // The radio takes the clear command only in its maintenance mode or from a PC that has just
       // identified it.
@@ -303,21 +335,9 @@ static bool answerFrame(EmulatedRadio* radio, SimFrameKind kind, int64_t now) {
       radio->narrowSelected = 1;
       queueAck(radio, now, 0);
       return true;
-    case SIM_FRAME_TUNING: {
-      storeBytes(radio, simTuningOffset(radio, f[0]), f + 1, 1);
-      radio->lastTuningLetter = f[0];
-      radio->lastTuningValue = f[1];
-      if (f[0] == 'B' || f[0] == 'M' || f[0] == 'm') {
-        // The battery and squelch items report the level the radio measured before the ACK.
-        uint8_t letter = f[0] == 'B' ? 'b' : 'G';
-        if (radio->badLevelReply) letter = (uint8_t)(letter ^ 0x20);  // 'B' or 'g': not what the PC expects
-        uint8_t reply[3] = {letter, f[1], SIM_ACK};
-        queueReply(radio, reply, 3, now, 0);
-      } else {
-        queueAck(radio, now, 0);
-      }
+    case SIM_FRAME_TUNING:
+      answerTuningValue(radio, now);
       return true;
-    }
     default:
       return false;
   }

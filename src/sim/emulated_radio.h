@@ -37,10 +37,6 @@ constexpr int64_t SIM_ERASE_DELAY = 500000;        // default time the erase tak
 constexpr int64_t SIM_FRAME_GAP = 500000;          // default silence after which a partial frame is dropped
 constexpr int SIM_FLOOD_BACKLOG = 4096;            // junk bytes a flood keeps due for a slow reader
 
-extern const char SIM_PROGRAM_KEYWORD[];      // "PROGRAM"
-extern const char SIM_MAINTENANCE_KEYWORD[];  // "TESTING"
-extern const char SIM_CLEAR_KEYWORD[];        // "E2P"
-
 // The radio's operating mode.
 enum SimMode : uint8_t {
   SIM_MODE_NORMAL = 0,       // as switched on

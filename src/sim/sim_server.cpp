@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -14,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-const char SIM_DATA_SIGNATURE[] = "ZEP71R";
+static const char SIM_DATA_SIGNATURE[] = "ZEP71R";  // the first six bytes of a data file
 
 static const char DATA_VERSION_STAMP[] = "V0320";  // version mark written at header bytes 10..14
 static const int PENDING_CAPACITY = 4096;          // reply bytes waiting for room in the line
@@ -27,6 +28,23 @@ int64_t simMonotonicMicros() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
+}
+
+volatile sig_atomic_t simStopRequested = 0;
+
+static void noteStop(int) {
+  simStopRequested = 1;
+}
+
+void simCatchStopSignals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = noteStop;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
 }
 
 void simDefaultServeOptions(SimServeOptions* options) {
@@ -150,6 +168,7 @@ struct ServeState {
   int64_t lastReceiveMicros;          // when the PC last sent a byte
   int64_t lastSaveTry;                // lastReceiveMicros at the last failed save (no retry until new bytes)
   bool seenOpen;                      // the slave side has been open at some point
+  bool waitingForOpen;                // no slave is open yet: the line is looked at again after a while
   int64_t lineFreeMicros;             // paced: when the last byte from the PC has reached the radio
 };
 
@@ -212,33 +231,105 @@ static int64_t earlier(int64_t a, int64_t b) {
   return (a < 0 || (b >= 0 && b < a)) ? b : a;
 }
 
+static constexpr int SERVE_GO_ON = -1;  // serving goes on; else a SimServeResult
+
+// The master side made non-blocking and, with holdSlave, the slave held open (*held, else -1);
+// false when the master cannot be set.
+static bool prepareLine(int masterFd, const SimServeOptions* options, int* held) {
+  *held = -1;
+  int flags = fcntl(masterFd, F_GETFL);
+  if (flags < 0 || fcntl(masterFd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
+  if (options->holdSlave) {
+    char name[128];
+    if (ptsname_r(masterFd, name, sizeof name) == 0) *held = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  // A paced byte leaves at its moment on the wire, not up to the kernel's default 50 us later.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  return true;
+}
+
+// When the serving loop must look again at the latest (-1: only when the line or the stop
+// descriptor wakes it): the radio's next due byte, a save, the stop flag, a line not yet opened.
+static int64_t wakeDeadline(const EmulatedRadio* radio, const SimServeOptions* options,
+                            const ServeState& state, int64_t now, bool savePending, int64_t saveAt) {
+  int64_t deadline = -1;
+  if (state.pendingLength < PENDING_CAPACITY) deadline = simNextDueMicros(radio);
+  // Junk goes out in batches: waking for every byte of a flood would only cost CPU.
+  if (radio->flood && deadline >= 0 && deadline < now + FLOOD_BATCH_MICROS)
+    deadline = now + FLOOD_BATCH_MICROS;
+  if (savePending) deadline = earlier(deadline, saveAt);
+  if (options->stopFlag) deadline = earlier(deadline, now + STOP_CHECK_MICROS);
+  if (state.waitingForOpen) deadline = earlier(deadline, now + OPEN_WAIT_MICROS);
+  return deadline;
+}
+
+// Wait for the line, the stop descriptor or the deadline, and take in what the PC sent:
+// SERVE_GO_ON, or how serving ends.
+static int waitAndReceive(EmulatedRadio* radio, int masterFd, const SimServeOptions* options,
+                          ServeState* state, int64_t now, int64_t deadline) {
+  pollfd fds[2];
+  int count = 0;
+  int masterIndex = -1;
+  if (!state->waitingForOpen) {
+    masterIndex = count;
+    fds[count++] = {masterFd, (short)(POLLIN | (state->pendingLength > 0 ? POLLOUT : 0)), 0};
+  }
+  int stopIndex = -1;
+  if (options->stopFd >= 0) {
+    stopIndex = count;
+    fds[count++] = {options->stopFd, POLLIN, 0};
+  }
+  timespec timeout;
+  timespec* timeoutPtr = nullptr;
+  if (deadline >= 0) {
+    int64_t wait = deadline > now ? deadline - now : 0;
+    timeout.tv_sec = wait / 1000000;
+    timeout.tv_nsec = (wait % 1000000) * 1000;
+    timeoutPtr = &timeout;
+  }
+  int ready = ppoll(fds, count, timeoutPtr, nullptr);
+  if (ready < 0) return errno == EINTR ? SERVE_GO_ON : SIM_SERVE_ERROR;
+  if (stopIndex >= 0 && (fds[stopIndex].revents & (POLLIN | POLLHUP))) return SIM_SERVE_STOPPED;
+  if (state->waitingForOpen) {
+    state->waitingForOpen = false;  // look at the line again
+    return SERVE_GO_ON;
+  }
+  short revents = fds[masterIndex].revents;
+  if (revents & POLLNVAL) return SIM_SERVE_ERROR;
+  int received = 0;
+  if (revents & (POLLIN | POLLHUP | POLLERR)) received = receiveBytes(radio, masterFd, options, state);
+  if (received == 2) return SIM_SERVE_ERROR;
+  if (received == 1 || (revents & POLLHUP)) {
+    // No slave is open. Before the first opening that only means the program has not come yet.
+    if (state->seenOpen) return SIM_SERVE_HANGUP;
+    state->waitingForOpen = true;
+    return SERVE_GO_ON;
+  }
+  state->seenOpen = true;
+  return SERVE_GO_ON;
+}
+
 int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options) {
   SimServeOptions defaults;
   simDefaultServeOptions(&defaults);
   if (!options) options = &defaults;
-
-  int flags = fcntl(masterFd, F_GETFL);
-  if (flags < 0 || fcntl(masterFd, F_SETFL, flags | O_NONBLOCK) < 0) return SIM_SERVE_ERROR;
-  int held = -1;
-  if (options->holdSlave) {
-    char name[128];
-    if (ptsname_r(masterFd, name, sizeof name) == 0) held = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  }
-
-  // A paced byte leaves at its moment on the wire, not up to the kernel's default 50 us later.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  int held;
+  if (!prepareLine(masterFd, options, &held)) return SIM_SERVE_ERROR;
 
   ServeState state;
   state.pendingLength = 0;
   state.lastReceiveMicros = simMonotonicMicros();
   state.lastSaveTry = -1;
   state.seenOpen = held >= 0;
+  state.waitingForOpen = false;
   state.lineFreeMicros = 0;
-  bool waitingForOpen = false;
-  int result = SIM_SERVE_STOPPED;
+  int result = SERVE_GO_ON;
 
-  for (;;) {
-    if (stopRequested(options)) break;
+  while (result == SERVE_GO_ON) {
+    if (stopRequested(options)) {
+      result = SIM_SERVE_STOPPED;
+      break;
+    }
     int64_t now = simMonotonicMicros();
     if (state.pendingLength < PENDING_CAPACITY) {
       state.pendingLength +=
@@ -255,68 +346,8 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
       saveIfChanged(radio, options, &state);
       continue;
     }
-
-    int64_t deadline = -1;
-    if (state.pendingLength < PENDING_CAPACITY) deadline = simNextDueMicros(radio);
-    // Junk goes out in batches: waking for every byte of a flood would only cost CPU.
-    if (radio->flood && deadline >= 0 && deadline < now + FLOOD_BATCH_MICROS)
-      deadline = now + FLOOD_BATCH_MICROS;
-    if (savePending) deadline = earlier(deadline, saveAt);
-    if (options->stopFlag) deadline = earlier(deadline, now + STOP_CHECK_MICROS);
-    if (waitingForOpen) deadline = earlier(deadline, now + OPEN_WAIT_MICROS);
-
-    pollfd fds[2];
-    int count = 0;
-    int masterIndex = -1;
-    if (!waitingForOpen) {
-      masterIndex = count;
-      fds[count++] = {masterFd, (short)(POLLIN | (state.pendingLength > 0 ? POLLOUT : 0)), 0};
-    }
-    int stopIndex = -1;
-    if (options->stopFd >= 0) {
-      stopIndex = count;
-      fds[count++] = {options->stopFd, POLLIN, 0};
-    }
-    timespec timeout;
-    timespec* timeoutPtr = nullptr;
-    if (deadline >= 0) {
-      int64_t wait = deadline > now ? deadline - now : 0;
-      timeout.tv_sec = wait / 1000000;
-      timeout.tv_nsec = (wait % 1000000) * 1000;
-      timeoutPtr = &timeout;
-    }
-    int ready = ppoll(fds, count, timeoutPtr, nullptr);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      result = SIM_SERVE_ERROR;
-      break;
-    }
-    if (stopIndex >= 0 && (fds[stopIndex].revents & (POLLIN | POLLHUP))) break;
-    if (waitingForOpen) {
-      waitingForOpen = false;  // look at the line again
-      continue;
-    }
-    short revents = fds[masterIndex].revents;
-    if (revents & POLLNVAL) {
-      result = SIM_SERVE_ERROR;
-      break;
-    }
-    int received = 0;
-    if (revents & (POLLIN | POLLHUP | POLLERR)) received = receiveBytes(radio, masterFd, options, &state);
-    if (received == 2) {
-      result = SIM_SERVE_ERROR;
-      break;
-    }
-    if (received == 1 || (revents & POLLHUP)) {
-      // No slave is open. Before the first opening that only means the program has not come yet.
-      if (state.seenOpen) {
-        result = SIM_SERVE_HANGUP;
-        break;
-      }
-      waitingForOpen = true;
-      continue;
-    }
-    state.seenOpen = true;
+    result = waitAndReceive(radio, masterFd, options, &state, now,
+                            wakeDeadline(radio, options, state, now, savePending, saveAt));
   }
 
   // Bytes already due still go out, then the memory is saved once more.

@@ -18,7 +18,6 @@ enum SimFileFormat : int {
 
 constexpr int SIM_DATA_HEADER_SIZE = 50;  // bytes of a data file's header
 constexpr int SIM_DATA_FILE_SIZE = 1074;  // header and memory
-extern const char SIM_DATA_SIGNATURE[];   // "ZEP71R", the first six bytes of a data file
 
 // Results of simServe.
 enum SimServeResult : int {
@@ -42,6 +41,11 @@ struct SimServeOptions {
 
 // No saving, quiet 500 ms, slave held, no stop, the PC's bytes heard as they are read.
 void simDefaultServeOptions(SimServeOptions* options);
+// The signals that end a served radio: SIGTERM, SIGINT and SIGHUP set simStopRequested (a
+// stopFlag for simServe, which then saves the memory and returns); SIGPIPE is ignored, so a line
+// that closed is seen by its write.
+extern volatile sig_atomic_t simStopRequested;
+void simCatchStopSignals();
 // Serve radio on masterFd until a stop or (without a held slave) until the other side closes the line.
 // Saves a changed memory when the line has been quiet, and once more before it returns.
 int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options);

@@ -59,12 +59,16 @@
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
 #include "pty_program.h"
+#include "radio/radio_link.h"
 #include "radio/transfer.h"
 #include "realtime_console.h"
 #include "sim/demo_radio.h"
 #include "sim/emulated_radio.h"
 #include "sim/sim_server.h"
 #include "sim_serial.h"
+
+// The link the radio commands run on, as the menu hands them theirs.
+static RadioLink radioLink;
 
 static constexpr int IDENTIFICATION_BYTES = 1 + 8 + 1 + 1;
 static constexpr int READ_BYTES = IDENTIFICATION_BYTES + 128 * (4 + 4 + 8 + 1 + 1);
@@ -123,7 +127,7 @@ static int64_t floorEndMicros(int64_t answered, int bytes) {
 static Figures runCommand(int16_t kind, int bytes) {
   firstSend = lastTaken = 0;
   realTimeConsole.keyWaitCount = 0;
-  if (readWriteCommand(kind) != 0 || realTimeConsole.keyWaitCount < 2) {
+  if (readWriteCommand(radioLink, kind) != 0 || realTimeConsole.keyWaitCount < 2) {
     std::fprintf(stderr, "bench_radio_transfer: the %s failed\n", kind == TRANSFER_READ ? "read" : "write");
     std::exit(1);
   }

@@ -22,11 +22,17 @@
 #include "platform/bios_keyboard.h"
 #include "platform/equipment.h"
 #include "platform/headless_console.h"
+#include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "screen/screen_buffers.h"
+
+// The link the tests open, send and receive on.
+static RadioLink radioLink;
 
 static void check(bool condition, const char* what) {
   if (condition) return;
@@ -193,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editImage.bytes[MODEL_BLOCK_OFFSET + MODEL_BLOCK_SIZE - 1 - i] = data[2 + i];
   const RadioImage editBefore = editImage;
   std::memset(transferImage.bytes, 0x33, IMAGE_SIZE);
-  longTimeout = 0;
+  radioLink.longTimeout = 0;
   bool owned[SCREEN_BUFFER_SLOTS];
   for (int16_t n = 0; n < SCREEN_BUFFER_SLOTS; ++n) owned[n] = bufferOwned(n);
   installPeer(data + 10, size - 10, data[1]);
@@ -210,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool linkOpened = false;
   if (op <= OP_CHECK_TEST) {
     static const int16_t kinds[] = {CHECK_READ, CHECK_WRITE, CHECK_TEST};
-    result = checkRadioModel(kinds[op]);
+    result = checkRadioModel(radioLink, kinds[op]);
     check(result == MODEL_OK || result == LINK_FAILED || result == WRONG_RADIO_TYPE ||
               result == DATA_MISMATCH || result == CHECK_ABANDONED,
           "the model check gave a result it has not");
@@ -224,43 +230,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(sent.size() <= frame.size(), "the model check sent more than its frames");
     linkOpened = true;
   } else {
-    check(openLink() == 0 || fault == FAULT_NO_DEVICE, "the link did not open on a present device");
+    check(openLink(radioLink, comDevicePath[0].c_str()) == 0 || fault == FAULT_NO_DEVICE,
+          "the link did not open on a present device");
     linkOpened = true;
     switch (op) {
       case OP_IDENTIFY: {
         IdentificationReply reply;
         std::memset(reply.bytes, 0, sizeof reply.bytes);
-        result = identifyRadio(&reply);
+        result = identifyRadio(radioLink, &reply);
         frame = {IDENTIFY_REQUEST, ACK};
         break;
       }
       case OP_READ_BLOCK:
-        result = readBlock(address, destination);
+        result = readBlock(radioLink, address, destination);
         frame = {READ_REQUEST, hi, lo, BLOCK_LENGTH, ACK};
         break;
       case OP_READ_CHECK_BLOCK:
-        result = readCheckBlock();
+        result = readCheckBlock(radioLink);
         frame = {READ_REQUEST, 0x03, 0xF8, BLOCK_LENGTH, ACK};
         // Only the check block's 8 bytes of the transferImage may change.
         for (int i = 0; i < 0x3F8; ++i)
           check(transferImage.bytes[i] == 0x33, "the check block wrote elsewhere");
         break;
       case OP_READ_STORED_MODEL:
-        result = readStoredModel();
+        result = readStoredModel(radioLink);
         check(result >= 0 && result <= 2, "readStoredModel gave a result it has not");
         frame = {READ_REQUEST, 0x03, 0xD0, BLOCK_LENGTH, ACK};
         break;
       case OP_MAINTENANCE:
-        result = enterMaintenanceMode();
-        check(longTimeout == 0, "the long time-out was left on");
+        result = enterMaintenanceMode(radioLink);
+        check(radioLink.longTimeout == 0, "the long time-out was left on");
         frame = {'T', 'E', 'S', 'T', 'I', 'N', 'G'};
         break;
       case OP_BATTERY:
-        result = sendTuningValue(BATTERY_LETTER, data[2]);
+        result = sendTuningValue(radioLink, BATTERY_LETTER, data[2]);
         frame = {BATTERY_LETTER, data[2]};
         break;
       default:
-        result = sendTuningValue(SQUELCH_LETTER, data[2]);
+        result = sendTuningValue(radioLink, SQUELCH_LETTER, data[2]);
         frame = {SQUELCH_LETTER, data[2]};
         break;
     }
@@ -275,8 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // and a second for each key the boxes waited for.
   const uint64_t bound = 5000 + (sent.size() + 1) * 2000 + size * 700;
   check(clockMillis() - start <= bound, "the exchange took longer than its time-outs allow");
-  check(receiveRing.count <= receiveRing.size, "the receive ring holds more than it can");
-  if (linkOpened) linkOps.close();
+  check(radioLink.receiveRing.count <= radioLink.receiveRing.size, "the receive ring holds more than it can");
+  if (linkOpened) radioLink.linkOps.close(radioLink);
   check(!lineOpen, "the link was not given back");
   for (int16_t n = 0; n < SCREEN_BUFFER_SLOTS; ++n)
     check(bufferOwned(n) == owned[n], "a screen buffer leaked");

@@ -19,6 +19,7 @@
 #include "printer_capture.h"
 #include "program_fixture.h"
 #include "radio/memory_map.h"
+#include "radio/radio_link.h"
 #include "radio/test_mode.h"
 #include "radio/transfer.h"
 #include "screen/key_codes.h"
@@ -28,6 +29,9 @@
 #include "sim_serial.h"
 #include "test_keys.h"
 #include "test_mode_fixture.h"
+
+// The link the radio commands run on, as the menu hands them theirs.
+static RadioLink radioLink;
 
 namespace {
 
@@ -141,7 +145,7 @@ TEST(ConsoleClose, DuringAReadOrAWriteItWaitsForTheLastBlockThenEndsTheProgram) 
     waitShown.clear();
     simLine.onSend = closeDuringTransfer;
     press(K_ENTER);  // Ok; no key for "Press any key.": the close ends that wait
-    EXPECT_EQ(readWriteCommand(c.kind), 0);
+    EXPECT_EQ(readWriteCommand(radioLink, c.kind), 0);
     EXPECT_EQ(transferRadio.frameCounts[c.kind == TRANSFER_READ ? SIM_FRAME_READ : SIM_FRAME_WRITE],
               c.blocks);
     EXPECT_EQ(waitShown, c.words);
@@ -173,7 +177,7 @@ TEST(ConsoleClose, AWriteThatStopsHalfWayLeavesTheQuestionToTheUserAndTheCloseFo
             std::string(closeWaitText()) == "closing after the write";
   });
   press(charKey('c'));  // the user cancels; the close then ends the program
-  EXPECT_EQ(readWriteCommand(TRANSFER_WRITE), 0);
+  EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_WRITE), 0);
   EXPECT_TRUE(asked);
   EXPECT_EQ(closeRequest, CLOSE_NOW);
   EXPECT_EQ(scriptItemsLeft(), 0);
@@ -197,7 +201,7 @@ TEST(ConsoleClose, DuringClearEepromItWaitsForTheErase) {
   bytesSent = 0;
   simLine.onSend = closeDuringTheErase;
   press(charKey('o'));  // Ok in the warning; no key for "Press any key."
-  clearEepromCommand();
+  clearEepromCommand(radioLink);
   EXPECT_EQ(waitShown, "closing after Clear EEPROM");
   EXPECT_EQ(transferRadio.memory[0x010], 0xFF) << "erased";
   EXPECT_EQ(closeRequest, CLOSE_NOW);
@@ -233,7 +237,7 @@ TEST(ConsoleClose, TheTestModeIsLeftThroughItsEscPathWithItsLeavingFrames) {
       EXPECT_EQ(requestClose(), CLOSE_WAITS);
       words = closeWaitText();
     });
-    testModeCommand();
+    testModeCommand(radioLink);
     EXPECT_EQ(words, "closing after the test mode");
     EXPECT_EQ(framesSince(closedAt), c.leaving);
     EXPECT_EQ(testRadio.transmitting, 0);

@@ -24,12 +24,16 @@
 #include "platform/serial_device.h"
 #include "program_fixture.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
 #include "sim/demo_radio.h"
 #include "sim/emulated_radio.h"
 #include "sim_serial.h"
 #include "test_keys.h"
+
+// The link the radio commands run on, as the menu hands them theirs.
+static RadioLink radioLink;
 
 namespace {
 
@@ -149,7 +153,7 @@ Seen runCommand(const SoakRun& run) {
     });
     press(K_ENTER);
   }
-  readWriteCommand(run.kind);
+  readWriteCommand(radioLink, run.kind);
   return seen;
 }
 

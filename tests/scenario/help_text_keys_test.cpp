@@ -17,10 +17,14 @@
 #include "platform/equipment.h"
 #include "printer_capture.h"
 #include "program_fixture.h"
+#include "radio/radio_link.h"
 #include "radio/test_mode.h"
 #include "screen/hot_keys.h"
 #include "screen/key_codes.h"
 #include "test_mode_fixture.h"
+
+// The link the radio commands run on, as the menu hands them theirs.
+static RadioLink radioLink;
 
 namespace {
 
@@ -294,7 +298,7 @@ TEST(HelpTextKeys, F5PrintsTheTuningDataInTheSquelchItems) {
     press(functionKey(5));
     press(K_ENTER);  // keep the value, back to the menu
     press(K_ESC);    // leave the test mode
-    testModeCommand();
+    testModeCommand(radioLink);
     ASSERT_EQ(printCalls.size(), 1u);
     EXPECT_EQ(printCalls[0].kind, PRINT_KIND_TUNING_DATA);
     EXPECT_EQ(scriptItemsLeft(), 0);

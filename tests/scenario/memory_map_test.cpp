@@ -19,6 +19,7 @@
 #include "platform/headless_console.h"
 #include "platform/pc_clock.h"
 #include "program_fixture.h"
+#include "radio/radio_link.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
 #include "screen/text_screen.h"
@@ -26,6 +27,9 @@
 #include "sim/emulated_radio.h"
 #include "sim_serial.h"
 #include "test_keys.h"
+
+// The link the radio commands run on, as the menu hands them theirs.
+static RadioLink radioLink;
 
 static void startOnce() {
   static bool started = false;
@@ -201,7 +205,7 @@ TEST(ClearEeprom, TheWarningPreselectsCancelAndCancelSendsNothing) {
   scriptCall(
       [&] { warned = screenContains("Warning !!") && screenContains("EEPROM data will be cleared."); });
   press(K_ENTER);
-  clearEepromCommand();
+  clearEepromCommand(radioLink);
   EXPECT_TRUE(warned);
   EXPECT_EQ(headlessBeeps() - beeps, 2);
   EXPECT_EQ(simLine.opens, 0);
@@ -226,7 +230,7 @@ TEST(ClearEeprom, OkErasesTheRadioAndLeavesTheImagesAlone) {
       done = screenContains("Done initializing the EEPROM data.") && screenContains("Press any key.");
     });
     press(K_ENTER);
-    clearEepromCommand();
+    clearEepromCommand(radioLink);
     EXPECT_TRUE(waiting);
     EXPECT_TRUE(done);
     EXPECT_TRUE(radioErased());
@@ -255,7 +259,7 @@ TEST(ClearEeprom, NoAnswerOrAltDuringTheEraseEndsInTheConnectionDialog) {
       releaseModifier(SHIFT_ALT);  // a lone Alt answers Cancel
     else
       press(charKey('c'));
-    clearEepromCommand();
+    clearEepromCommand(radioLink);
     EXPECT_TRUE(dialog);
     EXPECT_EQ(lastKey, KEY_ESC);
     EXPECT_LT(clockMillis() - start, 10000u);
@@ -275,7 +279,7 @@ TEST(ClearEeprom, ADeviceThatVanishesDuringTheEraseEndsTheWait) {
   scriptCall([] { simLine.gone = 1; });  // the adapter is pulled out
   scriptCall([&] { dialog = screenContains("Check connection. Retry or Cancel ?"); });
   press(charKey('c'));
-  clearEepromCommand();
+  clearEepromCommand(radioLink);
   EXPECT_TRUE(dialog);
   EXPECT_LT(clockMillis() - start, 10000u);
   EXPECT_EQ(scriptItemsLeft(), 0);
@@ -305,7 +309,7 @@ TEST(ClearEeprom, AStopSignalDuringTheEraseWaitsUntilTheEraseHasEnded) {
     scriptWaitTicks(20);  // the erase takes half a second
     scriptCall([&] { say(screenContains("Done initializing the EEPROM data."), 'D'); });
     press(K_ENTER);
-    clearEepromCommand();
+    clearEepromCommand(radioLink);
     _exit(radioErased() && !stopSignalPending() ? 0 : 1);
   }
   close(ends[1]);

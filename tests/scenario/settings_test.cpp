@@ -11,8 +11,8 @@
 
 #include "app/settings_load_save.h"
 #include "core/program_state.h"
-#include "platform/dos_files.h"
 #include "platform/equipment.h"
+#include "platform/host_files.h"
 #include "program_fixture.h"
 #include "screen/text_screen.h"
 

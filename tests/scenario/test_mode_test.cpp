@@ -14,7 +14,8 @@
 #include "core/radio_image.h"
 #include "menu/menus.h"
 #include "platform/headless_console.h"
-#include "platform/serial_device.h"
+#include "platform/host_devices.h"
+#include "radio/radio_link.h"
 #include "screen/buffer_numbers.h"
 #include "screen/help_topics.h"
 #include "screen/key_codes.h"
@@ -24,6 +25,9 @@
 #include "sim_serial.h"
 #include "test_keys.h"
 #include "test_mode_fixture.h"
+
+// The link the radio commands run on, as the menu hands them theirs.
+static RadioLink radioLink;
 
 // What the test box shows.
 struct TestBox {
@@ -62,7 +66,7 @@ TEST(TestMode, ANewDataSetEntersWithTheTestAreaFramesAndShowsTestChannelOne) {
     hints = screenRow(24);
   });
   press(K_ESC);
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_EQ(box.title, "Test Mode Channel & Signalling");
   EXPECT_EQ(box.channel, "1 ");
   EXPECT_EQ(box.tone, "0 ");
@@ -119,7 +123,7 @@ TEST(TestMode, ARadioOrDataItCannotTestEndInTheirMessages) {
       for (const auto& [row, text] : c.rows) shown.push_back(screenText(20, row, 40));
     });
     press(K_SPACE);
-    testModeCommand();
+    testModeCommand(radioLink);
     ASSERT_EQ(shown.size(), c.rows.size());
     for (size_t i = 0; i < c.rows.size(); ++i)
       EXPECT_NE(shown[i].find(c.rows[i].second), std::string::npos) << shown[i];
@@ -136,7 +140,7 @@ TEST(TestMode, ARadioWithTheGenericIdentificationIsTested) {
   bool shown = false;
   scriptCall([&] { shown = screenContains("Test Mode Channel & Signalling"); });
   press(K_ESC);
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_TRUE(shown);
 }
 
@@ -347,7 +351,7 @@ TEST(TestMode, EachKeyOfTheTestScreenSendsAndShowsWhatItShould) {
       topic = helpTopic;
     });
     press(K_ESC);
-    testModeCommand();
+    testModeCommand(radioLink);
     EXPECT_EQ(frames, c.frames);
     EXPECT_EQ(box.channel, c.box.channel);
     EXPECT_EQ(box.tone, c.box.tone);
@@ -428,7 +432,7 @@ TEST(TestMode, EscAndAltLeaveWithTheTransmitterOffAndTheClosingRead) {
     size_t entered = 0;
     scriptMark(&entered);
     c.keys();
-    testModeCommand();
+    testModeCommand(radioLink);
     EXPECT_EQ(framesSince(entered), c.frames);
     EXPECT_EQ(lastKey, c.endKey);
     EXPECT_EQ(screenRow(3) == entryRow, c.entryScreenBack);
@@ -446,7 +450,7 @@ TEST(TestMode, F5PrintsTheTuningDataAndTheScreenGoesOn) {
   bool stillThere = false;
   scriptCall([&] { stillThere = screenContains("Test Mode Channel & Signalling"); });
   press(K_ESC);
-  testModeCommand();
+  testModeCommand(radioLink);
   ASSERT_EQ(printCalls.size(), 2u);
   for (const PrintCall& call : printCalls) {
     EXPECT_EQ(call.buffer, PRINT_BUFFER);
@@ -478,7 +482,7 @@ TEST(TestMode, ALinkFailureOnTheScreenAsksRetryOrCancelAndCancelEndsWithoutTheCl
     press(K_ENTER);
     scriptCall([&] { dialog = screenContains("Check connection. Retry or Cancel ?"); });
     press(charKey('c'));
-    testModeCommand();
+    testModeCommand(radioLink);
     EXPECT_TRUE(dialog);
     for (const std::string& frame : framesSince(entered)) EXPECT_NE(frame.rfind("R 03 F8", 0), 0u) << frame;
     // The data as they were, but for the tuning block the test mode reads.
@@ -505,7 +509,7 @@ TEST(TestMode, RetryAfterALinkFailureSendsTheWholeGroupAgain) {
     channel = screenText(32, 5, 2);
   });
   press(K_ESC);
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_EQ(frames, (Frames{"C 02", "S FF FF -", "C 02", "S FF FF", "K 11 02"}));
   EXPECT_EQ(channel, "2 ");
 }
@@ -520,7 +524,7 @@ TEST(TestMode, ASilentRadioAtTheStartEndsInTheConnectionDialogAndRetryStartsAgai
   bool entered = false;
   scriptCall([&] { entered = screenContains("Test Mode Channel & Signalling"); });
   press(K_ESC);
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_TRUE(dialog);
   EXPECT_TRUE(entered);
   EXPECT_EQ(simLine.opens, 2);
@@ -543,7 +547,7 @@ TEST(TestMode, TheKeyReleaseIsArmedForAFatalSignalWhileTheTransmitterIsKeyed) {
   scriptCall([&] { seen.push_back(armed()); });
   press(K_SPACE);
   press(K_ESC);
-  testModeCommand();
+  testModeCommand(radioLink);
   seen.push_back(armed());
   EXPECT_EQ(seen, (std::vector<std::string>{"", "K\x11\x02", "", ""}));
 }
@@ -579,7 +583,7 @@ TEST(TestMode, ARadioLostWhileKeyedIsSentTheReleaseOnceMoreAndNothingHangs) {
       press(K_SPACE);
       scriptCall([&] { beepsAtAnswer = headlessBeeps(); });
       e.answer();
-      testModeCommand();
+      testModeCommand(radioLink);
       const Frames heard = framesSince(keyed);
       if (testRadio.silent) {
         // The radio heard both releases and answered neither.
@@ -605,7 +609,7 @@ TEST(TestMode, TheChannelAndTheSignallingFrameCanFailAtTheFirstFrameOfTheScreen)
   bool dialog = false;
   scriptCall([&] { dialog = screenContains("Check connection. Retry or Cancel ?"); });
   press(charKey('c'));
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_TRUE(dialog);
   EXPECT_EQ(heardFrames.back(), "C 01 -");
   EXPECT_EQ(scriptItemsLeft(), 0);

@@ -23,6 +23,7 @@
 #include "platform/serial_device.h"
 #include "program_fixture.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
@@ -32,6 +33,9 @@
 #include "sim/emulated_radio.h"
 #include "sim_serial.h"
 #include "test_keys.h"
+
+// The link the radio commands run on, as the menu hands them theirs.
+static RadioLink radioLink;
 
 static EmulatedRadio radio;
 
@@ -88,7 +92,7 @@ TEST(ReadFromRadio, LoadsTheRadioAndShowsTheProgressOfEveryBlock) {
     doneShown = screenContains("Done reading the radio data.") && screenContains("Press any key.");
   });
   press(K_SPACE);
-  EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
+  EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_READ), 0);
   EXPECT_TRUE(askedFirst);
   EXPECT_TRUE(doneShown);
   EXPECT_TRUE(sameBytes(editImage.bytes, radio.memory, IMAGE_SIZE));
@@ -136,7 +140,7 @@ TEST(ReadFromRadio, EachProgressStepIsOneScreenUpdate) {
     std::memcpy(editImage.bytes, radio.memory, IMAGE_SIZE);  // the radio's model, so a write asks nothing
     press(K_ENTER);
     press(K_SPACE);
-    ASSERT_EQ(readWriteCommand(kind), 0);
+    ASSERT_EQ(readWriteCommand(radioLink, kind), 0);
     ASSERT_EQ(progressAtRequest.size(), kind == TRANSFER_READ ? 128u : 123u);
     for (size_t i = 1; i < progressAtRequest.size(); ++i)
       ASSERT_EQ(progressAtRequest[i].presents - progressAtRequest[i - 1].presents, 1) << "block " << i;
@@ -146,7 +150,7 @@ TEST(ReadFromRadio, EachProgressStepIsOneScreenUpdate) {
 TEST(ReadFromRadio, CancelInTheQuestionOpensNothing) {
   startWithRadio();
   press(charKey('c'));
-  EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
+  EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_READ), 0);
   EXPECT_EQ(simLine.opens, 0);
   EXPECT_EQ(radio.bytesReceived, 0u);
 }
@@ -187,7 +191,7 @@ TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnch
       reasonShown = screenRow(LINK_REASON_ROW).find(fault.reason) != std::string::npos;
     });
     press(charKey('c'));
-    EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
+    EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_READ), 0);
     EXPECT_TRUE(dialog);
     EXPECT_TRUE(errorRow);
     EXPECT_TRUE(portFree);
@@ -231,7 +235,7 @@ TEST(ReadFromRadio, ALongDevicePathStaysWholeUnderTheDialog) {
       }
     });
     press(charKey('c'));
-    EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
+    EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_READ), 0);
     EXPECT_EQ(rows, c.rows);
   }
   comDevicePath[0] = "/dev/ttyS0";
@@ -246,7 +250,7 @@ TEST(ReadFromRadio, RetryStartsAgainWithTheIdentificationAndReadsEverything) {
   press(charKey('r'));
   scriptCall([&] { dialogGone = screenContains("Done reading") && !screenContains("Check connection"); });
   press(K_ENTER);
-  EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
+  EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_READ), 0);
   EXPECT_TRUE(dialogGone);
   EXPECT_EQ(radio.frameCounts[SIM_FRAME_IDENTIFY], 2u);
   EXPECT_EQ(radio.frameCounts[SIM_FRAME_READ], 51u + 128u);
@@ -267,7 +271,7 @@ TEST(ReadFromRadio, ARadioOfAnotherTypeIsRefusedAndRetryAsksItAgain) {
   });
   press(charKey('r'));
   press(charKey('c'));
-  EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
+  EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_READ), 0);
   EXPECT_TRUE(cancelPreselected);
   EXPECT_EQ(radio.frameCounts[SIM_FRAME_IDENTIFY], 2u);
   EXPECT_EQ(radio.frameCounts[SIM_FRAME_READ], 0u);
@@ -289,7 +293,7 @@ TEST(ReadFromRadio, AHostDeviceThatIsBusyIsNamedUnderTheDialog) {
   press(K_ENTER);
   scriptCall([&] { row = screenRow(LINK_REASON_ROW); });
   press(charKey('c'));
-  EXPECT_EQ(readWriteCommand(TRANSFER_READ), 0);
+  EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_READ), 0);
   EXPECT_NE(row.find(slave + ": Device or resource busy"), std::string::npos) << row;
   close(other);
   close(master);
@@ -314,7 +318,7 @@ TEST(WriteToRadio, SendsTheEditDataUpTo3D7AndLeavesTheRestOfTheRadioAlone) {
       [&] { doneShown = screenContains("Done writing the PC data.") && screenContains("Press any key"); });
   press(K_ENTER);
   tableResetRequested = 0;
-  EXPECT_EQ(readWriteCommand(TRANSFER_WRITE), 0);
+  EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_WRITE), 0);
   EXPECT_TRUE(doneShown);
   EXPECT_EQ(lastKey, KEY_ESC);
   EXPECT_EQ(tableResetRequested, 0);
@@ -339,7 +343,7 @@ TEST(WriteToRadio, AnotherModelAnsweredCancelWritesNothingAndSaysNothingMore) {
   press(K_ENTER);
   scriptCall([&] { asked = screenContains("Model type is wrong. Overwrite ?"); });
   press(charKey('c'));
-  EXPECT_EQ(readWriteCommand(TRANSFER_WRITE), 0);
+  EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_WRITE), 0);
   EXPECT_TRUE(asked);
   EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE], 0u);
   EXPECT_TRUE(sameBytes(radio.memory, radioBefore.bytes, IMAGE_SIZE));
@@ -358,7 +362,7 @@ TEST(WriteToRadio, AWriteThatBreaksOffIsReportedAndTheEditDataStay) {
   press(K_ENTER);
   scriptCall([&] { dialog = screenContains("Check connection. Retry or Cancel ?"); });
   press(charKey('c'));
-  EXPECT_EQ(readWriteCommand(TRANSFER_WRITE), 0);
+  EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_WRITE), 0);
   EXPECT_TRUE(dialog);
   EXPECT_TRUE(sameBytes(editImage.bytes, before.bytes, IMAGE_SIZE));
   // The radio holds the blocks it took before the line broke.

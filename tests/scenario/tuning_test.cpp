@@ -12,9 +12,10 @@
 
 #include "core/radio_image.h"
 #include "platform/headless_console.h"
+#include "platform/host_devices.h"
 #include "platform/pc_clock.h"
-#include "platform/serial_device.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/test_mode.h"
 #include "screen/buffer_numbers.h"
 #include "screen/help_topics.h"
@@ -24,6 +25,9 @@
 #include "sim_serial.h"
 #include "test_keys.h"
 #include "test_mode_fixture.h"
+
+// The link the radio commands run on, as the menu hands them theirs.
+static RadioLink radioLink;
 
 static const Frames KEY_RESET = {"K 13 01", "K 17 01", "K 13 02", "K 17 02"};
 
@@ -177,7 +181,7 @@ TEST(Tuning, EachItemIsChosenSentSteppedAndKeptWithEnter) {
     size_t left = 0;
     scriptMark(&left);
     press(K_ESC);
-    testModeCommand();
+    testModeCommand(radioLink);
 
     EXPECT_EQ(menuLine, c.menuLine);
     EXPECT_EQ(menuTopic, HELP_TUNE_FREQUENCY + c.item);
@@ -218,7 +222,7 @@ TEST(Tuning, AnItemThatIsNotSetTakesTheDefaultOfTheModelsBandFirst) {
   scriptCall([&] { data = screenText(35, 18, 10); });
   press(K_ENTER);
   press(K_ESC);
-  testModeCommand();
+  testModeCommand(radioLink);
   Frames frames = framesSince(entered);
   ASSERT_GE(frames.size(), 10u);
   EXPECT_EQ(frames[9], "P 32");  // 50, the RF power of a VHF model
@@ -257,7 +261,7 @@ TEST(Tuning, TheInvertedItemsMoveTheirShownValueWithTheArrowAndTheEndsStillSend)
     scriptCall([&] { shown = screenText(35, 18, 10); });
     press(K_ENTER);
     press(K_ESC);
-    testModeCommand();
+    testModeCommand(radioLink);
     ASSERT_FALSE(framesSince(entered).empty());
     EXPECT_EQ(framesSince(entered)[0], c.frame);
     EXPECT_EQ(editImage.bytes[c.offset], c.after);
@@ -300,7 +304,7 @@ TEST(Tuning, EscAndAltPutTheEntryValueBackEscLeavesTheTestModeAltOnlyTheItem) {
     } else {
       press(c.key);
     }
-    testModeCommand();
+    testModeCommand(radioLink);
     EXPECT_EQ(framesSince(leaving), c.frames);
     EXPECT_EQ(editImage.bytes[0x3F3], 0x30);
     EXPECT_EQ(testRadio.memory[0x3F3], 0x30);
@@ -332,7 +336,7 @@ TEST(Tuning, AFailedValueAnsweredRetrySendsTheValueTheRadioLastAcknowledged) {
   scriptCall([&] { shown = screenText(35, 18, 10); });
   press(K_ENTER);
   press(K_ESC);
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_TRUE(dialog);
   EXPECT_EQ(storedInDialog, 0x30);  // the byte put back and stored before the question
   const Frames frames = framesSince(stepping);
@@ -354,7 +358,7 @@ TEST(Tuning, EscWhoseEntryValueFailsAnsweredRetrySendsTheChangedValueAndKeepsIt)
   press(K_ESC);
   scriptCall([] { testRadio.stopAfterFrames = -1; });
   press(charKey('r'));
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_EQ(framesSince(leaving),
             concat(concat({"P 30 -", "P 31"}, KEY_RESET), {"C 01", "R 03 F8 08", "ACK"}));
   EXPECT_EQ(editImage.bytes[0x3F3], 0x31);
@@ -391,7 +395,7 @@ TEST(Tuning, CancelUnwindsWithoutTheClosingReadAndStopsATransmittingRadio) {
     uint64_t cancelledAt = 0;
     scriptCall([&] { cancelledAt = clockMillis(); });
     press(charKey('c'));
-    testModeCommand();
+    testModeCommand(radioLink);
     EXPECT_EQ(framesSince(cancelled), c.lastTry);
     // Each frame of the last try waits only the normal time-out for its answer.
     EXPECT_LT(clockMillis() - cancelledAt, tickStartMillis(KEY_RESET_FRAMES * RX_LONG_TIMEOUT));
@@ -415,7 +419,7 @@ TEST(Tuning, AWrongBatteryReplyIsALinkFailure) {
   openItem(2);
   scriptCall([&] { dialog = screenContains("Check connection. Retry or Cancel ?"); });
   press(charKey('c'));
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_TRUE(dialog);
   EXPECT_EQ(testRadio.transmitting, 0);  // the key reset was sent once more
   EXPECT_EQ(scriptItemsLeft(), 0);
@@ -436,7 +440,7 @@ TEST(Tuning, PrintLineAndF5PrintTheTuningDataAndEscInThePrintLeaves) {
   pressTimes(K_UP, 1);
   scriptCall([] { printEndKey = KEY_ESC; });  // the print dialog left with Esc
   press(K_ENTER);
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_EQ(bar, "Print Tuning Data(=F5)");
   ASSERT_EQ(printCalls.size(), 4u);
   for (const PrintCall& call : printCalls) {
@@ -463,7 +467,7 @@ TEST(Tuning, MenuLinesWrapAndOtherKeysDoNothing) {
   press(K_LEFT);
   note();
   press(K_ESC);
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_EQ(topics, (std::vector<int16_t>{HELP_TUNE_FREQUENCY, HELP_PRINT_TUNING_DATA, HELP_TUNE_FREQUENCY,
                                           HELP_TUNE_FREQUENCY}));
 }
@@ -483,7 +487,7 @@ TEST(Tuning, F4InAConnectionQuestionAsksTheSaveQuestionOnTopAndComesBack) {
     retryBack = screenContains("Check connection. Retry or Cancel ?") && !screenContains("Save file name");
   });
   press(charKey('c'));
-  testModeCommand();
+  testModeCommand(radioLink);
   EXPECT_TRUE(saveAsked);
   EXPECT_TRUE(retryBack);
   EXPECT_FALSE(screenContains("Can not"));

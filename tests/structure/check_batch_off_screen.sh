@@ -6,15 +6,17 @@
 #   check_batch_off_screen.sh ROOT
 #
 # The verbs' files are every app/verb* (the dispatcher, its options and files, each verb's entry)
-# and the modules listed below; a fault is printed as "FILE: reaches HEADER (through ...)".
+# and the modules listed below, among them the radio stack the verbs talk to a radio through (the
+# link, the protocol, the model check's judgement, the block loops); a fault is printed as
+# "FILE: reaches HEADER (through ...)".
 set -u
 root=${1:?usage: check_batch_off_screen.sh ROOT}
 src="$root/src"
 [ -d "$src" ] || { echo "no $src"; exit 1; }
 
 VERB_FILES="$(cd "$src" 2>/dev/null && ls app/verb*.h app/verb*.cpp 2>/dev/null | sed 's/\.[a-z]*$//' | sort -u)
-  app/exit_codes app/radio_session app/fleet app/progress_display app/image_text app/audit_log
-  radio/model_check radio/block_transfer files/data_file files/channel_csv files/config_text
+  app/exit_codes app/radio_session app/fleet app/timer_tick app/progress_display app/image_text app/audit_log
+  radio/radio_link radio/serial_link radio/protocol radio/model_check radio/block_transfer files/data_file files/channel_csv files/config_text
   files/config_fields files/config_yaml platform/batch_console
   platform/port_scan core/sha256"
 FORBIDDEN='^(screen|menu|editors|setup|print_help)/|^files/(load_save|file_commands)\.h$'

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_files.h"
+#include "platform/host_files.h"
 
 InjectedFileFaults injectedFileFaults;
 std::string injectedLastCreated;

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
 

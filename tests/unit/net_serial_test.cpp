@@ -21,11 +21,16 @@
 #include "fake_com_port_server.h"
 #include "platform/host_devices.h"
 #include "platform/serial_device.h"
+#include "radio/model_prompt.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
 #include "realtime_console.h"
 #include "sim/demo_radio.h"
+
+// The link the tests open, send and receive on.
+static RadioLink radioLink;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -414,17 +419,17 @@ TEST(NetSerial, ReadAndWriteTheEmulatedRadioThroughANetworkPort) {
   comDevicePath[0] = fakeServerUrl(&server, "rfc2217");
   comPort = 0;
 
-  ASSERT_EQ(checkRadioModel(CHECK_READ), MODEL_OK) << serialDeviceError;
-  ASSERT_EQ(readImage(), 0);
-  linkOps.close();
+  ASSERT_EQ(checkRadioModel(radioLink, CHECK_READ), MODEL_OK) << serialDeviceError;
+  ASSERT_EQ(readImage(radioLink), 0);
+  radioLink.linkOps.close(radioLink);
   EXPECT_EQ(0, std::memcmp(transferImage.bytes, memory, IMAGE_SIZE));
 
   // Write back a changed image: the radio holds it (0x000..0x3D7) afterwards.
   editImage.bytes[0x030] = 0xFF;
   editImage.bytes[0x031] = 0x5A;
-  ASSERT_EQ(checkRadioModel(CHECK_WRITE), MODEL_OK) << serialDeviceError;
-  ASSERT_EQ(writeImage(), 0);
-  linkOps.close();
+  ASSERT_EQ(checkRadioModel(radioLink, CHECK_WRITE), MODEL_OK) << serialDeviceError;
+  ASSERT_EQ(writeImage(radioLink), 0);
+  radioLink.linkOps.close(radioLink);
   fakeServerStop(&server);
   EXPECT_EQ(radio.memory[0x030], 0xFF);
   EXPECT_EQ(radio.memory[0x031], 0x5A);

@@ -13,14 +13,20 @@
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "platform/headless_console.h"
+#include "platform/host_devices.h"
 #include "platform/pc_clock.h"
 #include "platform/serial_device.h"
 #include "program_fixture.h"
+#include "radio/model_prompt.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "scripted_peer.h"
 #include "sim/emulated_radio.h"
 #include "sim_serial.h"
 #include "test_keys.h"
+
+// The link the tests open, send and receive on.
+static RadioLink radioLink;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -44,8 +50,8 @@ static void startOnce() {
 static void openPeerLink() {
   startOnce();
   installScriptedPeer();
-  longTimeout = 0;
-  ASSERT_EQ(openLink(), 0);
+  radioLink.longTimeout = 0;
+  ASSERT_EQ(openLink(radioLink, comDevicePath[0].c_str()), 0);
 }
 
 struct FrameCase {
@@ -60,54 +66,60 @@ TEST(ProtocolFrames, EachFrameSendsItsBytesAndTakesItsReply) {
   const std::vector<FrameCase> cases = {
       {"identify",
        {{1, text("P1504\x20\x41\x31"), 0, 0}, {2, {ACK}, 0, 0}},
-       [] { return identifyRadio(&identificationReply); },
+       [] { return identifyRadio(radioLink, &radioLink.identificationReply); },
        {0x02, ACK}},
-      {"program", {{7, {ACK}, 0, 0}}, [] { return enterProgramMode(); }, text("PROGRAM")},
-      {"maintenance", {{7, {ACK}, 1000, 0}}, [] { return enterMaintenanceMode(); }, text("TESTING")},
+      {"program", {{7, {ACK}, 0, 0}}, [] { return enterProgramMode(radioLink); }, text("PROGRAM")},
+      {"maintenance", {{7, {ACK}, 1000, 0}}, [] { return enterMaintenanceMode(radioLink); }, text("TESTING")},
       {"read block",
        {{4, join({'W', 0x03, 0xD0, 0x08}, DATA), 0, 0}, {5, {ACK}, 0, 0}},
-       [] { return readBlock(0x3D0, destination); },
+       [] { return readBlock(radioLink, 0x3D0, destination); },
        {'R', 0x03, 0xD0, 0x08, ACK}},
       {"write block",
        {{12, {ACK}, 0, 0}},
-       [] { return writeBlock(0x128, DATA.data()); },
+       [] { return writeBlock(radioLink, 0x128, DATA.data()); },
        join({'W', 0x01, 0x28, 0x08}, DATA)},
       {"clear, however long the erase takes",
        {{3, {ACK}, 60000, 0}},
-       [] { return sendClearCommand(); },
+       [] { return sendClearCommand(radioLink); },
        text("E2P")},
-      {"channel select", {{2, {ACK}, 0, 0}}, [] { return sendChannelSelect(4); }, {'C', 5}},
-      {"signalling without tone", {{3, {ACK}, 0, 0}}, [] { return sendSignalling(0, 0); }, {'S', 0xFF, 0xFF}},
-      {"signalling", {{3, {ACK}, 0, 0}}, [] { return sendSignalling(0x12, 0x00); }, {'S', 0x12, 0x00}},
+      {"channel select", {{2, {ACK}, 0, 0}}, [] { return sendChannelSelect(radioLink, 4); }, {'C', 5}},
+      {"signalling without tone",
+       {{3, {ACK}, 0, 0}},
+       [] { return sendSignalling(radioLink, 0, 0); },
+       {'S', 0xFF, 0xFF}},
+      {"signalling",
+       {{3, {ACK}, 0, 0}},
+       [] { return sendSignalling(radioLink, 0x12, 0x00); },
+       {'S', 0x12, 0x00}},
       {"transmit key",
        {{3, {ACK}, 0, 0}},
-       [] { return sendKeyAction(RADIO_KEY_TRANSMIT, RADIO_KEY_PRESS, RADIO_KEY_FORM_TRANSMIT); },
+       [] { return sendKeyAction(radioLink, RADIO_KEY_TRANSMIT, RADIO_KEY_PRESS, RADIO_KEY_FORM_TRANSMIT); },
        {'K', 0x11, 0x01}},
       {"test entry key",
        {{3, {ACK}, 0, 0}},
-       [] { return sendKeyAction(0x16, RADIO_KEY_RELEASE, RADIO_KEY_FORM_TEST_ENTRY); },
+       [] { return sendKeyAction(radioLink, 0x16, RADIO_KEY_RELEASE, RADIO_KEY_FORM_TEST_ENTRY); },
        {'K', 0x16, 0x02}},
       {"key reset, with the long time-out",
        {{3, {ACK}, 1200, 0}},
-       [] { return sendKeyAction(0x13, RADIO_KEY_PRESS, RADIO_KEY_FORM_RESET); },
+       [] { return sendKeyAction(radioLink, 0x13, RADIO_KEY_PRESS, RADIO_KEY_FORM_RESET); },
        {'K', 0x13, 0x01}},
       {"item key",
        {{3, {ACK}, 0, 0}},
-       [] { return sendKeyAction(0x20, RADIO_KEY_PRESS, RADIO_KEY_FORM_ITEM); },
+       [] { return sendKeyAction(radioLink, 0x20, RADIO_KEY_PRESS, RADIO_KEY_FORM_ITEM); },
        {'K', 0x20, 0x01}},
-      {"narrow", {{1, {ACK}, 0, 0}}, [] { return sendNarrowSelect(); }, {'n'}},
-      {"tuning value", {{2, {ACK}, 0, 0}}, [] { return sendTuningValue('f', 0x40); }, {'f', 0x40}},
+      {"narrow", {{1, {ACK}, 0, 0}}, [] { return sendNarrowSelect(radioLink); }, {'n'}},
+      {"tuning value", {{2, {ACK}, 0, 0}}, [] { return sendTuningValue(radioLink, 'f', 0x40); }, {'f', 0x40}},
       {"battery value",
        {{2, {'b', 0x99, ACK}, 0, 0}},
-       [] { return sendTuningValue('B', 0x80); },
+       [] { return sendTuningValue(radioLink, 'B', 0x80); },
        {'B', 0x80}},
       {"squelch value",
        {{2, {'G', 0x01, ACK}, 0, 0}},
-       [] { return sendTuningValue('m', 0x07); },
+       [] { return sendTuningValue(radioLink, 'm', 0x07); },
        {'m', 0x07}},
       {"check block",
        {{4, join({'W', 0x03, 0xF8, 0x08}, DATA), 0, 0}, {5, {ACK}, 0, 0}},
-       [] { return readCheckBlock(); },
+       [] { return readCheckBlock(radioLink); },
        {'R', 0x03, 0xF8, 0x08, ACK}},
   };
   for (const FrameCase& c : cases) {
@@ -116,7 +128,7 @@ TEST(ProtocolFrames, EachFrameSendsItsBytesAndTakesItsReply) {
     for (const PeerReply& r : c.replies) peerAnswer(r.afterSent, r.bytes, r.delayMillis, r.gapMillis);
     EXPECT_EQ(c.frame(), 0);
     EXPECT_EQ(peerSent, c.sent);
-    closeLink();
+    closeLink(radioLink);
   }
   EXPECT_EQ(Bytes(transferImage.bytes + 0x3F8, transferImage.bytes + 0x400), DATA);
 }
@@ -128,17 +140,17 @@ TEST(ProtocolFrames, IdentificationAndReadDataLandWhereAsked) {
   peerAnswer(6, join({'W', 0x00, 0x10, 0x08}, DATA));
   peerAnswer(7, {ACK});
   IdentificationReply reply;
-  ASSERT_EQ(identifyRadio(&reply), 0);
+  ASSERT_EQ(identifyRadio(radioLink, &reply), 0);
   EXPECT_EQ(Bytes(reply.bytes, reply.bytes + 8), text("P1504\x20\x41\x31"));
   uint8_t block[8] = {};
-  ASSERT_EQ(readBlock(0x010, block), 0);
+  ASSERT_EQ(readBlock(radioLink, 0x010, block), 0);
   EXPECT_EQ(Bytes(block, block + 8), DATA);
 }
 
 TEST(ProtocolFrames, ProgramKeywordIsPacedOneTickPerCharacter) {
   openPeerLink();
   peerAnswer(7, {ACK});
-  ASSERT_EQ(enterProgramMode(), 0);
+  ASSERT_EQ(enterProgramMode(radioLink), 0);
   ASSERT_EQ(peerSentAt.size(), 7u);
   for (size_t i = 1; i < 7; ++i) EXPECT_GT(peerSentAt[i], peerSentAt[i - 1]) << i;
   // Six waits for the next tick between the characters: at least five whole ticks.
@@ -160,18 +172,21 @@ TEST(ProtocolFrames, AnUnpacedSendIsOneWriteAndAPacedOneAByteATick) {
   const std::vector<RunCase> cases = {
       {"identify",
        {{1, text("P1504\x20\x41\x31"), 0, 0}, {2, {ACK}, 0, 0}},
-       [] { return identifyRadio(&identificationReply); },
+       [] { return identifyRadio(radioLink, &radioLink.identificationReply); },
        {1, 1}},
       {"read block",
        {{4, join({'W', 0x03, 0xD0, 0x08}, DATA), 0, 0}, {5, {ACK}, 0, 0}},
-       [] { return readBlock(0x3D0, destination); },
+       [] { return readBlock(radioLink, 0x3D0, destination); },
        {4, 1}},
-      {"write block", {{12, {ACK}, 0, 0}}, [] { return writeBlock(0x128, DATA.data()); }, {12}},
-      {"maintenance", {{7, {ACK}, 0, 0}}, [] { return enterMaintenanceMode(); }, {7}},
-      {"program, paced", {{7, {ACK}, 0, 0}}, [] { return enterProgramMode(); }, {1, 1, 1, 1, 1, 1, 1}},
+      {"write block", {{12, {ACK}, 0, 0}}, [] { return writeBlock(radioLink, 0x128, DATA.data()); }, {12}},
+      {"maintenance", {{7, {ACK}, 0, 0}}, [] { return enterMaintenanceMode(radioLink); }, {7}},
+      {"program, paced",
+       {{7, {ACK}, 0, 0}},
+       [] { return enterProgramMode(radioLink); },
+       {1, 1, 1, 1, 1, 1, 1}},
       {"key reset, its letter paced",
        {{3, {ACK}, 0, 0}},
-       [] { return sendKeyAction(0x13, RADIO_KEY_PRESS, RADIO_KEY_FORM_RESET); },
+       [] { return sendKeyAction(radioLink, 0x13, RADIO_KEY_PRESS, RADIO_KEY_FORM_RESET); },
        {1, 2}},
   };
   for (const RunCase& c : cases) {
@@ -180,12 +195,12 @@ TEST(ProtocolFrames, AnUnpacedSendIsOneWriteAndAPacedOneAByteATick) {
     for (const PeerReply& r : c.replies) peerAnswer(r.afterSent, r.bytes, r.delayMillis, r.gapMillis);
     EXPECT_EQ(c.frame(), 0);
     EXPECT_EQ(peerWriteRuns, c.runs);
-    closeLink();
+    closeLink(radioLink);
   }
   openPeerLink();
   peerTakesAtMost = 5;
   peerAnswer(12, {ACK});
-  EXPECT_EQ(writeBlock(0x128, DATA.data()), 0);
+  EXPECT_EQ(writeBlock(radioLink, 0x128, DATA.data()), 0);
   EXPECT_EQ(peerSent, join({'W', 0x01, 0x28, 0x08}, DATA));
   EXPECT_EQ(peerWriteRuns, (std::vector<size_t>{5, 5, 2}));
 }
@@ -200,19 +215,19 @@ TEST(ProtocolFrames, ReadReplyFailsAtTheFirstWrongEchoAndReadsNoFurther) {
     peerAnswer(4, join(header, DATA));
     peerAnswer(5, {ACK});
     uint8_t block[8] = {};
-    EXPECT_EQ(readBlock(0x248, block), 1);
+    EXPECT_EQ(readBlock(radioLink, 0x248, block), 1);
     EXPECT_EQ(peerSent, Bytes({'R', 0x02, 0x48, 0x08}));  // no ACK after a wrong header
     // The bytes after the mismatch were not taken: with a wrong length byte all 8 data bytes wait.
-    EXPECT_EQ(bytesAvailable(), 12 - (wrong + 1));
-    closeLink();
+    EXPECT_EQ(bytesAvailable(radioLink), 12 - (wrong + 1));
+    closeLink(radioLink);
   }
 }
 
 TEST(ProtocolFrames, AnyByteButAckWhereAckIsExpectedFailsTheFrame) {
   const std::vector<std::pair<const char*, std::function<int16_t()>>> frames = {
-      {"write", [] { return writeBlock(0, DATA.data()); }},
-      {"channel", [] { return sendChannelSelect(0); }},
-      {"narrow", [] { return sendNarrowSelect(); }},
+      {"write", [] { return writeBlock(radioLink, 0, DATA.data()); }},
+      {"channel", [] { return sendChannelSelect(radioLink, 0); }},
+      {"narrow", [] { return sendNarrowSelect(radioLink); }},
   };
   for (const auto& [name, frame] : frames) {
     SCOPED_TRACE(name);
@@ -221,11 +236,11 @@ TEST(ProtocolFrames, AnyByteButAckWhereAckIsExpectedFailsTheFrame) {
     peerAnswer(2, {0x15});
     peerAnswer(1, {0x15});
     EXPECT_EQ(frame(), 1);
-    closeLink();
+    closeLink(radioLink);
   }
   openPeerLink();
   peerAnswer(2, {'G', 0x10, ACK});  // a squelch answer to the battery item
-  EXPECT_EQ(sendTuningValue('B', 0x10), 1);
+  EXPECT_EQ(sendTuningValue(radioLink, 'B', 0x10), 1);
 }
 
 TEST(ProtocolFrames, BytesSentBetweenFramesAreLostWhenTheNextFrameStarts) {
@@ -236,16 +251,16 @@ TEST(ProtocolFrames, BytesSentBetweenFramesAreLostWhenTheNextFrameStarts) {
   peerAnswer(6, join({'W', 0x00, 0x00, 0x08}, DATA));
   peerAnswer(7, {ACK});
   IdentificationReply reply;
-  ASSERT_EQ(identifyRadio(&reply), 0);
+  ASSERT_EQ(identifyRadio(radioLink, &reply), 0);
   uint8_t block[8] = {};
-  ASSERT_EQ(readBlock(0, block), 0);
+  ASSERT_EQ(readBlock(radioLink, 0, block), 0);
   EXPECT_EQ(Bytes(block, block + 8), DATA);
 }
 
 TEST(ProtocolFrames, ClearCommandWaitEndsWhenAltIsHeld) {
   openPeerLink();
   holdModifier(SHIFT_ALT);
-  EXPECT_EQ(sendClearCommand(), 1);
+  EXPECT_EQ(sendClearCommand(radioLink), 1);
   EXPECT_EQ(peerSent, text("E2P"));
 }
 
@@ -274,15 +289,15 @@ TEST(ProtocolTimeouts, GapsBeforeAndBetweenReplyBytesAreLimitedInTicks) {
     SCOPED_TRACE(c.name);
     openPeerLink();
     peerAnswer(1, {0x41, 0x42}, c.delayMillis, c.gapMillis);
-    ASSERT_EQ(sendBytes(Bytes{0x02}.data(), 1, 0), 0);
-    longTimeout = c.longWait;
+    ASSERT_EQ(sendBytes(radioLink, Bytes{0x02}.data(), 1, 0), 0);
+    radioLink.longTimeout = c.longWait;
     uint8_t got[2] = {};
-    EXPECT_EQ(receiveBytes(got, 2), c.result);
+    EXPECT_EQ(receiveBytes(radioLink, got, 2), c.result);
     if (c.result == 0) {
       EXPECT_EQ(Bytes(got, got + 2), Bytes({0x41, 0x42}));
     }
-    longTimeout = 0;
-    closeLink();
+    radioLink.longTimeout = 0;
+    closeLink(radioLink);
   }
 }
 
@@ -290,32 +305,32 @@ TEST(ProtocolTimeouts, SilenceFailsAReceiveBetweenEightAndNineTicks) {
   for (uint8_t longWait : {0, 1}) {
     SCOPED_TRACE(longWait);
     openPeerLink();
-    longTimeout = longWait;
+    radioLink.longTimeout = longWait;
     uint64_t start = clockMillis();
     uint8_t got;
-    EXPECT_EQ(receiveBytes(&got, 1), 1);
+    EXPECT_EQ(receiveBytes(radioLink, &got, 1), 1);
     uint64_t took = clockMillis() - start;
     uint64_t limit = longWait ? 22 : 8;
     EXPECT_GE(took, tickStartMillis(limit));
     EXPECT_LE(took, tickStartMillis(limit + 1));
-    closeLink();
+    closeLink(radioLink);
   }
 }
 
 TEST(ProtocolTimeouts, MaintenanceKeywordWaitsWithTheLongTimeoutAndResetsIt) {
   openPeerLink();
   peerAnswer(7, {ACK}, 1100);
-  EXPECT_EQ(enterMaintenanceMode(), 0);
-  EXPECT_EQ(longTimeout, 0);
-  closeLink();
+  EXPECT_EQ(enterMaintenanceMode(radioLink), 0);
+  EXPECT_EQ(radioLink.longTimeout, 0);
+  closeLink(radioLink);
   openPeerLink();  // no answer at all: fails, and the flag is off again
-  EXPECT_EQ(enterMaintenanceMode(), 1);
-  EXPECT_EQ(longTimeout, 0);
+  EXPECT_EQ(enterMaintenanceMode(radioLink), 1);
+  EXPECT_EQ(radioLink.longTimeout, 0);
 }
 
 static uint64_t timedBusySend() {
   uint64_t start = clockMillis();
-  EXPECT_EQ(sendByte(0x02), -1);
+  EXPECT_EQ(sendByte(radioLink, 0x02), -1);
   return clockMillis() - start;
 }
 
@@ -325,7 +340,7 @@ TEST(ProtocolTimeouts, BusyTransmitterFailsASendAfterEighteenTicks) {
   uint64_t took = timedBusySend();
   EXPECT_GE(took, tickStartMillis(17));
   EXPECT_LE(took, tickStartMillis(18));
-  EXPECT_EQ(sendBytes(Bytes{0x02, 0x03}.data(), 2, 0), 1);
+  EXPECT_EQ(sendBytes(radioLink, Bytes{0x02, 0x03}.data(), 2, 0), 1);
   EXPECT_TRUE(peerSent.empty());
 }
 
@@ -445,11 +460,11 @@ TEST(ModelCheck, EachKindJudgesTheIdentificationByItsRules) {
       scriptCall([&] { sawQuestion = screenContains(c.shown); });
       press(charKey(static_cast<char>(c.key)));
     }
-    EXPECT_EQ(checkRadioModel(c.kind), c.result);
+    EXPECT_EQ(checkRadioModel(radioLink, c.kind), c.result);
     EXPECT_TRUE(sawQuestion);
     EXPECT_EQ(scriptItemsLeft(), 0);
     EXPECT_EQ(std::memcmp(editImage.bytes, before.bytes, IMAGE_SIZE), 0);
-    linkOps.close();
+    radioLink.linkOps.close(radioLink);
   }
 }
 
@@ -459,7 +474,7 @@ TEST(ModelCheck, WriteToAnErasedRadioAsksNothing) {
   std::memset(erased, 0xFF, 8);
   simInitRadio(&radio, erased);
   installSimSerial(&radio);
-  EXPECT_EQ(checkRadioModel(CHECK_WRITE), MODEL_OK);
+  EXPECT_EQ(checkRadioModel(radioLink, CHECK_WRITE), MODEL_OK);
   EXPECT_EQ(headlessBeeps(), 0);
 }
 
@@ -472,10 +487,10 @@ TEST(ModelCheck, ProgramKeywordOnlyWhenTheFirstIdentificationFails) {
     simInitRadio(&radio, id);
     radio.needsProgram = needsProgram;
     installSimSerial(&radio);
-    EXPECT_EQ(checkRadioModel(CHECK_READ), MODEL_OK);
+    EXPECT_EQ(checkRadioModel(radioLink, CHECK_READ), MODEL_OK);
     EXPECT_EQ(radio.frameCounts[SIM_FRAME_PROGRAM], needsProgram);
     EXPECT_EQ(radio.frameCounts[SIM_FRAME_IDENTIFY], 1u + needsProgram);
-    linkOps.close();
+    radioLink.linkOps.close(radioLink);
   }
 }
 
@@ -487,14 +502,14 @@ TEST(ModelCheck, NoAnswerOrNoDeviceIsALinkFailure) {
   radio.silent = 1;
   installSimSerial(&radio);
   uint64_t start = clockMillis();
-  EXPECT_EQ(checkRadioModel(CHECK_READ), LINK_FAILED);
+  EXPECT_EQ(checkRadioModel(radioLink, CHECK_READ), LINK_FAILED);
   // Two unanswered identifications and the paced keyword between them.
   EXPECT_LT(clockMillis() - start, 3000u);
   EXPECT_EQ(radio.frameCounts[SIM_FRAME_PROGRAM], 1u);
-  linkOps.close();
+  radioLink.linkOps.close(radioLink);
 
   simLine.missing = 1;
-  EXPECT_EQ(checkRadioModel(CHECK_READ), LINK_FAILED);
+  EXPECT_EQ(checkRadioModel(radioLink, CHECK_READ), LINK_FAILED);
   EXPECT_NE(std::string(serialDeviceError).find("No such file or directory"), std::string::npos);
-  linkOps.close();
+  radioLink.linkOps.close(radioLink);
 }

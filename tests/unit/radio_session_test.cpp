@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/exit_codes.h"
-#include "app/program.h"
+#include "app/timer_tick.h"
 #include "app/verb_files.h"
 #include "app/verb_options.h"
 #include "core/sha256.h"
@@ -22,8 +22,8 @@
 #include "files/data_file.h"
 #include "platform/batch_console.h"
 #include "platform/headless_console.h"
+#include "platform/host_devices.h"
 #include "platform/net_serial.h"
-#include "platform/serial_device.h"
 #include "program_fixture.h"
 #include "sim/demo_radio.h"
 #include "sim/emulated_radio.h"

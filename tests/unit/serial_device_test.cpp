@@ -24,8 +24,12 @@
 #include "platform/host_devices.h"
 #include "platform/terminal_display.h"
 #include "program_fixture.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "syscall_tally.h"
+
+// The link the tests open, send and receive on.
+static RadioLink radioLink;
 
 namespace {
 // A pseudo-terminal pair; the slave is also held open, as a radio simulator holds it, so its
@@ -395,14 +399,14 @@ TEST(SerialDevice, AnIdleWaitTakesInWhatTheOpenLinkReceived) {
   startHeadlessProgram();
   comDevicePath[0] = pty.slave;
   comPort = 0;
-  ASSERT_EQ(openLink(), 0);
+  ASSERT_EQ(openLink(radioLink, comDevicePath[0].c_str()), 0);
   ASSERT_EQ(write(pty.master, "\x06\x07", 2), 2);
-  for (int i = 0; i < 100 && receiveRing.count < 2; ++i) {
+  for (int i = 0; i < 100 && radioLink.receiveRing.count < 2; ++i) {
     usleep(10000);
     platformIdle();
   }
-  EXPECT_EQ(receiveRing.count, 2);
-  linkOps.close();
+  EXPECT_EQ(radioLink.receiveRing.count, 2);
+  radioLink.linkOps.close(radioLink);
   EXPECT_EQ(idleWatchFd(), -1);
 }
 

@@ -22,12 +22,17 @@
 
 #include "fake_com_port_server.h"
 #include "platform/fatal_signal.h"
+#include "platform/host_devices.h"
 #include "platform/serial_device.h"
 #include "program_fixture.h"
 #include "radio/protocol.h"
+#include "radio/radio_link.h"
 #include "radio/serial_link.h"
 #include "sim/emulated_radio.h"
 #include "sim_serial.h"
+
+// The link the tests open, send and receive on.
+static RadioLink radioLink;
 
 static uint64_t fakeNow = 0;
 static uint64_t fakeClock() {
@@ -211,10 +216,10 @@ TEST(SerialTrace, TheProtocolsReceiveTimeOutIsMarked) {
   simInitRadio(&radio, id);
   radio.silent = 1;
   installSimSerial(&radio);
-  ASSERT_EQ(openLink(), 0);
+  ASSERT_EQ(openLink(radioLink, comDevicePath[0].c_str()), 0);
   IdentificationReply reply;
-  EXPECT_EQ(identifyRadio(&reply), 1);
-  linkOps.close();
+  EXPECT_EQ(identifyRadio(radioLink, &reply), 1);
+  radioLink.linkOps.close(radioLink);
   serialTraceClose();
   EXPECT_TRUE(hasLine(traceTexts(), "time-out no reply byte for 9 ticks (0 of 8 bytes received)"));
 }

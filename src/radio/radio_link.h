@@ -1,0 +1,27 @@
+// The radio link as a value: everything one link to a radio keeps, the serial link's (the
+// parameters of the opening, the receive ring, the operations, the control lines, the rate, the
+// transmit time-out, a line that went away) and the protocol's (the long time-out and the reply
+// buffers). Whoever talks to a radio owns one record and hands it to the link, the frames, the
+// block loops and the commands: the menu commands one (radio/radio_commands), each radio of a verb
+// its own (app/radio_session). A fresh record is a closed link.
+#pragma once
+#include <cstdint>
+
+#include "radio/protocol.h"
+#include "radio/serial_link.h"
+
+struct RadioLink {
+  // The serial link.
+  LinkParams linkParams = {LINK_BAUD, RING_SIZE, LINE_CONTROL_8N2};  // of the current or last opening
+  ReceiveRing receiveRing = {nullptr, RING_SIZE, RING_SIZE - 1, 0, 0, 0};
+  LinkOps linkOps = {sendByte, receiveByte, bytesAvailable, closeLink, sendByteRun};  // filled by openPort
+  uint8_t modemControl = 0;               // the control value last written (MCR_* bits)
+  uint32_t lastBaudRate = 0;              // the last rate programmed, 0 before the first opening
+  uint16_t txTimeout = TX_READY_TIMEOUT;  // ticks the transmitter may stay busy
+  bool lineGone = false;                  // the device hung up or vanished since the link was opened
+  // The protocol.
+  uint8_t longTimeout = 0;                       // receiveBytes uses RX_LONG_TIMEOUT while set
+  uint8_t replyByte = 0;                         // the 1-byte reply buffer
+  uint8_t readHeader[READ_HEADER_LENGTH] = {};   // the header of a read reply
+  IdentificationReply identificationReply = {};  // the reply of the model check's identification
+};

@@ -172,23 +172,24 @@ int main(int argc, char** argv) {
   runProgram(program, {"export", "RADIO.DAT", "-o", "radio.csv"}, dir, false);
   runProgram(program, {"dump", "RADIO.DAT", "-o", "radio.yaml"}, dir, false);
   struct Measured {
-    const char* name;  // the figure: peak_rss_kb_NAME
-    std::vector<std::string> arguments;
+    const char* name;     // the figure: peak_rss_kb_NAME
     std::string program;  // "": zep71r
+    std::vector<std::string> arguments;
   };
   const std::vector<Measured> measured = {
-      {"true", {}, "/bin/true"},
-      {"version", {"--version"}},
-      {"read", {"read", "--port", device, "-o", "READ.DAT"}},
-      {"write_verify", {"write", "RADIO.DAT", "--port", device, "--verify"}},
-      {"info", {"info", "RADIO.DAT"}},
-      {"export", {"export", "RADIO.DAT", "-o", "again.csv"}},
-      {"import", {"import", "radio.csv", "-o", "IMPORT.DAT", "--model", "RV-4470"}},
-      {"diff", {"diff", "RADIO.DAT", "RADIO.DAT"}},
-      {"ports", {"ports"}},
-      {"dump", {"dump", "RADIO.DAT", "-o", "again.yaml"}},
-      {"build", {"build", "radio.yaml", "-o", "BUILT.DAT"}},
+      {"true", "/bin/true", {}},
+      {"version", "", {"--version"}},
+      {"read", "", {"read", "--port", device, "-o", "READ.DAT"}},
+      {"write_verify", "", {"write", "RADIO.DAT", "--port", device, "--verify"}},
+      {"info", "", {"info", "RADIO.DAT"}},
+      {"export", "", {"export", "RADIO.DAT", "-o", "again.csv"}},
+      {"import", "", {"import", "radio.csv", "-o", "IMPORT.DAT", "--model", "RV-4470"}},
+      {"diff", "", {"diff", "RADIO.DAT", "RADIO.DAT"}},
+      {"ports", "", {"ports"}},
+      {"dump", "", {"dump", "RADIO.DAT", "-o", "again.yaml"}},
+      {"build", "", {"build", "radio.yaml", "-o", "BUILT.DAT"}},
   };
+
   std::printf(
       "peak resident memory (ru_maxrss of the process and its children, median of %d runs; goal: at "
       "most 4 MB for a verb):\n",

@@ -19,6 +19,14 @@ case "$needed" in
 esac
 echo "the program needs $needed: ok"
 
+# The window module holds no copy of the program's platform: no video page, console, key timeline,
+# clock or fatal-signal state of its own (it reaches the program's through its table).
+if [ -f "$BUILD_DIR/zep71r-window.so" ]; then
+  own=$(nm -C "$BUILD_DIR/zep71r-window.so" | grep -E ' [TtDdBbRr] (videoPage|videoCursor|consoleOps|consoleDocumentName|pushInputEvent|decodeInputBytes|clockMillis|installFatalSignalHandlers|serviceFatalSignal|fatalSignalPending|commandInterpreterHook)\b' || true)
+  [ -z "$own" ] || fail "the window module has a copy of the program's platform: $own"
+  echo "the window module holds none of the program's platform: ok"
+fi
+
 # The shared objects that a command's processes loaded (the dynamic loader's own account), one a line.
 loaded() {
   rm -f "$E2E_DIR"/ld.*

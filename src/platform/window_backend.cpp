@@ -658,7 +658,10 @@ static int endOnXConnectionLoss(Display*) {
 // The module's operations
 
 static int openWindow(int scale, ConsoleOps* console) {
-  if (backend.window != nullptr) return -1;       // one window per process
+  if (backend.window != nullptr) {  // one window per process
+    backend.error = "the window is open already";
+    return -1;
+  }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals end the program as on a terminal
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -16,5 +16,6 @@ constexpr int EXIT_FILE = 5;            // not a data file, truncated, unreadabl
 constexpr int EXIT_FLEET_MIXED = 6;     // a fleet where some radios failed and others were done
 constexpr int EXIT_IMPORT_PARTIAL = 7;  // import --skip-bad: written without the rows it named
 constexpr int EXIT_CANNOT_START = 8;    // the program cannot start: no terminal, no display, a terminal it
-                                        // cannot drive, or the demo radio would not start
+                                        // cannot drive, no window module that loads (--window), or the
+                                        // demo radio would not start
 constexpr int EXIT_STOPPED = 130;       // a radio's work was stopped by a signal (a fleet's line says which)

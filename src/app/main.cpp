@@ -23,7 +23,7 @@
 #include "platform/speaker.h"
 #include "platform/terminal_backend.h"
 #include "platform/terminal_display.h"
-#include "platform/window_backend.h"
+#include "platform/window_loader.h"
 #include "sim/demo_radio.h"
 
 #ifndef ZEP_HELP_SOURCE

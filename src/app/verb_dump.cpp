@@ -5,6 +5,7 @@
 #include "app/exit_codes.h"
 #include "app/verb_files.h"
 #include "files/config_text.h"
+#include "files/config_yaml_loader.h"
 
 // The name a dump's comments give the data file: the file's own name, without its directory.
 static std::string dataFileNameOf(const std::string& path) {
@@ -19,6 +20,8 @@ int dumpVerb(const VerbOptions& options) {
   std::string reason;
   if (verbReadConfiguration("dump", input, nullptr, &content, &reason) != EXIT_DONE)
     return verbFileFailure("dump", reason);
+  // The text is read back before it is written, which takes the YAML reader.
+  if (!configYamlReaderReady(&reason)) return verbFileFailure("dump", reason + "; nothing written");
   std::string text;
   if (buildConfigText(content, dataFileNameOf(input), &text) != 0)
     return verbFileFailure("dump",

@@ -252,7 +252,8 @@ std::string verbsSummary() {
       "     which)\n"
       "  7  import --skip-bad: written without the rows it named on stderr\n"
       "  8  the program cannot start: no terminal, a terminal it cannot drive\n"
-      "     (TERM unset, dumb or unknown), no display for --window\n"
+      "     (TERM unset, dumb or unknown), no display or no window module for\n"
+      "     --window\n"
       "  Stopped by Ctrl+C (SIGINT), SIGTERM, SIGHUP or SIGQUIT, a verb gives every\n"
       "  port back and ends by that signal (the shell shows 130, 143, 129 or 131).\n";
   return text;

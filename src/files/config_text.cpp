@@ -13,7 +13,7 @@
 #include "core/channel_text.h"
 #include "core/frequency.h"
 #include "core/model_table.h"
-#include "files/config_yaml.h"
+#include "files/config_yaml_loader.h"
 
 const char CONFIG_TEXT_FORMAT[] = "zep71r-config";
 
@@ -430,7 +430,7 @@ static int16_t readConfigTextUnsorted(std::string_view text, DataFileContent* co
   }
   ConfigYamlNode root;
   ConfigYamlError error;
-  if (readConfigYaml(text, &root, &error) != 0) {
+  if (readConfigYamlDocument(text, &root, &error) != 0) {
     refusals->push_back({error.line, error.column, error.text});
     return CONFIG_TEXT_REFUSED;
   }

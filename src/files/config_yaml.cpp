@@ -149,3 +149,7 @@ int16_t readConfigYaml(std::string_view text, ConfigYamlNode* root, ConfigYamlEr
     return refuse(error, 0, 0, std::string("not YAML: ") + e.what());
   }
 }
+
+ConfigYamlReader zep71rYamlModule(uint32_t version) {
+  return version == YAML_MODULE_VERSION ? readConfigYaml : nullptr;
+}

@@ -4,6 +4,9 @@
 // refused, with the place and the reason, when it is not YAML, holds more than one document or a
 // NUL byte, nests deeper than CONFIG_YAML_MAX_DEPTH, would expand into more values than
 // configYamlValueLimit allows (aliases that repeat without end), or names a key twice in a map.
+//
+// Built as the module zep71r-yaml, the one part of the program that links yaml-cpp, which the
+// program loads when it first reads a document (config_yaml_loader); the tests link it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -41,3 +44,12 @@ struct ConfigYamlError {
 size_t configYamlValueLimit(size_t size);
 // The document of a text: 0 with *root, or 1 refused with *error.
 int16_t readConfigYaml(std::string_view text, ConfigYamlNode* root, ConfigYamlError* error);
+
+// The module's interface: the reader's type, and its one exported function, which gives the reader
+// to a program of the same YAML_MODULE_VERSION (nullptr to another).
+constexpr uint32_t YAML_MODULE_VERSION = 1;  // changes with the reader's type or the tree's records
+constexpr char YAML_MODULE_NAME[] = "zep71r-yaml";
+constexpr char YAML_MODULE_ENTRY[] = "zep71rYamlModule";
+using ConfigYamlReader = int16_t (*)(std::string_view text, ConfigYamlNode* root, ConfigYamlError* error);
+using YamlModuleEntry = ConfigYamlReader (*)(uint32_t version);
+extern "C" __attribute__((visibility("default"))) ConfigYamlReader zep71rYamlModule(uint32_t version);

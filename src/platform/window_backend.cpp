@@ -15,6 +15,10 @@
 // Closing the window is the user's exit (console_requests): the program asks its exit question,
 // or ends once the radio work is done. The title names the data file and says what the window
 // does. An X error ends the program as a hang-up does (the settings written), never by Xlib's exit.
+//
+// The program's own platform (the page, the clock, the key timeline, the console's requests, the
+// fatal-signal path, the shell) is reached only through windowHost, the table the program hands
+// the module's entry; the module holds nothing of it.
 #include "platform/window_backend.h"
 
 #include <SDL.h>
@@ -31,13 +35,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/console_requests.h"
-#include "platform/fatal_signal.h"
-#include "platform/pc_clock.h"
-#include "platform/shell.h"
-#include "platform/video.h"
 #include "platform/window_desktop.h"
+#include "platform/window_host.h"
 #include "platform/window_keys.h"
 #include "platform/window_render.h"
 
@@ -111,13 +110,14 @@ static bool cursorPhaseAt(uint64_t millis) {
 }
 static bool cursorShown() {
   uint8_t top, bottom;
-  return windowCursorLines(videoCursor, &top, &bottom);
+  return windowCursorLines(*windowHost->videoCursor, &top, &bottom);
 }
 
 // When the picture next changes by itself (a blink phase); 0 when nothing on it blinks.
 static uint64_t nextBlinkMillis(uint64_t now) {
   uint64_t next = 0;
-  if (pageHasBlinkingCells(videoPage, videoBlinkSelected)) next = nextBlinkToggleMillis(now);
+  if (windowHost->pageHasBlinkingCells(windowHost->videoPage, *windowHost->videoBlinkSelected))
+    next = windowHost->nextBlinkToggleMillis(now);
   if (cursorShown()) {
     uint64_t toggle = (now / CURSOR_HALF_PERIOD_MS + 1) * CURSOR_HALF_PERIOD_MS;
     if (next == 0 || toggle < next) next = toggle;
@@ -127,8 +127,8 @@ static uint64_t nextBlinkMillis(uint64_t now) {
 
 // A blink phase changed since the picture was drawn.
 static bool blinkPhaseChanged(uint64_t now) {
-  return (blinkPhaseOnAt(now) != backend.shownTextPhase &&
-          pageHasBlinkingCells(videoPage, videoBlinkSelected)) ||
+  return (windowHost->blinkPhaseOnAt(now) != backend.shownTextPhase &&
+          windowHost->pageHasBlinkingCells(windowHost->videoPage, *windowHost->videoBlinkSelected)) ||
          (cursorPhaseAt(now) != backend.shownCursorPhase && cursorShown());
 }
 
@@ -179,8 +179,9 @@ static void copyChangedCells() {
   }
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i)
-    colours[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(vgaPalette[i] >> 16),
-                            static_cast<uint8_t>(vgaPalette[i] >> 8), static_cast<uint8_t>(vgaPalette[i]));
+    colours[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(windowHost->vgaPalette[i] >> 16),
+                            static_cast<uint8_t>(windowHost->vgaPalette[i] >> 8),
+                            static_cast<uint8_t>(windowHost->vgaPalette[i]));
   backend.xMayHaveRead |= all;  // a new surface was asked of the server
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
@@ -226,21 +227,22 @@ static bool showSurface() {
   backend.xMayHaveRead = true;
   for (bool& d : backend.dirty) d = false;
   backend.anyDirty = false;
-  backend.lastShownMillis = clockMillis();
+  backend.lastShownMillis = windowHost->clockMillis();
   return true;
 }
 
 // Render the page into the picture and the surface; show it when the last showing is old enough.
 static void renderPage(bool showNow) {
   if (backend.window == nullptr) return;
-  uint64_t now = clockMillis();
-  backend.shownTextPhase = blinkPhaseOnAt(now);
+  uint64_t now = windowHost->clockMillis();
+  backend.shownTextPhase = windowHost->blinkPhaseOnAt(now);
   backend.shownCursorPhase = cursorPhaseAt(now);
   if (backend.surfaceStale) invalidateWindowPicture(&backend.picture);
-  int drawn = renderWindowPicture(videoPage, videoCursor, videoBlinkSelected, backend.shownTextPhase,
-                                  backend.shownCursorPhase, &backend.picture);
+  int drawn =
+      renderWindowPicture(windowHost->videoPage, *windowHost->videoCursor, *windowHost->videoBlinkSelected,
+                          backend.shownTextPhase, backend.shownCursorPhase, &backend.picture);
   if (drawn > 0 || backend.surfaceStale) copyChangedCells();
-  if (showNow || clockMillis() - backend.lastShownMillis >= SHOW_INTERVAL_MS) showSurface();
+  if (showNow || windowHost->clockMillis() - backend.lastShownMillis >= SHOW_INTERVAL_MS) showSurface();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,13 +252,13 @@ static void renderPage(bool showNow) {
 // terminal: the fatal-signal path gives back what the program holds and, at the next wait,
 // writes the settings and ends it.
 static void endAsHungUp() {
-  if (fatalSignalPending() == 0) raise(SIGHUP);
+  if (windowHost->fatalSignalPending() == 0) raise(SIGHUP);
 }
 
 // A notice on the title for NOTICE_MILLIS, or until the next key when untilKey.
 static void showNotice(const std::string& text, bool untilKey) {
   backend.notice = text;
-  backend.noticeUntil = untilKey ? 0 : clockMillis() + NOTICE_MILLIS;
+  backend.noticeUntil = untilKey ? 0 : windowHost->clockMillis() + NOTICE_MILLIS;
 }
 
 static bool keyboardCaptured() {
@@ -265,10 +267,11 @@ static bool keyboardCaptured() {
 
 // The title as the state stands; the window system is told only of a change.
 static void updateTitle() {
-  if (!backend.notice.empty() && backend.noticeUntil != 0 && clockMillis() >= backend.noticeUntil)
+  if (!backend.notice.empty() && backend.noticeUntil != 0 && windowHost->clockMillis() >= backend.noticeUntil)
     backend.notice.clear();
-  WindowTitleState state{consoleDocumentName != nullptr ? consoleDocumentName : "", closeWaitText(),
-                         backend.notice, keyboardCaptured()};
+  const char* document = *windowHost->documentName;
+  WindowTitleState state{document != nullptr ? document : "", windowHost->closeWaitText(), backend.notice,
+                         keyboardCaptured()};
   std::string title = windowTitleText(state);
   if (title == backend.title) return;
   backend.title = title;
@@ -366,7 +369,7 @@ static void toggleFullScreen() {
 
 // Ctrl+Shift+C: the screen's text, as it is shown, onto the clipboard.
 static void copyScreenText() {
-  const std::string text = windowPageText(videoPage);
+  const std::string text = windowPageText(windowHost->videoPage);
   if (SDL_SetClipboardText(text.c_str()) != 0) showNotice("the clipboard is not available", false);
   backend.xMayHaveRead = true;
 }
@@ -387,7 +390,7 @@ static void runWindowAction(WindowKeyAction action) {
       return;
     case WINDOW_ACTION_PRINT_SCREEN:
       // The program prints it at its next wait for a key; a radio operation is not held up for it.
-      if (!requestPrintScreen()) showNotice("no Print Screen during a radio operation", false);
+      if (!windowHost->requestPrintScreen()) showNotice("no Print Screen during a radio operation", false);
       return;
     case WINDOW_ACTION_RELEASE_KEYBOARD:
       backend.keyboardWanted = false;
@@ -408,7 +411,7 @@ static void takeKeyboardAgain() {
 // The close button: the program's own exit (console_requests); a second close while the first
 // waits ends it at once.
 static void closeRequested() {
-  if (requestClose() == CLOSE_AT_ONCE) endAsHungUp();
+  if (windowHost->requestClose() == CLOSE_AT_ONCE) endAsHungUp();
 }
 
 static void handleEvent(const SDL_Event& e) {
@@ -503,7 +506,8 @@ static void present() {
 
 static void pumpInput() {
   takeEvents();
-  if (backend.anyDirty && clockMillis() - backend.lastShownMillis >= SHOW_INTERVAL_MS) showSurface();
+  if (backend.anyDirty && windowHost->clockMillis() - backend.lastShownMillis >= SHOW_INTERVAL_MS)
+    showSurface();
 }
 
 static void closeIdleAudio(uint64_t now) {
@@ -515,7 +519,7 @@ static void closeIdleAudio(uint64_t now) {
 
 static void waitInput(uint64_t untilMillis) {
   if (backend.window == nullptr) return;
-  uint64_t now = clockMillis();
+  uint64_t now = windowHost->clockMillis();
   if (blinkPhaseChanged(now)) renderPage(true);
   closeIdleAudio(now);
 
@@ -536,7 +540,7 @@ static void waitInput(uint64_t untilMillis) {
   uint64_t span = deadline > now ? deadline - now : 0;
   int timeout = span > LONGEST_WAIT_MS ? LONGEST_WAIT_MS : static_cast<int>(span);
 
-  int watch = idleWatchFd();
+  int watch = windowHost->idleWatchFd();
   if (backend.xFd >= 0) {
     pollfd fds[2];
     int count = 0;
@@ -557,7 +561,7 @@ static void waitInput(uint64_t untilMillis) {
   }
   takeEvents();
   updateTitle();
-  if (blinkPhaseChanged(clockMillis())) renderPage(true);
+  if (blinkPhaseChanged(windowHost->clockMillis())) renderPage(true);
 }
 
 // A short tone of the speaker's start-up pitch. Without a sound device the bell is silent.
@@ -585,7 +589,7 @@ static void bell() {
     tone[i] = (i / half) % 2 == 0 ? BELL_AMPLITUDE : static_cast<int16_t>(-BELL_AMPLITUDE);
   SDL_QueueAudio(backend.audio, tone, sizeof tone);
   SDL_PauseAudioDevice(backend.audio, 0);
-  backend.lastBellMillis = clockMillis();
+  backend.lastBellMillis = windowHost->clockMillis();
 }
 
 // The shell runs on the terminal the program was started from; the keyboard is let go meanwhile
@@ -615,8 +619,6 @@ static bool inForegroundOfATerminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
-static int (*hostShell)() = nullptr;  // the command interpreter runner the window stands in front of
-
 // The shell runs on the terminal the program was started from while the program is in its
 // foreground; without one there is nowhere to run it, and it cannot be started: the program says
 // so in its own box, the title says why until the next key.
@@ -626,7 +628,7 @@ static int shellInStartingTerminal() {
     updateTitle();
     return -1;
   }
-  return hostShell();
+  return windowHost->runShell();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -647,13 +649,19 @@ static int endOnXError(Display*, XErrorEvent* error) {
 static int endOnXConnectionLoss(Display*) {
   std::fprintf(stderr, "zep71r: the connection to the X display was lost\n");
   endAsHungUp();
-  serviceFatalSignal();
+  windowHost->serviceFatalSignal();
   return 0;
 }
 #endif
 
-int installWindowBackend(int scale) {
-  if (backend.window != nullptr) return 0;
+// ---------------------------------------------------------------------------------------------
+// The module's operations
+
+static int openWindow(int scale, ConsoleOps* console) {
+  if (backend.window != nullptr) {  // one window per process
+    backend.error = "the window is open already";
+    return -1;
+  }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals end the program as on a terminal
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -716,23 +724,29 @@ int installWindowBackend(int scale) {
   backend.watchHungUp = false;
   backend.xMayHaveRead = true;
   initWindowKeys(&backend.keys, nullptr);
-  hostShell = commandInterpreterHook;
-  commandInterpreterHook = shellInStartingTerminal;
-  consoleReportsLoneModifiers = true;
-  consoleOps = ConsoleOps{present, pumpInput, waitInput, bell, suspend, resume};
-  installFatalSignalHandlers();  // SIGTERM, SIGHUP, SIGINT and SIGQUIT give the radio line back here too
+  *console = ConsoleOps{present, pumpInput, waitInput, bell, suspend, resume};
   return 0;
 }
 
-const char* windowBackendError() {
+static const char* windowError() {
   return backend.error.c_str();
 }
 
-void windowBackendShutdown() {
+static void closeWindow() {
   if (backend.window == nullptr) return;
   if (backend.audio != 0) SDL_CloseAudioDevice(backend.audio);
   backend.audio = 0;
   SDL_DestroyWindow(backend.window);
   backend.window = nullptr;
   SDL_Quit();
+}
+
+const WindowHostOps* windowHost = nullptr;
+
+const WindowModuleOps* zep71rWindowModule(const WindowHostOps* host) {
+  static const WindowModuleOps operations = {openWindow, windowError, closeWindow, shellInStartingTerminal};
+  if (host == nullptr || host->version != WINDOW_HOST_VERSION || host->size != sizeof(WindowHostOps))
+    return nullptr;
+  windowHost = host;
+  return &operations;
 }

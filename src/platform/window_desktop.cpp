@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
 #include "platform/video.h"
+#include "platform/window_host.h"
 
 static const char* const SCALE_KEY = "scale=";
 
@@ -33,7 +33,7 @@ std::string windowPageText(const uint8_t* page) {
       if (ch != 0 && ch != ' ') length = column + 1;
     }
     for (int column = 0; column < length; ++column)
-      appendUtf8(text, cp437ToUnicode[page[2 * (row * VIDEO_COLUMNS + column)]]);
+      windowHost->appendUtf8(text, windowHost->cp437ToUnicode[page[2 * (row * VIDEO_COLUMNS + column)]]);
     text += '\n';
   }
   return text;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/window_host.h"
+
 namespace {
 
 // Kitty's modifier bits in a report (the field is 1 + bits).
@@ -78,7 +80,8 @@ void decodeReport(WindowKeys* keys, const WindowKeyPress& press, uint32_t text) 
   std::string report = windowKeyReport(press, text);
   if (report.empty()) return;
   // A report is always complete, so the time it came at never matters.
-  decodeInputBytes(&keys->decoder, reinterpret_cast<const uint8_t*>(report.data()), report.size(), 0);
+  windowHost->decodeInputBytes(&keys->decoder, reinterpret_cast<const uint8_t*>(report.data()), report.size(),
+                               0);
 }
 
 // The first character of utf8 and the length of its bytes; 0 for a malformed start.
@@ -151,7 +154,7 @@ WindowKeyAction windowKeyChord(const WindowKeyPress& press) {
 }
 
 void initWindowKeys(WindowKeys* keys, InputSink sink) {
-  initInputDecoder(&keys->decoder, sink);
+  windowHost->initInputDecoder(&keys->decoder, sink);
   keys->keyAwaitsText = false;
   keys->pending = WindowKeyPress{};
   keys->textBelongsToKey = false;
@@ -177,7 +180,7 @@ static void sendWaitingKey(WindowKeys* keys) {
 static WindowKeyAction applyModifiers(WindowKeys* keys, uint16_t mods) {
   const uint8_t flags = windowShiftFlags(mods);
   const bool wasHeld = keys->decoder.heldModifiers != 0;
-  decoderSetModifiers(&keys->decoder, flags);
+  windowHost->decoderSetModifiers(&keys->decoder, flags);
   if (!wasHeld) keys->releaseChordSpoilt = false;  // a new round of modifiers begins
   if (flags & (SHIFT_LEFT | SHIFT_RIGHT)) keys->releaseChordSpoilt = true;
   if ((flags & (SHIFT_CTRL | SHIFT_ALT)) == (SHIFT_CTRL | SHIFT_ALT) && !keys->releaseChordSpoilt &&
@@ -201,7 +204,7 @@ void windowKeysFocusLost(WindowKeys* keys) {
   sendWaitingKey(keys);
   keys->textBelongsToKey = false;
   markModifiersUsed(keys);
-  decoderSetModifiers(&keys->decoder, 0);
+  windowHost->decoderSetModifiers(&keys->decoder, 0);
   keys->releaseChordHeld = false;
   keys->releaseChordSpoilt = false;
 }

@@ -1,6 +1,6 @@
 #include "platform/window_render.h"
 
-#include "platform/equipment.h"
+#include "platform/window_host.h"
 
 void invalidateWindowPicture(WindowPicture* picture) {
   picture->valid = false;
@@ -53,11 +53,12 @@ int renderWindowPicture(const uint8_t* page, const CursorState& cursor, bool bli
   picture->cursorBottom = bottom;
 
   // A monochrome adapter (--mono) shows its own four looks, as the terminal does.
-  const bool monochrome = biosMonochromeAdapter();
+  const bool monochrome = windowHost->monochromeAdapter();
   int drawn = 0;
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
-    DisplayCell look = displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, monochrome);
-    bool changed = full || !sameDisplayLook(look, picture->cells[i]) ||
+    DisplayCell look =
+        windowHost->cellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, monochrome);
+    bool changed = full || !windowHost->sameLook(look, picture->cells[i]) ||
                    (cursorMoved && (i == cursorCell || i == oldCursorCell));
     picture->cellChanged[i] = changed;
     if (!changed) continue;

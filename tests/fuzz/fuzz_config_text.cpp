@@ -16,6 +16,7 @@
 #include "core/model_table.h"
 #include "core/new_data.h"
 #include "files/config_text.h"
+#include "files/config_yaml_loader.h"
 
 static void check(bool condition, const char* what) {
   if (condition) return;
@@ -41,6 +42,7 @@ static void roundTrip(const DataFileContent& content) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  configYamlReader = readConfigYaml;  // linked in, where the program loads its module
   if (size >= DATA_FILE_SIGNATURE_SIZE &&
       std::memcmp(data, DATA_FILE_SIGNATURE, DATA_FILE_SIGNATURE_SIZE) == 0) {
     uint8_t bytes[DATA_FILE_SIZE];

@@ -19,8 +19,12 @@
 #include "core/new_data.h"
 #include "core/radio_image.h"
 #include "core/signal_code.h"
+#include "files/config_yaml_loader.h"
 
 namespace {
+
+// The YAML reader linked into the tests, where the program loads its module.
+[[maybe_unused]] const bool yamlReaderLinked = (configYamlReader = readConfigYaml) != nullptr;
 
 // A data set as the screens make it: a new RV-4470 with channels typed into the table.
 DataFileContent sampleData() {

@@ -473,9 +473,13 @@ static ConfigValue rawValue(const uint8_t* bytes, size_t size, int16_t step = -1
   return v;
 }
 
-// Applying the document to the data file changes none of the bits it carries and notes nothing.
+// Applying the document as build applies a whole text, on an erased data file (the bytes it does
+// not carry come from kept:), gives every bit it carries back as the data file has it, and notes
+// nothing. The header starts as the data file's, so a document that does not name it keeps it.
 static bool givesBack(const ConfigDocument& doc, const DataFileContent& content) {
-  DataFileContent trial = content;
+  DataFileContent trial;
+  eraseDataFileContent(&trial);
+  trial.header = content.header;
   uint8_t written[IMAGE_SIZE];
   std::vector<ConfigTextNote> refusals, warnings;
   if (!applyConfigDocument(doc, &trial, written, &refusals, &warnings) || !warnings.empty()) return false;
@@ -522,37 +526,40 @@ static ConfigValue rawCode(const RadioImage& image, int16_t record, int16_t side
                   CONFIG_CODE_RAW_SIZE);
 }
 
-static void describeChannel(const DataFileContent& content, int16_t r, uint8_t narrow, ConfigChannel* ch) {
+// The channel r of doc, judged with what doc already holds (the model, Wide/Narrow, the channels
+// before it), as build will apply them together.
+static void describeChannel(const DataFileContent& content, int16_t r, uint8_t narrow, ConfigDocument* doc) {
+  ConfigChannel* ch = &doc->channels[r];
   const RadioImage& image = content.image;
   ch->given = true;
   if (isRecordEmpty(image, r, 0)) {
     ch->rx = ordinary(CONFIG_NO_FREQUENCY);
     return;
   }
-  // Every value raw first, then each one in words where those give its bytes back.
-  const ConfigValue raws[] = {rawFrequency(image, r, 0), rawFrequency(image, r, 1), rawCode(image, r, 0),
-                              rawCode(image, r, 1)};
-  const ConfigValue plains[] = {ordinary(frequencyWords(image, r, 0)), ordinary(frequencyWords(image, r, 1)),
-                                ordinary(codeWords(image, r, 0)), ordinary(codeWords(image, r, 1))};
-  ConfigDocument trial;
-  ConfigChannel& t = trial.channels[r];
-  t.given = true;
-  ConfigValue* const slots[] = {&t.rx, &t.tx, &t.dec, &t.enc};
-  for (int16_t k = 0; k < 4; ++k) *slots[k] = raws[k];
-  for (int16_t k = 0; k < 4; ++k) {
-    choose(&trial, slots[k], plains[k], raws[k], content);
-    // The others stay raw while the next is tried, so that each is judged alone.
-    const ConfigValue chosen = *slots[k];
-    *slots[k] = raws[k];
-    (k == 0 ? ch->rx : k == 1 ? ch->tx : k == 2 ? ch->dec : ch->enc) = chosen;
-  }
   const uint8_t flags = recordPointer(&image, r)[REC_CHANNEL_FLAGS];
   ch->bsy = ordinary(configToggleShown(image, r, FLAG_BUSY_LOCKOUT_OFF));
   ch->shft = ordinary(configToggleShown(image, r, FLAG_BEAT_SHIFT_OFF));
   if (((flags & FLAG_NARROW) ? 1 : 0) != narrow) ch->width = ordinary(optionWords(image, narrow ? 0 : 1, 4));
+  // Every value raw first, then each one in words where those give its bytes back with the ones
+  // before it as they were chosen and the channel's flags as they will be written: the values of
+  // a channel work on each other (a receive frequency on an empty record makes the transmit side
+  // and the flags too), so only the whole channel is judged.
+  const ConfigValue raws[] = {rawFrequency(image, r, 0), rawFrequency(image, r, 1), rawCode(image, r, 0),
+                              rawCode(image, r, 1)};
+  const ConfigValue plains[] = {ordinary(frequencyWords(image, r, 0)), ordinary(frequencyWords(image, r, 1)),
+                                ordinary(codeWords(image, r, 0)), ordinary(codeWords(image, r, 1))};
+  ConfigDocument trial = *doc;
+  ConfigChannel& t = trial.channels[r];
+  t = *ch;
+  ConfigValue* const slots[] = {&t.rx, &t.tx, &t.dec, &t.enc};
+  for (int16_t k = 0; k < 4; ++k) *slots[k] = raws[k];
+  for (int16_t k = 0; k < 4; ++k) choose(&trial, slots[k], plains[k], raws[k], content);
+  *ch = t;
 }
 
-static void describeTestFrequency(const DataFileContent& content, int16_t n, ConfigTestFrequency* tf) {
+// The test frequency n of doc, judged with what doc already holds.
+static void describeTestFrequency(const DataFileContent& content, int16_t n, ConfigDocument* doc) {
+  ConfigTestFrequency* tf = &doc->testFrequencies[n];
   const RadioImage& image = content.image;
   const int16_t record = static_cast<int16_t>(TEST_RECORD_BASE + n);
   tf->given = true;
@@ -563,15 +570,14 @@ static void describeTestFrequency(const DataFileContent& content, int16_t n, Con
   const ConfigValue raws[] = {rawFrequency(image, record, 0), rawFrequency(image, record, 1)};
   const ConfigValue plains[] = {ordinary(frequencyWords(image, record, 0)),
                                 ordinary(frequencyWords(image, record, 1))};
-  ConfigDocument trial;
+  ConfigDocument trial = *doc;
   ConfigTestFrequency& t = trial.testFrequencies[n];
   t.given = true;
   t.rx = raws[0];
   t.tx = raws[1];
   choose(&trial, &t.rx, plains[0], raws[0], content);
-  tf->rx = t.rx;
-  t.rx = raws[0];
   choose(&trial, &t.tx, plains[1], raws[1], content);
+  tf->rx = t.rx;
   tf->tx = t.tx;
 }
 
@@ -632,8 +638,8 @@ static void describe(const DataFileContent& content, ConfigDocument* doc) {
       content, [](ConfigDocument* d) { return &d->moniKey; }, moni,
       rawValue(bytes + MONI_KEY_FUNCTION_OFFSET, 1), doc);
 
-  for (int16_t r = 0; r < CHANNEL_COUNT; ++r) describeChannel(content, r, narrow, &doc->channels[r]);
-  for (int16_t n = 0; n < CHANNEL_COUNT; ++n) describeTestFrequency(content, n, &doc->testFrequencies[n]);
+  for (int16_t r = 0; r < CHANNEL_COUNT; ++r) describeChannel(content, r, narrow, doc);
+  for (int16_t n = 0; n < CHANNEL_COUNT; ++n) describeTestFrequency(content, n, doc);
   for (int16_t k = 0; k < SIGNAL_CODE_TABLE_ENTRIES; ++k) {
     const uint8_t* at = bytes + SIGNAL_CODE_TABLE_OFFSET + 2 * k;
     char text[8];

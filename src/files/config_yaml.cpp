@@ -4,19 +4,26 @@
 #include "files/config_yaml.h"
 
 #include <yaml-cpp/depthguard.h>
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <exception>
 #include <new>
 #include <set>
+#include <sstream>
 #include <utility>
 
 static constexpr size_t VALUES_PER_BYTE = 2;  // a value takes at least half a byte of text
 static constexpr size_t VALUES_BEYOND_TEXT = 1000;
 static constexpr int DOCUMENT_MARKERS_MAX = 2;  // "---" and "..." lines of a single document
+static constexpr size_t TEXT_BYTES_BEYOND_TEXT = 4096;
 
 size_t configYamlValueLimit(size_t size) {
   return VALUES_PER_BYTE * size + VALUES_BEYOND_TEXT;
+}
+
+size_t configYamlTextLimit(size_t size) {
+  return size + TEXT_BYTES_BEYOND_TEXT;
 }
 
 static int16_t refuse(ConfigYamlError* error, int32_t line, int32_t column, const std::string& text) {
@@ -60,10 +67,41 @@ static int documentMarkers(std::string_view text) {
   return markers;
 }
 
+// yaml-cpp's parser calls these for each event of a document; the documents are only counted.
+// (The library's interface is a class of virtual functions; this one stays inside the reader.)
+class DocumentCounter : public YAML::EventHandler {
+ public:
+  void OnDocumentStart(const YAML::Mark&) override {}
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
+  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                       YAML::EmitterStyle::value) override {}
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+  }
+  void OnMapEnd() override {}
+};
+
+// The documents of a text, counted no further than two. yaml-cpp's own LoadAll never ends on a
+// text whose top level holds a ',' that no [ ] or { } opens (", a", "- a\n, b"): its parser takes
+// a document that consumes nothing, again and again, until the memory is gone.
+static int documentCount(const std::string& text) {
+  std::istringstream in(text);
+  YAML::Parser parser(in);
+  DocumentCounter counter;
+  int documents = 0;
+  while (documents < 2 && parser.HandleNextDocument(counter)) ++documents;
+  return documents;
+}
+
 // What a walk over yaml-cpp's nodes has seen.
 struct YamlWalk {
   size_t values;
   size_t limit;
+  size_t textBytes;  // of the scalars taken into the tree, aliases counted each time
+  size_t textLimit;
   ConfigYamlError* error;
 };
 
@@ -84,6 +122,14 @@ static bool convertNode(const YAML::Node& node, int16_t depth, YamlWalk* walk, C
   out->column = mark.column + 1;
   switch (node.Type()) {
     case YAML::NodeType::Scalar:
+      walk->textBytes += node.Scalar().size();
+      if (walk->textBytes > walk->textLimit) {
+        // A long scalar repeated through aliases would fill the memory within the value limit.
+        refuse(walk->error, out->line, out->column,
+               "the document expands into more than " + std::to_string(walk->textLimit) +
+                   " bytes of values (anchors and aliases that repeat a long text?)");
+        return false;
+      }
       out->kind = YAML_SCALAR;
       out->text = node.Scalar();
       return true;
@@ -131,12 +177,17 @@ int16_t readConfigYaml(std::string_view text, ConfigYamlNode* root, ConfigYamlEr
     return refuse(error, line, column, "a NUL byte: a configuration is text");
   if (documentMarkers(text) > DOCUMENT_MARKERS_MAX) return refuse(error, 0, 0, "more than one YAML document");
   try {
-    const std::vector<YAML::Node> documents = YAML::LoadAll(std::string(text));
-    if (documents.size() != 1)
-      return refuse(error, 0, 0, documents.empty() ? "no YAML document" : "more than one YAML document");
-    YamlWalk walk{0, configYamlValueLimit(text.size()), error};
+    const std::string whole(text);
+    const int documents = documentCount(whole);
+    if (documents == 0) return refuse(error, 0, 0, "no YAML document");
+    if (documents > 1)
+      return refuse(error, 0, 0,
+                    documentMarkers(text) == 0 ? "not YAML: a ',' that no [ ] or { } opens"
+                                               : "more than one YAML document");
+    const YAML::Node document = YAML::Load(whole);
+    YamlWalk walk{0, configYamlValueLimit(text.size()), 0, configYamlTextLimit(text.size()), error};
     ConfigYamlNode tree;
-    if (!convertNode(documents[0], 0, &walk, &tree)) return 1;
+    if (!convertNode(document, 0, &walk, &tree)) return 1;
     *root = std::move(tree);
     return 0;
   } catch (const YAML::DeepRecursion& e) {

@@ -3,7 +3,8 @@
 // else, and its exceptions end here. Anchors and aliases are expanded into the tree; a document is
 // refused, with the place and the reason, when it is not YAML, holds more than one document or a
 // NUL byte, nests deeper than CONFIG_YAML_MAX_DEPTH, would expand into more values than
-// configYamlValueLimit allows (aliases that repeat without end), or names a key twice in a map.
+// configYamlValueLimit allows (aliases that repeat without end) or more text than
+// configYamlTextLimit allows (an alias of a long text repeated), or names a key twice in a map.
 //
 // Built as the module zep71r-yaml, the one part of the program that links yaml-cpp, which the
 // program loads when it first reads a document (config_yaml_loader); the tests link it.
@@ -42,6 +43,9 @@ struct ConfigYamlError {
 // The most values the tree of a text of `size` bytes may hold: a document without aliases never
 // comes near it.
 size_t configYamlValueLimit(size_t size);
+// The most bytes of scalar text the tree of a text of `size` bytes may hold: a document without
+// aliases holds fewer than its own size.
+size_t configYamlTextLimit(size_t size);
 // The document of a text: 0 with *root, or 1 refused with *error.
 int16_t readConfigYaml(std::string_view text, ConfigYamlNode* root, ConfigYamlError* error);
 

@@ -203,12 +203,21 @@ TEST(ConfigText, BytesTheWordsCannotCarryAreWrittenRawOrKept) {
       {"flag bits 3..7", recordAt(0, 12), {0x03}, "0x01C: 03"},
       {"byte 15 of a record", recordAt(1, 15), {0x00}, "0x02F: 00"},
       {"leftovers of an empty channel", recordAt(5, 4), {0x12, 0x34}, "0x064: 12 34"},
+      // Found by fuzzing: a channel whose transmit side is empty but whose raster flag is left
+      // over; a receive frequency in words makes the transmit side with the flag of its own.
+      {"a raster flag left on an empty transmit side",
+       recordAt(2, 14),
+       {0x40},
+       "3: {rx: 151.00000, tx: {raw: FF FF FF FF, step625: 0x40}"},
       {"a time-out timer of 0xFF", TOT_SETTING_OFFSET, {0xFF}, "time-out-timer: {raw: FF}"},
       {"a squelch level above 9", SQUELCH_LEVEL_OFFSET, {0x0C}, "squelch-level: {raw: 0C}"},
       {"a monitor key function beyond the table", MONI_KEY_FUNCTION_OFFSET, {0x07}, "moni-key: {raw: 07}"},
       {"feature flag bits 2..7", FEATURE_FLAGS_OFFSET, {0x03}, "0x3C0: 03"},
       {"a model code that is no text", MODEL_CODE_OFFSET, {0x01}, "code: {raw: 01 30 35 31 50}"},
-      {"a model code of signs YAML reads", MODEL_CODE_OFFSET, {'#', ':', '"', '\\', '&'}, "code: \"#:\\\"\\\\&\""},
+      {"a model code of signs YAML reads",
+       MODEL_CODE_OFFSET,
+       {'#', ':', '"', '\\', '&'},
+       "code: \"#:\\\"\\\\&\""},
       {"the kept area at 0x000", 0x000, {0x12, 0x34}, "0x000: 12 34"},
       {"the band parameters", BAND_PARAMETERS_OFFSET, {0x38, 0x8A}, "0x3B0: 38 8A"},
       {"a tuning value", TUNING_BLOCK_OFFSET, {0x5A}, "battery-level: 165"},
@@ -377,6 +386,10 @@ TEST(ConfigText, BadInputIsRefusedWithAReason) {
     bomb += "x-" + std::to_string(k) + ": &a" + std::to_string(k) + " [" + std::string("*a") +
             std::to_string(k - 1) + std::string(", *a") + std::to_string(k - 1) + std::string(", *a") +
             std::to_string(k - 1) + "]\n";
+  // Few values, but each a copy of one long text.
+  std::string longBomb = "format: zep71r-config 1\nx-text: &t " + std::string(20000, 'x') + "\nx-copies: [";
+  for (int k = 0; k < 2000; ++k) longBomb += "*t, ";
+  longBomb += "*t]\n";
   std::string deepNotes = "format: zep71r-config 1\nx-deep: ";
   deepNotes += std::string(70, '[') + std::string(70, ']') + "\n";
   struct Case {
@@ -392,6 +405,7 @@ TEST(ConfigText, BadInputIsRefusedWithAReason) {
       {"nesting without end", "format: zep71r-config 1\nx-deep: " + std::string(100000, '['), "not YAML"},
       {"deep notes", deepNotes, "nested deeper than 64 levels"},
       {"aliases without end", bomb, "the document expands into more than"},
+      {"a long text repeated by aliases", longBomb, "bytes of values"},
       {"a NUL byte", std::string("format: zep71r-config 1\nx-a: \"b\0c\"\n", 36), "2:8: a NUL byte"},
       {"a key twice", "format: zep71r-config 1\nmodel: {}\nmodel: {}\n", "3:1: the key model is given twice"},
       {"a key twice in a channel", "format: zep71r-config 1\nchannels: {1: {rx: 150, rx: 151}}\n",
@@ -403,6 +417,12 @@ TEST(ConfigText, BadInputIsRefusedWithAReason) {
       {"two documents", "format: zep71r-config 1\n---\nformat: zep71r-config 1\n",
        "more than one YAML document"},
       {"nothing", "", "no YAML document"},
+      // yaml-cpp's own reading of these never ends (it takes empty documents until the memory is
+      // gone): a ',' at the top level that no list opens, also after a document marker.
+      {"a ',' no list opens", ", a\nformat: zep71r-config 1\n", "not YAML: a ',' that no [ ] or { } opens"},
+      {"a ',' after a scalar", "\"a\"\n, b\nformat: zep71r-config 1\n", "a ',' that no"},
+      {"a ',' after a marker", "format: zep71r-config 1\nx-a: [1]\n---\n, a\n",
+       "more than one YAML document"},
   };
   for (const Case& c : cases) {
     DataFileContent content = sampleData();

@@ -64,3 +64,16 @@ int32_t readTextInteger(const char* text) {
   if (value < INT32_MIN) value = INT32_MIN;
   return static_cast<int32_t>(value);
 }
+
+bool isPlainDecimal(const char* text) {
+  int digits = 0, points = 0, length = 0;
+  for (const char* c = text; *c != '\0'; ++c, ++length) {
+    if (*c >= '0' && *c <= '9')
+      ++digits;
+    else if (*c == '.')
+      ++points;
+    else
+      return false;
+  }
+  return digits > 0 && points <= 1 && length <= PLAIN_DECIMAL_MAX;
+}

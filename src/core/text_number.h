@@ -7,3 +7,7 @@
 double readTextNumber(const char* text);  // the leading decimal number of a text, 0 when none
 int32_t readTextInteger(
     const char* text);  // the leading integer of a text, 0 when none, saturated to 32 bits
+// A plain decimal number as a file writes one: digits with at most one point, at least one digit,
+// no sign, blank or exponent, and at most PLAIN_DECIMAL_MAX characters.
+constexpr int PLAIN_DECIMAL_MAX = 20;
+bool isPlainDecimal(const char* text);

@@ -11,6 +11,7 @@
 #include "core/frequency.h"
 #include "core/model_table.h"
 #include "core/signal_code.h"
+#include "core/text_number.h"
 
 const char* const channelCsvColumns[CHANNEL_CSV_COLUMNS] = {
     "Location",  "Name",     "Frequency",    "Duplex",      "Offset",    "Tone", "rToneFreq",
@@ -305,17 +306,7 @@ static bool equalsIgnoringCase(const std::string& a, const char* b) {
 
 // A plain decimal number: digits with at most one point, at least one digit.
 static bool readDecimal(const std::string& s, double* out) {
-  int digits = 0, points = 0;
-  for (char c : s) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0 || points > 1 || s.size() > 20) return false;
+  if (!isPlainDecimal(s.c_str())) return false;
   *out = std::strtod(s.c_str(), nullptr);
   return std::isfinite(*out);
 }

@@ -13,6 +13,7 @@
 #include "core/channel_text.h"
 #include "core/frequency.h"
 #include "core/model_table.h"
+#include "core/text_number.h"
 
 const char* const configTuningKeys[TUNING_ITEM_COUNT] = {
     "frequency-tune",       "rf-power",          "battery-level",      "squelch-level-tight",
@@ -23,12 +24,12 @@ const char* const configTuningKeys[TUNING_ITEM_COUNT] = {
 static constexpr int16_t SQUELCH_HIGHEST = 9;    // the squelch field takes one digit
 static constexpr uint8_t TUNING_NOT_SET = 0xFF;  // a tuning value the radio was never given
 static constexpr uint8_t BYTE_MAX = 0xFF;
-static constexpr size_t NUMBER_TEXT_MAX = 20;         // digits a number of a document may have
-static constexpr int16_t UNITS_DECIMALS = 5;          // a frequency's decimals in MHz (10 Hz units)
-static constexpr int16_t BAND_NIBBLES = 16;           // the low nibble of the band byte
-static constexpr int16_t CHANNEL_ROW_TEXT_SIZE = 80;  // room for a channel row's text
-static constexpr int16_t ROW_BSY_AT = 35;             // the Bsy cell in a channel row's text
-static constexpr int16_t ROW_SHFT_AT = 40;            // the Shft cell
+static constexpr size_t NUMBER_TEXT_MAX = PLAIN_DECIMAL_MAX;  // digits a number of a document may have
+static constexpr int16_t UNITS_DECIMALS = 5;                  // a frequency's decimals in MHz (10 Hz units)
+static constexpr int16_t BAND_NIBBLES = 16;                   // the low nibble of the band byte
+static constexpr int16_t CHANNEL_ROW_TEXT_SIZE = 80;          // room for a channel row's text
+static constexpr int16_t ROW_BSY_AT = 35;                     // the Bsy cell in a channel row's text
+static constexpr int16_t ROW_SHFT_AT = 40;                    // the Shft cell
 const char CONFIG_NO_FREQUENCY[] = "none";
 const char CONFIG_NO_CODE[] = "off";
 const char CONFIG_TUNING_NOT_SET[] = "not set";
@@ -54,17 +55,7 @@ static bool sameWords(const std::string& a, const std::string& b) {
 
 // A plain decimal number: digits with at most one point and at least one digit.
 static bool isDecimal(const std::string& s) {
-  int digits = 0, points = 0;
-  for (char c : s) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return false;
-    }
-  }
-  return digits > 0 && points <= 1 && s.size() <= NUMBER_TEXT_MAX;
+  return isPlainDecimal(s.c_str());
 }
 
 static bool isDigits(const std::string& s) {

@@ -55,13 +55,13 @@ static const char RADIO_RESULTS[] =
     "One line per radio on standard output as each radio ends, separated by tabs:\n"
     "the port, the model, the result, a SHA-256 and the file made or what went\n"
     "wrong. The SHA-256 is of the image read (read: its 1,024 bytes), written\n"
-    "(write: the 984 of 0x000..0x3D7) or read back from the radio (verify, write\n"
-    "--verify); where that differs from the file, the file's is named last. The\n"
-    "totals go to standard error, and so does progress. Ctrl+C (SIGINT), SIGTERM\n"
-    "and SIGQUIT stop every radio after its current block, give its port back and\n"
-    "end the run by that signal; a hang-up (SIGHUP: the terminal closed) does the\n"
-    "same, but lets a write that has begun finish. Ctrl+Z stops the run once the\n"
-    "radios are done.\n";
+    "(write: the 984 of 0x000..0x3D7) or read back from the radio (verify, and a\n"
+    "write that reads back); where that differs from the file, the file's is\n"
+    "named last. The totals go to standard error, and so does progress. Ctrl+C\n"
+    "(SIGINT), SIGTERM and SIGQUIT stop every radio after its current block, give\n"
+    "its port back and end the run by that signal; a hang-up (SIGHUP: the terminal\n"
+    "closed) does the same, but lets a write that has begun finish. Ctrl+Z stops\n"
+    "the run once the radios are done.\n";
 static const char IDENTIFY_RESULTS[] =
     "One line per radio on standard output as each radio ends, separated by tabs:\n"
     "the port, the model, the result (done: this program reads it; wrong model:\n"
@@ -296,11 +296,7 @@ std::string verbUsage(int16_t verb) {
   if (verb <= VERB_NONE || verb >= VERB_COUNT) return "Try zep71r --help.\n";
   const VerbShape& shape = VERB_SHAPES[verb];
   std::string text = std::string(shape.usage) + "\n" + shape.options;
-  if (shape.takes & TAKES_PORT) {
-    if (verb != VERB_IDENTIFY) text += RADIO_JSON;
-    text += RADIO_OPTIONS;
-    if (verb == VERB_IDENTIFY) text += RADIO_JSON;
-  }
+  if (shape.takes & TAKES_PORT) text += std::string(RADIO_JSON) + RADIO_OPTIONS;
   text += "  --help          this text\n\n";
   if (shape.takes & TAKES_PORT)
     text += std::string(verb == VERB_IDENTIFY ? IDENTIFY_RESULTS : RADIO_RESULTS) + "\n";

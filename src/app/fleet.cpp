@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "app/exit_codes.h"
 #include "app/progress_display.h"
 #include "app/timer_tick.h"
+#include "app/verb_files.h"
 #include "app/verb_options.h"
 #include "platform/batch_console.h"
 #include "platform/serial_trace.h"
@@ -37,8 +39,11 @@ struct FleetProgress {
   int16_t total;
 };
 
+constexpr int FLEET_TIME_SIZE = 32;  // an auditTimeNow text and its terminator
+
 struct FleetOutcome {
   int32_t kind;
+  char time[FLEET_TIME_SIZE];  // when the work ended, as the log line says it
   RadioOutcome outcome;
 };
 
@@ -47,10 +52,17 @@ static_assert(sizeof(FleetOutcome) <= PIPE_BUF, "an outcome must reach the paren
 // One radio as the parent sees it.
 struct FleetRadio {
   pid_t pid;                     // its process, -1 when it could not be started
+  int startError;                // why it could not be started (an errno), 0 none
   int fd;                        // the read end of its pipe, -1 once closed
   std::vector<uint8_t> pending;  // bytes of a message not yet complete
-  bool finished;                 // its outcome came
+  bool finished;                 // its outcome came (or was made for it) and was reported
   RadioOutcome outcome;
+};
+
+// What the parent has said of the radios so far.
+struct FleetReporting {
+  RadioTotals totals;
+  rlim_t openFileLimit;  // the limit of open files the run has (raised to its hard limit)
 };
 
 // The signals that end a terminal session: the parent passes each on to its children and ends by
@@ -126,24 +138,9 @@ static void reportProgress(int16_t stage, int16_t done, int16_t total) {
   writeWhole(childReportFd, &message, sizeof message);
 }
 
-static AuditEntry auditEntryOf(const FleetPlan& plan, const std::string& port, const RadioOutcome& outcome) {
-  AuditEntry entry;
-  entry.time = auditTimeNow();
-  entry.verb = verbName(plan.job.verb);
-  entry.port = port;
-  entry.model = outcome.model;
-  entry.result = radioResultWord(outcome.exitCode);
-  entry.exitCode = outcome.exitCode;
-  entry.blocks = outcome.blocks;
-  entry.bytes = outcome.blocks * BLOCK_LENGTH;
-  entry.sha256 = outcome.sha256;
-  // A read names the file it made, or the one it was to make when that failed.
-  entry.file = plan.job.verb != VERB_READ ? plan.fileName
-               : outcome.outputFile[0]    ? outcome.outputFile
-                                          : plan.job.output;
-  entry.backup = outcome.backupFile;
-  entry.reason = outcome.reason;
-  return entry;
+static RadioReport reportOf(const FleetPlan& plan, size_t index, const char* time,
+                            const RadioOutcome& outcome) {
+  return makeRadioReport(plan.job.verb, plan.ports[index], plan.fileName, plan.run, time, outcome);
 }
 
 // The child of one port: its work, its log line, its outcome to the parent. Never returns. The
@@ -177,13 +174,31 @@ static AuditEntry auditEntryOf(const FleetPlan& plan, const std::string& port, c
   message.kind = FLEET_OUTCOME;
   runRadioJob(job, &message.outcome);
   serialTraceClose();
-  if (plan.logFd >= 0) auditLogAppend(plan.logFd, auditEntryOf(plan, port, message.outcome));
+  std::snprintf(message.time, sizeof message.time, "%s", auditTimeNow().c_str());
+  if (plan.logFd >= 0) auditLogAppend(plan.logFd, reportOf(plan, index, message.time, message.outcome));
   writeWhole(reportFd, &message, sizeof message);
   _exit(message.outcome.exitCode);
 }
 
+// A radio that ended, said at once: its summary line (on stderr for a read into standard
+// output, which holds the data file), its messages on stderr, and its result on its progress line.
+static void reportRadio(const FleetPlan& plan, FleetReporting* reporting, size_t index, const char* time,
+                        const RadioOutcome& outcome) {
+  const RadioReport report = reportOf(plan, index, time, outcome);
+  const std::string line = plan.json ? radioReportJson(report) : radioReportText(report);
+  progressHide();
+  if (plan.job.verb == VERB_READ && plan.job.output == "-")
+    std::fputs(line.c_str(), stderr);
+  else
+    verbPrint(line);
+  std::fputs(radioReportNotes(report, outcome, plan.job.file).c_str(), stderr);
+  std::fflush(stderr);
+  progressResult(static_cast<int>(index), report.result.c_str());
+  countRadio(&reporting->totals, outcome.exitCode);
+}
+
 // Take the complete messages of a radio's pipe.
-static void takeMessages(FleetRadio* radio, size_t index) {
+static void takeMessages(const FleetPlan& plan, FleetReporting* reporting, FleetRadio* radio, size_t index) {
   for (;;) {
     if (radio->pending.size() < sizeof(int32_t)) return;
     int32_t kind;
@@ -194,12 +209,13 @@ static void takeMessages(FleetRadio* radio, size_t index) {
       FleetProgress progress;
       std::memcpy(&progress, radio->pending.data(), sizeof progress);
       progressShow(static_cast<int>(index), progress.stage, progress.done, progress.total);
-    } else {
+    } else if (!radio->finished) {
       FleetOutcome outcome;
       std::memcpy(&outcome, radio->pending.data(), sizeof outcome);
+      outcome.time[FLEET_TIME_SIZE - 1] = '\0';
       radio->outcome = outcome.outcome;
       radio->finished = true;
-      progressResult(static_cast<int>(index), radioResultWord(radio->outcome.exitCode));
+      reportRadio(plan, reporting, index, outcome.time, radio->outcome);
     }
     radio->pending.erase(radio->pending.begin(), radio->pending.begin() + static_cast<long>(size));
   }
@@ -217,7 +233,8 @@ static void forwardSignals(const std::vector<FleetRadio>& radios) {
 
 // Read every pipe until each child has closed its end; the stop signals are taken only while it
 // waits (waiting is the mask then) and passed on to every child.
-static void collect(std::vector<FleetRadio>* radios, const sigset_t& waiting) {
+static void collect(const FleetPlan& plan, FleetReporting* reporting, std::vector<FleetRadio>* radios,
+                    const sigset_t& waiting) {
   for (;;) {
     std::vector<pollfd> fds;
     std::vector<size_t> owners;
@@ -242,58 +259,44 @@ static void collect(std::vector<FleetRadio>* radios, const sigset_t& waiting) {
         continue;
       }
       radio.pending.insert(radio.pending.end(), buffer, buffer + n);
-      takeMessages(&radio, owners[k]);
+      takeMessages(plan, reporting, &radio, owners[k]);
     }
   }
 }
 
-// A radio whose process ended without telling its outcome.
-static void markLost(FleetRadio* radio, int status) {
+// A radio whose process ended without telling its outcome, or could not be started (why: the
+// errno of its pipe or fork).
+static void markLost(FleetRadio* radio, int status, rlim_t openFileLimit) {
   std::memset(&radio->outcome, 0, sizeof radio->outcome);
   radio->outcome.exitCode = EXIT_LINK;
-  if (radio->pid < 0)
-    std::snprintf(radio->outcome.reason, RADIO_TEXT_SIZE, "no process could be started for this port");
+  radio->outcome.processLost = true;
+  char* reason = radio->outcome.reason;
+  if (radio->pid < 0 && (radio->startError == EMFILE || radio->startError == ENFILE))
+    std::snprintf(
+        reason, RADIO_TEXT_SIZE,
+        "no process could be started for this port: %s (even raised to its hard limit, the limit of "
+        "open files, %llu, is too low for this many ports: ask for a higher one, or give fewer ports)",
+        std::strerror(radio->startError), static_cast<unsigned long long>(openFileLimit));
+  else if (radio->pid < 0)
+    std::snprintf(reason, RADIO_TEXT_SIZE, "no process could be started for this port: %s",
+                  std::strerror(radio->startError != 0 ? radio->startError : EAGAIN));
   else if (WIFSIGNALED(status))
-    std::snprintf(radio->outcome.reason, RADIO_TEXT_SIZE, "its process was ended by signal %d",
-                  WTERMSIG(status));
+    std::snprintf(reason, RADIO_TEXT_SIZE, "its process was ended by signal %d", WTERMSIG(status));
   else
-    std::snprintf(radio->outcome.reason, RADIO_TEXT_SIZE, "its process ended without a result");
+    std::snprintf(reason, RADIO_TEXT_SIZE, "its process ended without a result");
 }
 
-static std::string orDash(const char* text) {
-  return text[0] != '\0' ? text : "-";
-}
-
-static void printOutcome(const FleetPlan& plan, const std::string& port, const RadioOutcome& outcome) {
-  // Done: the files it made; otherwise what went wrong (and the backup, which is kept either way).
-  std::string detail = outcome.exitCode == EXIT_DONE ? "" : outcome.reason;
-  if (outcome.outputFile[0] != '\0' && outcome.exitCode == EXIT_DONE)
-    detail = std::string("file ") + outcome.outputFile;
-  if (outcome.backupFile[0] != '\0')
-    detail += (detail.empty() ? "" : "; ") + std::string("backup ") + outcome.backupFile;
-  // A read into standard output leaves it to the data file alone.
-  FILE* summary = plan.job.verb == VERB_READ && plan.job.output == "-" ? stderr : stdout;
-  std::fprintf(summary, "%s\t%s\t%s\t%s\t%s\n", port.c_str(), orDash(outcome.model).c_str(),
-               radioResultWord(outcome.exitCode), orDash(outcome.sha256).c_str(), detail.c_str());
-  if (outcome.exitCode == EXIT_DONE) return;
-  const char* verb = verbName(plan.job.verb);
-  std::fprintf(stderr, "zep71r %s: %s: %s\n", verb, port.c_str(), outcome.reason);
-  if (outcome.backupFile[0] != '\0')
-    std::fprintf(stderr, "zep71r %s: %s: the radio's old image is kept in %s\n", verb, port.c_str(),
-                 outcome.backupFile);
-  for (int16_t i = 0; i < outcome.differingCount; ++i) {
-    const int16_t at = outcome.differing[i];
-    std::string radioBytes, fileBytes;
-    for (int b = 0; b < BLOCK_LENGTH; ++b) {
-      char cell[4];
-      std::snprintf(cell, sizeof cell, " %02X", outcome.readBack[at + b]);
-      radioBytes += cell;
-      std::snprintf(cell, sizeof cell, " %02X", plan.job.file.bytes[at + b]);
-      fileBytes += cell;
-    }
-    std::fprintf(stderr, "zep71r %s: %s: block 0x%03X differs: radio%s, file%s\n", verb, port.c_str(),
-                 static_cast<unsigned>(at), radioBytes.c_str(), fileBytes.c_str());
+// The soft limit of open files raised to the hard limit: the parent keeps a pipe open to every
+// radio. The limit the run has.
+static rlim_t raiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) return raised.rlim_cur;
   }
+  return limit.rlim_cur;
 }
 
 // A child process for every port, each with the write end of a pipe of its own; a port whose
@@ -303,10 +306,14 @@ static void startChildren(const FleetPlan& plan, std::vector<FleetRadio>* radios
   for (size_t i = 0; i < plan.ports.size(); ++i) {
     FleetRadio& radio = (*radios)[i];
     radio.pid = -1;
+    radio.startError = 0;
     radio.fd = -1;
     radio.finished = false;
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) continue;
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      radio.startError = errno;
+      continue;
+    }
     radio.pid = fork();
     if (radio.pid == 0) {
       for (size_t j = 0; j < i; ++j)
@@ -314,6 +321,7 @@ static void startChildren(const FleetPlan& plan, std::vector<FleetRadio>* radios
       close(ends[0]);
       runChild(plan, i, ends[1], parent, unblocked);
     }
+    if (radio.pid < 0) radio.startError = errno;
     close(ends[1]);
     if (radio.pid < 0) {
       close(ends[0]);
@@ -323,9 +331,10 @@ static void startChildren(const FleetPlan& plan, std::vector<FleetRadio>* radios
   }
 }
 
-// Every child waited for; one that sent no outcome is lost, shown and logged as such. The exit
+// Every child waited for; one that sent no outcome is lost, reported and logged as such. The exit
 // code of each radio, in the order of the ports.
-static std::vector<int> waitForChildren(const FleetPlan& plan, std::vector<FleetRadio>* radios) {
+static std::vector<int> waitForChildren(const FleetPlan& plan, FleetReporting* reporting,
+                                        std::vector<FleetRadio>* radios) {
   std::vector<int> codes;
   for (size_t i = 0; i < radios->size(); ++i) {
     FleetRadio& radio = (*radios)[i];
@@ -334,9 +343,11 @@ static std::vector<int> waitForChildren(const FleetPlan& plan, std::vector<Fleet
       while (waitpid(radio.pid, &status, 0) < 0 && errno == EINTR) {
       }
     if (!radio.finished) {
-      markLost(&radio, status);
-      progressResult(static_cast<int>(i), radioResultWord(radio.outcome.exitCode));
-      if (plan.logFd >= 0) auditLogAppend(plan.logFd, auditEntryOf(plan, plan.ports[i], radio.outcome));
+      markLost(&radio, status, reporting->openFileLimit);
+      radio.finished = true;
+      const std::string time = auditTimeNow();
+      if (plan.logFd >= 0) auditLogAppend(plan.logFd, reportOf(plan, i, time.c_str(), radio.outcome));
+      reportRadio(plan, reporting, i, time.c_str(), radio.outcome);
     }
     codes.push_back(radio.outcome.exitCode);
   }
@@ -367,13 +378,15 @@ int runFleet(const FleetPlan& plan) {
   sigaction(SIGPIPE, &action, &previousPipe);
   const pid_t parent = getpid();
 
+  FleetReporting reporting;
+  reporting.openFileLimit = raiseOpenFileLimit();
   std::vector<FleetRadio> radios(plan.ports.size());
   startChildren(plan, &radios, parent, unblocked);
   progressBegin(plan.ports, STDERR_FILENO, isatty(STDERR_FILENO) == 1);
-  collect(&radios, waiting);
-  const std::vector<int> codes = waitForChildren(plan, &radios);
+  collect(plan, &reporting, &radios, waiting);
+  const std::vector<int> codes = waitForChildren(plan, &reporting, &radios);
   progressEnd();
-  for (size_t i = 0; i < radios.size(); ++i) printOutcome(plan, plan.ports[i], radios[i].outcome);
+  std::fputs(radioTotalsText(verbName(plan.job.verb), reporting.totals).c_str(), stderr);
   std::fflush(stdout);
   std::fflush(stderr);
 

@@ -9,8 +9,6 @@
 #include "core/model_table.h"
 #include "core/sha256.h"
 
-static constexpr int HEX_ROW = 16;  // bytes on a row of the hex part
-
 // One line of text with its trailing spaces cut off.
 static void addLine(std::string* out, const std::string& line) {
   size_t end = line.find_last_not_of(' ');
@@ -153,12 +151,11 @@ static std::string shownOrEmpty(const std::string& text) {
 
 static void addHexRows(std::string* out, const RadioImage& a, const RadioImage& b) {
   addLine(out, "Bytes that differ (image offset, A, then B with .. where it is the same as A):");
-  for (int row = 0; row < IMAGE_SIZE; row += HEX_ROW) {
-    if (std::memcmp(a.bytes + row, b.bytes + row, HEX_ROW) == 0) continue;
-    char line[8 + 3 * HEX_ROW + 1];
+  for (int row : imageDifferingRows(a, b)) {
+    char line[8 + 3 * IMAGE_DIFF_ROW + 1];
     std::snprintf(line, sizeof line, "  %03X  A", row);
     std::string first = line, second = "       B";
-    for (int i = row; i < row + HEX_ROW; ++i) {
+    for (int i = row; i < row + IMAGE_DIFF_ROW; ++i) {
       char cell[4];
       std::snprintf(cell, sizeof cell, " %02X", a.bytes[i]);
       first += cell;
@@ -174,34 +171,46 @@ static void addHexRows(std::string* out, const RadioImage& a, const RadioImage& 
   }
 }
 
-std::string imageDiffText(const RadioImage& a, const RadioImage& b) {
-  if (std::memcmp(a.bytes, b.bytes, IMAGE_SIZE) == 0) return "";
-  std::string out;
+std::vector<int> imageDifferingRows(const RadioImage& a, const RadioImage& b) {
+  std::vector<int> rows;
+  for (int row = 0; row < IMAGE_SIZE; row += IMAGE_DIFF_ROW)
+    if (std::memcmp(a.bytes + row, b.bytes + row, IMAGE_DIFF_ROW) != 0) rows.push_back(row);
+  return rows;
+}
+
+std::vector<ImageDifference> imageDifferences(const RadioImage& a, const RadioImage& b) {
+  std::vector<ImageDifference> out;
   if (std::memcmp(a.bytes + MODEL_BLOCK_OFFSET, b.bytes + MODEL_BLOCK_OFFSET, MODEL_BLOCK_SIZE) != 0)
-    addDifference(&out, "Model Type", modelAndBand(a), modelAndBand(b));
-  if (moniKeyText(a) != moniKeyText(b)) addDifference(&out, "Moni Key", moniKeyText(a), moniKeyText(b));
+    out.push_back({"Model Type", modelAndBand(a), modelAndBand(b)});
+  if (moniKeyText(a) != moniKeyText(b)) out.push_back({"Moni Key", moniKeyText(a), moniKeyText(b)});
   for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field) {
     std::string label = optionFieldLabels[field];
     label = label.substr(0, label.find_last_not_of(" :") + 1);
     if (optionText(a, field) != optionText(b, field))
-      addDifference(&out, label, optionText(a, field), optionText(b, field));
+      out.push_back({label, optionText(a, field), optionText(b, field)});
   }
   for (int16_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
     std::string rowA = channelText(a, channel), rowB = channelText(b, channel);
-    if (rowA != rowB)
-      addDifference(&out, "Channel " + std::to_string(channel + 1), shownOrEmpty(rowA), shownOrEmpty(rowB));
+    const std::string name = "Channel " + std::to_string(channel + 1);
+    if (rowA != rowB) out.push_back({name, shownOrEmpty(rowA), shownOrEmpty(rowB)});
     // The row text has no width: a used channel that changed it is named on its own.
     if (isRecordEmpty(a, channel, 0) == 0 && isRecordEmpty(b, channel, 0) == 0 &&
         widthText(a, channel) != widthText(b, channel))
-      addDifference(&out, "Channel " + std::to_string(channel + 1) + " width", widthText(a, channel),
-                    widthText(b, channel));
+      out.push_back({name + " width", widthText(a, channel), widthText(b, channel)});
   }
   for (int16_t number = 0; number < CHANNEL_COUNT; ++number) {
     std::string rowA = testFrequencyText(a, number), rowB = testFrequencyText(b, number);
     if (rowA != rowB)
-      addDifference(&out, "Test frequency " + std::to_string(number + 1), shownOrEmpty(rowA),
-                    shownOrEmpty(rowB));
+      out.push_back({"Test frequency " + std::to_string(number + 1), shownOrEmpty(rowA), shownOrEmpty(rowB)});
   }
+  return out;
+}
+
+std::string imageDiffText(const RadioImage& a, const RadioImage& b) {
+  if (std::memcmp(a.bytes, b.bytes, IMAGE_SIZE) == 0) return "";
+  std::string out;
+  for (const ImageDifference& difference : imageDifferences(a, b))
+    addDifference(&out, difference.item, difference.a, difference.b);
   if (!out.empty()) out.push_back('\n');
   addHexRows(&out, a, b);
   return out;

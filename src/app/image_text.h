@@ -4,8 +4,18 @@
 // images, in those words and then byte for byte in hex.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/radio_image.h"
+
+// One entry of the differences in words: what differs, and A's text and B's of it.
+struct ImageDifference {
+  std::string item;  // "Model Type", "Moni Key", "Squelch Level", "Channel 1", "Channel 1 width", ...
+  std::string a;
+  std::string b;
+};
+
+constexpr int IMAGE_DIFF_ROW = 16;  // bytes on a row of the hex part
 
 // The whole configuration of an image; fileName heads it, and a line below the channels names
 // those whose width is not the radio's Wide/Narrow setting. Lines end in "\n", no trailing spaces.
@@ -13,3 +23,7 @@ std::string imageInfoText(const RadioImage& image, const std::string& fileName);
 // What differs between image a and image b: one entry per differing model, option, channel (and
 // channel width) and test frequency, then the differing bytes in hex. "" when the images are equal.
 std::string imageDiffText(const RadioImage& a, const RadioImage& b);
+// The entries in words that imageDiffText shows (an empty row as "(empty)"), in its order.
+std::vector<ImageDifference> imageDifferences(const RadioImage& a, const RadioImage& b);
+// The image offsets of the rows of IMAGE_DIFF_ROW bytes that differ.
+std::vector<int> imageDifferingRows(const RadioImage& a, const RadioImage& b);

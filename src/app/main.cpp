@@ -200,6 +200,13 @@ static int runOnConsole(const CommandLine& options, const HostTree& tree) {
 int main(int argc, char** argv) {
   // A first word that names a verb: that one job, without the screen.
   if (argc > 1 && isVerb(argv[1])) return runVerb(argc - 1, argv + 1);
+  // A first word a letter or two from a verb's name is a verb mistyped, not a wish for the screen.
+  if (argc > 1) {
+    const int16_t meant = verbMisspelled(argv[1]);
+    if (meant != VERB_NONE)
+      return verbUsageError(
+          VERB_NONE, std::string("unknown verb '") + argv[1] + "' (did you mean '" + verbName(meant) + "'?)");
+  }
   CommandLine options;
   const int judged = judgeCommandLine(argc, argv, &options);
   if (judged != GO_ON) return judged;

@@ -1,25 +1,29 @@
 // The verbs' progress on stderr: a line per radio with its stage and bar redrawn in place on a
-// terminal, one line per step anywhere else.
+// terminal (cut to its width; one line of counts when the radios outnumber its rows), one line per
+// step anywhere else.
 #include "app/progress_display.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "app/printable_text.h"
 #include "app/radio_session.h"
 
 static constexpr int PORT_COLUMNS = 32;  // the port column on a terminal, a longer port keeps its end
 static constexpr int BAR_CELLS = 24;
+static constexpr int FALLBACK_COLUMNS = 80;  // a terminal that does not tell its size
+static constexpr int FALLBACK_ROWS = 24;
 
 // One radio's line.
 struct ProgressLine {
-  std::string port;
+  std::string port;  // as it may be printed
   int16_t stage;
   int16_t done;
   int16_t total;
   std::string result;  // "" while it works
-  std::string shown;   // the text last drawn
 };
 
 // The display: its lines, where they go, and how.
@@ -27,11 +31,20 @@ struct ProgressDisplay {
   std::vector<ProgressLine> lines;
   int fd;
   bool terminal;
-  bool drawn;     // the lines stand on the terminal (the cursor is below them)
-  int portWidth;  // the width of the port column
+  ProgressTerminal (*size)(int fd);
+  int drawnRows;                   // the rows the last picture took on the terminal (the cursor below them)
+  std::vector<std::string> shown;  // the texts last drawn
+  int portWidth;                   // the width of the port column
 };
 
-static ProgressDisplay display = {{}, -1, false, false, 0};
+static ProgressDisplay display = {{}, -1, false, nullptr, 0, {}, 0};
+
+static ProgressTerminal terminalSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+    return {FALLBACK_COLUMNS, FALLBACK_ROWS};
+  return {size.ws_col, size.ws_row};
+}
 
 static void writeAll(const std::string& text) {
   size_t done = 0;
@@ -66,27 +79,66 @@ static std::string lineText(const ProgressLine& line) {
   return text + tail;
 }
 
-// Every line again, from the first, when one of them changed.
+// The radios counted by their stage, in the order of the stages, then by their result once they
+// ended: "11 radios: 4 write, 6 done, 1 link failure".
+static std::string countsText() {
+  std::vector<std::pair<std::string, int>> counts;
+  const auto add = [&counts](const std::string& word) {
+    for (auto& [shown, count] : counts)
+      if (shown == word) {
+        ++count;
+        return;
+      }
+    counts.emplace_back(word, 1);
+  };
+  for (int16_t stage = STAGE_CHECK; stage < STAGE_END; ++stage)
+    for (const ProgressLine& line : display.lines)
+      if (line.result.empty() && line.stage == stage) add(radioStageName(stage));
+  for (const ProgressLine& line : display.lines)
+    if (!line.result.empty()) add(line.result);
+  std::string text = std::to_string(display.lines.size()) + " radios:";
+  for (size_t i = 0; i < counts.size(); ++i)
+    text += (i == 0 ? " " : ", ") + std::to_string(counts[i].second) + " " + counts[i].first;
+  return text;
+}
+
+// A line cut to the terminal's width, so that it never wraps (which would throw the count of rows
+// to move up off); the last column stays free, where some terminals wrap at once.
+static std::string cutToWidth(const std::string& text, int columns) {
+  const size_t width = columns > 1 ? static_cast<size_t>(columns - 1) : 1;
+  if (text.size() <= width) return text;
+  size_t end = width;  // never inside a character of several bytes
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// The picture again, from its first row, when it changed: a line per radio, or the counts when the
+// lines would not fit the terminal's rows.
 static void redraw() {
-  bool changed = !display.drawn;
-  for (ProgressLine& line : display.lines) {
-    std::string text = lineText(line);
-    if (text != line.shown) changed = true;
-    line.shown = text;
+  const ProgressTerminal size = display.size(display.fd);
+  std::vector<std::string> texts;
+  if (static_cast<int>(display.lines.size()) < size.rows) {
+    for (const ProgressLine& line : display.lines) texts.push_back(cutToWidth(lineText(line), size.columns));
+  } else {
+    texts.push_back(cutToWidth(countsText(), size.columns));
   }
-  if (!changed) return;
+  if (display.drawnRows > 0 && texts == display.shown) return;
   std::string out;
-  if (display.drawn) out += "\x1b[" + std::to_string(display.lines.size()) + "A";
-  for (const ProgressLine& line : display.lines) out += "\r\x1b[K" + line.shown + "\n";
-  display.drawn = true;
+  if (display.drawnRows > 0) out += "\x1b[" + std::to_string(display.drawnRows) + "A\r\x1b[J";
+  for (const std::string& text : texts) out += "\r\x1b[K" + text + "\n";
+  display.drawnRows = static_cast<int>(texts.size());
+  display.shown = texts;
   writeAll(out);
 }
 
-void progressBegin(const std::vector<std::string>& ports, int fd, bool terminal) {
-  display = ProgressDisplay{{}, fd, terminal, false, 0};
+void progressBegin(const std::vector<std::string>& ports, int fd, bool terminal,
+                   ProgressTerminal (*size)(int fd)) {
+  display = ProgressDisplay{{}, fd, terminal, size != nullptr ? size : terminalSize, 0, {}, 0};
   for (const std::string& port : ports) {
-    display.lines.push_back(ProgressLine{port, STAGE_CHECK, 0, 0, "", ""});
-    if (static_cast<int>(port.size()) > display.portWidth) display.portWidth = static_cast<int>(port.size());
+    const std::string shown = printableText(port);
+    display.lines.push_back(ProgressLine{shown, STAGE_CHECK, 0, 0, ""});
+    if (static_cast<int>(shown.size()) > display.portWidth)
+      display.portWidth = static_cast<int>(shown.size());
   }
   if (display.portWidth > PORT_COLUMNS) display.portWidth = PORT_COLUMNS;
   if (display.terminal) redraw();
@@ -113,7 +165,15 @@ void progressResult(int radio, const char* word) {
   if (display.terminal) redraw();
 }
 
+void progressHide() {
+  if (!display.terminal || display.drawnRows == 0) return;
+  writeAll("\x1b[" + std::to_string(display.drawnRows) + "A\r\x1b[J");
+  display.drawnRows = 0;
+  display.shown.clear();
+}
+
 void progressEnd() {
   display.lines.clear();
-  display.drawn = false;
+  display.drawnRows = 0;
+  display.shown.clear();
 }

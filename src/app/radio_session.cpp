@@ -1,7 +1,11 @@
 // One radio's work for a verb: its link opened on the job's port, the model check, the stages
-// of a read, a write and a read-back, and the outcome's texts.
+// of a read, a write and a read-back (or the model check alone, for identify), and the outcome's
+// texts.
 #include "app/radio_session.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -90,31 +94,67 @@ static void idText(const uint8_t* id, char out[6]) {
   out[5] = '\0';
 }
 
-// The model name of an identification: that of an image whose model block it is.
-static void modelOfIdentification(const uint8_t* id, char* out) {
+// An image whose model block is `block` (image order), every other byte erased.
+static RadioImage imageOfModelBlock(const uint8_t* block) {
   RadioImage image;
   std::memset(image.bytes, 0xFF, sizeof image.bytes);
-  for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
-    image.bytes[MODEL_BLOCK_OFFSET + MODEL_BLOCK_SIZE - 1 - i] = id[i];
-  modelName(image, out);
+  std::memcpy(image.bytes + MODEL_BLOCK_OFFSET, block, MODEL_BLOCK_SIZE);
+  return image;
+}
+
+void modelBlockBandLabel(const uint8_t* block, char* out) {
+  bandLabel(imageOfModelBlock(block), out);
+}
+
+void modelBlockModelName(const uint8_t* block, char* out) {
+  modelName(imageOfModelBlock(block), out);
+}
+
+// The model block of an identification: the reply read backwards.
+static void blockOfIdentification(const uint8_t* id, uint8_t* block) {
+  for (int i = 0; i < IDENTIFICATION_LENGTH; ++i) block[MODEL_BLOCK_SIZE - 1 - i] = id[i];
+}
+
+// "RV-4470 on VHF 1: 150 - 174 MHz (ID P1508, band byte F0)": a model block's model and band in
+// words, and the identification's bytes they come from.
+static std::string modelAndBandWords(const uint8_t* block, const uint8_t* id) {
+  char name[MODEL_NAME_SIZE], band[BAND_LABEL_SIZE], idWords[6], text[RADIO_TEXT_SIZE];
+  modelBlockModelName(block, name);
+  modelBlockBandLabel(block, band);
+  idText(id, idWords);
+  std::snprintf(text, sizeof text, "%s on %s (ID %s, band byte %02X)", name, band, idWords, id[5]);
+  return text;
+}
+
+// The host's reason for a failure without the port in front, which the summary and the message
+// name already.
+static const char* hostReason(const RadioJob& job) {
+  const size_t length = job.port.size();
+  if (std::strncmp(serialDeviceError, job.port.c_str(), length) == 0 && serialDeviceError[length] == ':' &&
+      serialDeviceError[length + 1] == ' ')
+    return serialDeviceError + length + 2;
+  return serialDeviceError;
 }
 
 // A link failure: the host's reason when it had one (a device that is missing, busy or went
-// away, a connection refused or lost), else the radio did not answer.
-static void linkFailure(RadioOutcome* out, const char* what) {
+// away, a connection refused or lost), else that the radio did not answer or answered wrongly.
+static void linkFailure(const RadioLink& link, const RadioJob& job, RadioOutcome* out, const char* what) {
   out->exitCode = EXIT_LINK;
-  if (what == nullptr)
-    setText(out->reason, "%s",
-            serialDeviceError[0] ? serialDeviceError : "the radio did not answer the identification");
+  if (serialDeviceError[0] != '\0')
+    setText(out->reason, "%s%s%s", what ? what : "", what ? ": " : "", hostReason(job));
+  else if (what != nullptr)
+    setText(out->reason, "%s: %s", what, replyFailureText(link));
   else
-    setText(out->reason, "%s: %s", what,
-            serialDeviceError[0] ? serialDeviceError : "the radio did not answer");
+    setText(out->reason, "%s",
+            link.wrongReply ? "the radio answered the identification with a wrong reply"
+                            : "the radio did not answer the identification");
 }
 
-static void blockFailure(RadioOutcome* out, const char* what, int16_t address, const char* after) {
+static void blockFailure(const RadioLink& link, RadioOutcome* out, const char* what, int16_t address,
+                         const char* after) {
   char where[RADIO_TEXT_SIZE];
   std::snprintf(where, sizeof where, "the %s stopped at block 0x%03X", what, static_cast<unsigned>(address));
-  linkFailure(out, where);
+  linkFailure(link, *session.job, out, where);
   if (after[0] != '\0') {
     const size_t used = std::strlen(out->reason);
     std::snprintf(out->reason + used, RADIO_TEXT_SIZE - used, "; %s", after);
@@ -133,24 +173,41 @@ static void digest(RadioOutcome* out, const uint8_t* bytes, int16_t length) {
   out->bytes = length;
 }
 
-// The model check on the open link: true when the work may go on.
+// The identification the model check got, and the model block its model and band come from.
+static void keepIdentification(const RadioLink& link, RadioOutcome* out) {
+  const uint8_t* reply = link.identificationReply.bytes;
+  out->identified = true;
+  std::memcpy(out->identification, reply, IDENTIFICATION_LENGTH);
+  const bool storedRead = std::memcmp(reply, GENERIC_RADIO_ID, 5) == 0 &&
+                          std::any_of(link.storedModelBlock, link.storedModelBlock + MODEL_BLOCK_SIZE,
+                                      [](uint8_t b) { return b != 0xFF; });
+  if (storedRead)
+    std::memcpy(out->modelBlock, link.storedModelBlock, MODEL_BLOCK_SIZE);
+  else
+    blockOfIdentification(reply, out->modelBlock);
+  modelBlockModelName(out->modelBlock, out->model);
+}
+
+// The model check on the open link: true when the work may go on. Identify asks what a read asks.
 static bool checkModel(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
   uint8_t expected[IDENTIFICATION_LENGTH] = {};
-  if (job.verb != VERB_READ) expectedIdentification(job.file, expected);
-  int16_t result = runModelCheck(link, job.verb == VERB_READ ? CHECK_READ : CHECK_WRITE, expected);
+  const bool writes = job.verb == VERB_WRITE || job.verb == VERB_VERIFY;
+  if (writes) expectedIdentification(job.file, expected);
+  int16_t result = runModelCheck(link, writes ? CHECK_WRITE : CHECK_READ, expected);
   if (result == LINK_FAILED) {
-    linkFailure(out, nullptr);
+    linkFailure(link, job, out, nullptr);
     return false;
   }
+  keepIdentification(link, out);
   const uint8_t* reply = link.identificationReply.bytes;
-  modelOfIdentification(reply, out->model);
-  char radioId[6], fileId[6];
+  char radioId[6];
   idText(reply, radioId);
-  idText(expected, fileId);
   if (result == WRONG_RADIO_TYPE) {
     out->exitCode = EXIT_WRONG_MODEL;
-    setText(out->reason, "the radio's model ID %s (band byte %02X) is none this program reads", radioId,
-            reply[5]);
+    char band[BAND_LABEL_SIZE];
+    modelBlockBandLabel(out->modelBlock, band);
+    setText(out->reason, "the radio's model ID %s on %s (band byte %02X) is none this program reads", radioId,
+            band, reply[5]);
     return false;
   }
   if (result == MODEL_TYPE_NONE) {
@@ -160,16 +217,13 @@ static bool checkModel(RadioLink& link, const RadioJob& job, RadioOutcome* out) 
     return false;
   }
   if (result == MODEL_WRITE_WARNING && !job.force) {
-    char fileModel[MODEL_NAME_SIZE];
-    modelName(job.file, fileModel);
+    uint8_t fileBlock[MODEL_BLOCK_SIZE];
+    blockOfIdentification(expected, fileBlock);
     out->exitCode = EXIT_WRONG_MODEL;
-    setText(
-        out->reason,
-        "Model type is wrong: the radio is %s (ID %s, band byte %02X), the file %s (ID %s, band byte %02X); "
-        "%s (--force %s anyway)",
-        out->model, radioId, reply[5], fileModel, fileId, expected[5],
-        job.verb == VERB_WRITE ? "nothing was written" : "nothing was compared",
-        job.verb == VERB_WRITE ? "writes it" : "compares it");
+    setText(out->reason, "Model type is wrong: the radio is %s, the file %s; %s (--force %s anyway)",
+            modelAndBandWords(out->modelBlock, reply).c_str(), modelAndBandWords(fileBlock, expected).c_str(),
+            job.verb == VERB_WRITE ? "nothing was written" : "nothing was compared",
+            job.verb == VERB_WRITE ? "writes it" : "compares it");
     return false;
   }
   return !stopped(out, "identification");
@@ -180,7 +234,7 @@ static bool readWholeImage(RadioLink& link, RadioImage* image, int16_t stage, co
   enterStage(stage, IMAGE_SIZE);
   int16_t failedAt = 0;
   int16_t result = readImageBlocks(link, image, IMAGE_SIZE, blockProgress, &failedAt);
-  if (result == BLOCKS_FAILED) blockFailure(out, what, failedAt, after);
+  if (result == BLOCKS_FAILED) blockFailure(link, out, what, failedAt, after);
   if (result == BLOCKS_STOPPED) stopped(out, what);
   return result == BLOCKS_DONE;
 }
@@ -215,6 +269,7 @@ static bool keepBackup(RadioLink& link, const RadioJob& job, RadioOutcome* out) 
     return false;
   }
   setText(out->backupFile, "%s", path.c_str());
+  sha256Hex(old.bytes, IMAGE_SIZE, out->backupSha256);
   return true;
 }
 
@@ -223,7 +278,7 @@ static bool writeFile(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
   int16_t failedAt = 0;
   int16_t result = writeImageBlocks(link, job.file, RADIO_WRITE_LENGTH, blockProgress, &failedAt);
   if (result == BLOCKS_FAILED)
-    blockFailure(out, "write", failedAt, "the radio may hold a partly written image");
+    blockFailure(link, out, "write", failedAt, "the radio may hold a partly written image");
   if (result == BLOCKS_STOPPED && stopped(out, "write")) {
     const size_t used = std::strlen(out->reason);
     std::snprintf(out->reason + used, RADIO_TEXT_SIZE - used, "; the radio may hold a partly written image");
@@ -241,7 +296,7 @@ static void compareWithFile(RadioLink& link, const RadioJob& job, RadioOutcome* 
   int16_t failedAt = 0;
   int16_t result = readImageBlocks(link, &back, RADIO_WRITE_LENGTH, blockProgress, &failedAt);
   if (result == BLOCKS_FAILED) {
-    blockFailure(out, "read-back", failedAt, "");
+    blockFailure(link, out, "read-back", failedAt, "");
     return;
   }
   if (result == BLOCKS_STOPPED) {
@@ -249,7 +304,8 @@ static void compareWithFile(RadioLink& link, const RadioJob& job, RadioOutcome* 
     return;
   }
   std::memcpy(out->readBack, back.bytes, RADIO_WRITE_LENGTH);
-  if (job.verb == VERB_VERIFY) digest(out, back.bytes, RADIO_WRITE_LENGTH);
+  // What the radio holds: for a write read back, the write's own fingerprint gives way to it.
+  digest(out, back.bytes, RADIO_WRITE_LENGTH);
   out->differingCount = 0;
   for (int16_t address = 0; address < RADIO_WRITE_LENGTH;
        address = static_cast<int16_t>(address + BLOCK_LENGTH))
@@ -265,7 +321,7 @@ static void compareWithFile(RadioLink& link, const RadioJob& job, RadioOutcome* 
 }
 
 static void runStages(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
-  if (!checkModel(link, job, out)) return;
+  if (!checkModel(link, job, out) || job.verb == VERB_IDENTIFY) return;
   if (job.verb == VERB_READ) {
     RadioImage image;
     if (!readWholeImage(link, &image, STAGE_READ, "read", "", out)) return;
@@ -288,18 +344,28 @@ static void runStages(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
   compareWithFile(link, job, out);
 }
 
+static int64_t monotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void runRadioJob(const RadioJob& job, RadioOutcome* out) {
   std::memset(out, 0, sizeof *out);
   out->exitCode = EXIT_DONE;
+  if (job.verb == VERB_WRITE || job.verb == VERB_VERIFY)
+    sha256Hex(job.file.bytes, RADIO_WRITE_LENGTH, out->fileSha256);
   session = RadioSessionState{&job, STAGE_CHECK, 0};
+  const int64_t began = monotonicMs();
   // The radio's link, opened on the job's port and closed here whatever the work came to.
   RadioLink link;
   enterStage(STAGE_CHECK, 0);
   if (openLink(link, job.port.c_str()) != 0)
-    linkFailure(out, nullptr);
+    linkFailure(link, job, out, nullptr);
   else
     runStages(link, job, out);
   link.linkOps.close(link);
+  out->durationMs = static_cast<int32_t>(monotonicMs() - began);
   const bool finished = out->exitCode == EXIT_DONE || out->exitCode == EXIT_DIFFERENT;
   out->stage = finished ? static_cast<int16_t>(STAGE_END) : session.stage;
   out->blocks = out->stage == STAGE_END ? static_cast<int16_t>(out->bytes / BLOCK_LENGTH) : session.blocks;

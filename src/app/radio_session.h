@@ -1,7 +1,7 @@
 // One radio's work for a verb, in this process and without the screen: the model check of the
 // menu commands (a question it would ask is answered by --force), then the blocks: a read, a
-// backup read and a write, a read-back compared with the file. The outcome is a plain record, so a
-// fleet's process can hand it to the parent whole.
+// backup read and a write, a read-back compared with the file; or, for identify, the model check
+// alone. The outcome is a plain record, so a fleet's process can hand it to the parent whole.
 #pragma once
 #include <csignal>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "core/model_table.h"
 #include "core/radio_image.h"
 #include "core/sha256.h"
+#include "radio/protocol.h"
 
 // The stages of a radio's work, in the order they come.
 enum RadioStage : int16_t {
@@ -26,7 +27,7 @@ constexpr int RADIO_VERIFY_BLOCKS = RADIO_WRITE_LENGTH / 8;  // blocks a verify 
 
 // What one radio is to do.
 struct RadioJob {
-  int16_t verb;                 // VERB_READ, VERB_WRITE or VERB_VERIFY
+  int16_t verb;                 // VERB_READ, VERB_WRITE, VERB_VERIFY or VERB_IDENTIFY
   std::string port;             // the port: a device path or a network port
   RadioImage file;              // write, verify: the image of the data file
   std::string output;           // read: the data file to write, or a directory for a new name
@@ -39,15 +40,27 @@ struct RadioJob {
 
 // How it ended.
 struct RadioOutcome {
-  int16_t exitCode;                        // an EXIT_* code for this radio
-  int16_t stage;                           // the stage it ended in (STAGE_END when done)
-  int16_t blocks;                          // blocks moved in that stage (all of them when done)
-  int16_t bytes;                           // bytes the SHA-256 covers; 0 none
-  char model[MODEL_NAME_SIZE];             // the radio's model ("" when it never identified)
-  char sha256[SHA256_HEX_SIZE];            // of the image read, written or read back
+  int16_t exitCode;             // an EXIT_* code for this radio
+  int16_t stage;                // the stage it ended in (STAGE_END when done)
+  int16_t blocks;               // blocks moved in that stage (all of them when done)
+  int16_t bytes;                // bytes the SHA-256 covers; 0 none
+  char model[MODEL_NAME_SIZE];  // the radio's model ("" when it never identified)
+  bool identified;              // the radio answered its identification
+  // The identification as the radio gave it (the model block read backwards), and the model block
+  // the model and band are told by: the identification's own, or the one a radio with the generic
+  // identification holds (in image order, 0x3D0..0x3D7).
+  uint8_t identification[IDENTIFICATION_LENGTH];
+  uint8_t modelBlock[MODEL_BLOCK_SIZE];
+  // The image read (read), written (write) or read back (verify, write --verify): what the radio
+  // holds as far as this work knows.
+  char sha256[SHA256_HEX_SIZE];
+  char fileSha256[SHA256_HEX_SIZE];        // write, verify: of the file's 0x000..0x3D7
+  char backupSha256[SHA256_HEX_SIZE];      // write --backup: of the backup's image ("" none)
   char reason[RADIO_TEXT_SIZE];            // why it failed or what differs; "" when done
   char backupFile[RADIO_TEXT_SIZE];        // the backup kept ("" none)
   char outputFile[RADIO_TEXT_SIZE];        // read: the data file written ("" none)
+  int32_t durationMs;                      // from the port's opening to its close
+  bool processLost;                        // a fleet's: its process ended without telling this record
   int16_t differingCount;                  // blocks the read-back found different
   int16_t differing[RADIO_VERIFY_BLOCKS];  // their addresses
   uint8_t readBack[RADIO_WRITE_LENGTH];    // what the read-back read, 0x000..0x3D7
@@ -66,3 +79,6 @@ extern volatile sig_atomic_t radioJobStopRequested;
 void runRadioJob(const RadioJob& job, RadioOutcome* out);  // the whole work; the link closed at its end
 const char* radioResultWord(int exitCode);                 // "done", "differs", "link failure", ...
 const char* radioStageName(int16_t stage);                 // "identify", "backup", "write", ...
+// The band label of a model block (image order), as the band table names its band byte.
+void modelBlockBandLabel(const uint8_t* block, char* out);  // out >= BAND_LABEL_SIZE bytes
+void modelBlockModelName(const uint8_t* block, char* out);  // out >= MODEL_NAME_SIZE bytes

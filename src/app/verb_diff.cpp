@@ -1,11 +1,12 @@
-// zep71r diff: two data files compared, what differs printed, and the exit code that says whether
-// they are equal.
+// zep71r diff: two data files compared, what differs printed (as text or JSON lines), and the exit
+// code that says whether they are equal.
 #include "app/verb_diff.h"
 
 #include <cstdio>
 #include <string>
 
 #include "app/exit_codes.h"
+#include "app/image_json.h"
 #include "app/image_text.h"
 #include "app/verb_files.h"
 
@@ -23,6 +24,9 @@ int diffVerb(const VerbOptions& options) {
   }
   const std::string text = imageDiffText(a.image, b.image);
   if (text.empty()) return EXIT_DONE;
-  std::printf("A: %s\nB: %s\n\n%s", options.files[0].c_str(), options.files[1].c_str(), text.c_str());
-  return EXIT_DIFFERENT;
+  const std::string& nameA = options.files[0];
+  const std::string& nameB = options.files[1];
+  const std::string shown = options.json ? imageDiffJson(a.image, b.image, nameA, nameB)
+                                         : "A: " + nameA + "\nB: " + nameB + "\n\n" + text;
+  return verbPrint(shown) == EXIT_DONE ? EXIT_DIFFERENT : EXIT_FILE;
 }

@@ -33,6 +33,37 @@ int verbFileFailure(const char* verb, const std::string& reason) {
   return EXIT_FILE;
 }
 
+// What became of the text verbPrint wrote: whether any was written, and the error of the first
+// write that failed (0 none).
+struct VerbPrintState {
+  bool printed;
+  int error;
+};
+
+static VerbPrintState printState = {false, 0};
+
+int verbPrint(const std::string& text) {
+  printState.printed = true;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    return EXIT_DONE;
+  if (printState.error == 0) printState.error = errno != 0 ? errno : EIO;
+  return EXIT_FILE;
+}
+
+int verbFinishStandardOutput(const char* verb, int code, const char* lost) {
+  if (!printState.printed) return code;
+  // A file system that reports a failed write only when the file is closed: close a copy of the
+  // descriptor, which leaves standard output itself open for whatever still runs.
+  if (printState.error == 0) {
+    const int copy = dup(STDOUT_FILENO);
+    if (copy >= 0 && close(copy) != 0 && errno != EINTR) printState.error = errno;
+  }
+  if (printState.error == 0) return code;
+  std::fprintf(stderr, "zep71r %s: %s: %s%s\n", verb, STANDARD_OUTPUT, std::strerror(printState.error), lost);
+  return EXIT_FILE;
+}
+
 // Up to size bytes from fd: 0 with *got, or the errno of a failed read.
 static int readUpTo(int fd, uint8_t* bytes, size_t size, size_t* got) {
   *got = 0;
@@ -263,8 +294,15 @@ int verbKeepNewDataFile(const std::string& directory, const RadioImage& image, c
   char temporaryName[64];
   std::snprintf(temporaryName, sizeof temporaryName, ".zep71r-%ld.new", static_cast<long>(getpid()));
   const std::string temporary = dir + temporaryName;
-  if (verbWriteDataFile(temporary, image, reason) != EXIT_DONE) return EXIT_FILE;
   char name[DATA_FILE_NAME_SIZE];
+  if (verbWriteDataFile(temporary, image, reason) != EXIT_DONE) {
+    // Said of the file it was to become: the temporary name means nothing to the user.
+    newDataFileName(when, 0, name);
+    if (reason->compare(0, temporary.size(), temporary) == 0)
+      *reason = dir + name + reason->substr(temporary.size());
+    unlink(temporary.c_str());
+    return EXIT_FILE;
+  }
   for (int attempt = 0; newDataFileName(when, attempt, name); ++attempt) {
     const std::string candidate = dir + name;
     int result = renameNoReplace(temporary, candidate);

@@ -56,3 +56,10 @@ int verbCheckDirectory(const std::string& directory, std::string* reason);
 bool isHostDirectoryPath(const std::string& path);  // path names an existing directory
 // "zep71r VERB: reason" on stderr; returns EXIT_FILE.
 int verbFileFailure(const char* verb, const std::string& reason);
+// Text on standard output, written out at once: EXIT_DONE, or EXIT_FILE when the write failed (a
+// full disk, a closed pipe), whose reason verbFinishStandardOutput then says.
+int verbPrint(const std::string& text);
+// After a verb whose text went through verbPrint: standard output closed as far as this process
+// holds it. When a write or the close failed, "zep71r VERB: (standard output): why" and `lost` on
+// stderr, and EXIT_FILE; else `code`.
+int verbFinishStandardOutput(const char* verb, int code, const char* lost);

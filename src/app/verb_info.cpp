@@ -1,10 +1,11 @@
-// zep71r info: a data file's configuration printed as text.
+// zep71r info: a data file's configuration printed as text, or as one JSON line.
 #include "app/verb_info.h"
 
 #include <cstdio>
 #include <string>
 
 #include "app/exit_codes.h"
+#include "app/image_json.h"
 #include "app/image_text.h"
 #include "app/verb_files.h"
 
@@ -13,6 +14,6 @@ int infoVerb(const VerbOptions& options) {
   std::string reason;
   if (verbReadConfiguration("info", options.files[0], nullptr, &content, &reason) != EXIT_DONE)
     return verbFileFailure("info", reason);
-  std::fputs(imageInfoText(content.image, options.files[0]).c_str(), stdout);
-  return EXIT_DONE;
+  const std::string& name = options.files[0];
+  return verbPrint(options.json ? imageInfoJson(content.image, name) : imageInfoText(content.image, name));
 }

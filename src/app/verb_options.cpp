@@ -3,6 +3,7 @@
 #include <glob.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@ enum VerbOptionBit : uint16_t {
   TAKES_BASE = 1 << 6,    // --base BASE.DAT (import needs it or --model)
   TAKES_MODEL = 1 << 7,   // --model NAME
   TAKES_ROWS = 1 << 8,    // --skip-bad, --renumber, --allow-empty
+  TAKES_JSON = 1 << 9,    // --json
 };
 
 // What a verb takes, and its --help.
@@ -46,21 +48,34 @@ static const char RADIO_OPTIONS[] =
     "  --trace FILE    a timestamped trace of the serial line (FILE.PORT for each of\n"
     "                  several ports)\n"
     "  --log FILE      append one JSON line per radio to the audit log FILE\n";
+static const char RADIO_JSON[] =
+    "  --json          each radio's line as one JSON object instead (the fields of\n"
+    "                  the audit log, see zep71r(1))\n";
 static const char RADIO_RESULTS[] =
-    "One line per radio on standard output, separated by tabs: the port, the model,\n"
-    "the result, the SHA-256 of the image (read: its 1,024 bytes; write and verify:\n"
-    "the 984 of 0x000..0x3D7) and the file made or what went wrong; progress on\n"
-    "standard error. Ctrl+C (SIGINT), SIGTERM and SIGQUIT stop every radio after\n"
-    "its current block, give its port back and end the run by that signal; a\n"
-    "hang-up (SIGHUP: the terminal closed) does the same, but lets a write that has\n"
-    "begun finish. Ctrl+Z stops the run once the radios are done.\n";
+    "One line per radio on standard output as each radio ends, separated by tabs:\n"
+    "the port, the model, the result, a SHA-256 and the file made or what went\n"
+    "wrong. The SHA-256 is of the image read (read: its 1,024 bytes), written\n"
+    "(write: the 984 of 0x000..0x3D7) or read back from the radio (verify, and a\n"
+    "write that reads back); where that differs from the file, the file's is\n"
+    "named last. The totals go to standard error, and so does progress. Ctrl+C\n"
+    "(SIGINT), SIGTERM and SIGQUIT stop every radio after its current block, give\n"
+    "its port back and end the run by that signal; a hang-up (SIGHUP: the terminal\n"
+    "closed) does the same, but lets a write that has begun finish. Ctrl+Z stops\n"
+    "the run once the radios are done.\n";
+static const char IDENTIFY_RESULTS[] =
+    "One line per radio on standard output as each radio ends, separated by tabs:\n"
+    "the port, the model, the result (done: this program reads it; wrong model:\n"
+    "it does not), the band and the identification as the radio gave it; the\n"
+    "totals on standard error. Exit code 0 when every radio is one this program\n"
+    "reads, 3 for a link failure, 4 for a radio it does not read.\n";
 
 // In VerbKind order.
 static const VerbShape VERB_SHAPES[] = {
     {"", 0, "", 0, 0, "", "", "", ""},
-    {"read", 0, "no data file", TAKES_PORT | TAKES_OUTPUT | TAKES_LOGS, TAKES_PORT | TAKES_OUTPUT, "FILE.DAT",
+    {"read", 0, "no data file", TAKES_PORT | TAKES_OUTPUT | TAKES_LOGS | TAKES_JSON,
+     TAKES_PORT | TAKES_OUTPUT, "FILE.DAT",
      "  zep71r read --port DEV... -o FILE.DAT|DIR   radios into data files\n",
-     "Usage: zep71r read --port DEV [--port DEV ...] -o FILE.DAT|DIR\n"
+     "Usage: zep71r read --port DEV [--port DEV ...] -o FILE.DAT|DIR [--json]\n"
      "                   [--trace FILE] [--log FILE]\n"
      "Reads the whole memory of the radio on each port (0x000..0x3FF) into a data\n"
      "file, with the frames, pacing, time-outs and model check of Program -> Read\n"
@@ -72,10 +87,11 @@ static const VerbShape VERB_SHAPES[] = {
      "  -o DIR          or a directory, where the image gets a new 8.3 name\n"
      "                  (MMDDhhmm.DAT, a letter added when that is taken); several\n"
      "                  ports need a directory (also --output)\n"},
-    {"write", 1, "one data file", TAKES_PORT | TAKES_BACKUP | TAKES_VERIFY | TAKES_FORCE | TAKES_LOGS,
-     TAKES_PORT, "", "  zep71r write FILE.DAT --port DEV...         a data file into radios\n",
+    {"write", 1, "one data file",
+     TAKES_PORT | TAKES_BACKUP | TAKES_VERIFY | TAKES_FORCE | TAKES_LOGS | TAKES_JSON, TAKES_PORT, "",
+     "  zep71r write FILE.DAT --port DEV...         a data file into radios\n",
      "Usage: zep71r write FILE.DAT --port DEV [--port DEV ...] [--backup DIR]\n"
-     "                    [--verify] [--force] [--trace FILE] [--log FILE]\n"
+     "                    [--verify] [--force] [--json] [--trace FILE] [--log FILE]\n"
      "Writes 0x000..0x3D7 of the data file to the radio on each port, as Program ->\n"
      "Write to radio does (the tuning values at 0x3D8..0x3FF stay the radio's).\n",
      "  --backup DIR    first read the radio and keep its old image in DIR under a\n"
@@ -83,31 +99,34 @@ static const VerbShape VERB_SHAPES[] = {
      "                  taken); a failed backup read stops the write\n"
      "  --verify        read 0x000..0x3D7 back and compare it with the file, naming\n"
      "                  each block that differs\n"
-     "  --force         write also to a radio of another model or band (refused\n"
-     "                  otherwise)\n"},
-    {"verify", 1, "one data file", TAKES_PORT | TAKES_FORCE | TAKES_LOGS, TAKES_PORT, "",
+     "  --force         write also to a radio whose model ID or band byte is not the\n"
+     "                  file's (refused otherwise; Write to radio asks \"Model type\n"
+     "                  is wrong. Overwrite ?\"); it overrides nothing else\n"},
+    {"verify", 1, "one data file", TAKES_PORT | TAKES_FORCE | TAKES_LOGS | TAKES_JSON, TAKES_PORT, "",
      "  zep71r verify FILE.DAT --port DEV...        radios compared with a data file\n",
-     "Usage: zep71r verify FILE.DAT --port DEV [--port DEV ...] [--force]\n"
+     "Usage: zep71r verify FILE.DAT --port DEV [--port DEV ...] [--force] [--json]\n"
      "                     [--trace FILE] [--log FILE]\n"
      "Compares 0x000..0x3D7 of the radio on each port with the data file, without\n"
      "writing, and names each block that differs.\n",
-     "  --force         compare also with a radio of another model or band (refused\n"
-     "                  otherwise)\n"},
-    {"info", 1, "one data file", 0, 0, "",
+     "  --force         compare also with a radio whose model ID or band byte is not\n"
+     "                  the file's (refused otherwise); it overrides nothing else\n"},
+    {"info", 1, "one data file", TAKES_JSON, 0, "",
      "  zep71r info FILE.DAT                        a data file as text\n",
-     "Usage: zep71r info FILE.DAT\n"
+     "Usage: zep71r info FILE.DAT [--json]\n"
      "The model, band, monitor key, optional features, channels and test frequencies\n"
      "of a data file as text on standard output, in the columns of the edit data\n"
      "print-out, and the SHA-256 of the image.\n",
-     ""},
-    {"diff", 2, "two data files", TAKES_BASE, 0, "",
+     "  --json          the same as one JSON object on one line (see zep71r(1))\n"},
+    {"diff", 2, "two data files", TAKES_BASE | TAKES_JSON, 0, "",
      "  zep71r diff A.DAT B.DAT                     what two data files differ in\n",
-     "Usage: zep71r diff A.DAT B.DAT [--base BASE.DAT]\n"
+     "Usage: zep71r diff A.DAT B.DAT [--base BASE.DAT] [--json]\n"
      "What differs between two data files in words (the model, option by option,\n"
      "channel by channel, the test frequencies), then the differing bytes in hex:\n"
      "exit code 0 when they are equal, 1 when not.\n",
      "  --base BASE.DAT the data file that a configuration text naming only some\n"
-     "                  keys is applied to\n"},
+     "                  keys is applied to\n"
+     "  --json          one JSON object per line instead: each difference in words,\n"
+     "                  then each row of differing bytes (see zep71r(1))\n"},
     {"export", 1, "one data file", TAKES_OUTPUT, 0, "",
      "  zep71r export FILE.DAT [-o FILE.csv]        the channels as CSV\n",
      "Usage: zep71r export FILE.DAT [-o FILE.csv]\n"
@@ -142,14 +161,15 @@ static const VerbShape VERB_SHAPES[] = {
      "                  channels are left out\n"
      "  --allow-empty   take a list without a row to store, erasing every\n"
      "                  channel of the base (refused otherwise)\n"},
-    {"ports", 0, "no argument", 0, 0, "",
+    {"ports", 0, "no argument", TAKES_JSON, 0, "",
      "  zep71r ports                                the serial ports and their users\n",
-     "Usage: zep71r ports\n"
+     "Usage: zep71r ports [--json]\n"
      "Lists the serial ports without opening them: their names under\n"
      "/dev/serial/by-id, driver, USB vendor:product and product name, whether you\n"
      "may open each (and the fix when not), who has a port open, and whether\n"
      "ModemManager or brltty, which take serial adapters, is running.\n",
-     ""},
+     "  --json          one JSON object per port and line instead, then one of the\n"
+     "                  services (see zep71r(1))\n"},
     {"dump", 1, "one data file", TAKES_OUTPUT, 0, "",
      "  zep71r dump FILE.DAT [-o FILE.yaml]         the whole data file as YAML\n",
      "Usage: zep71r dump FILE.DAT [-o FILE.yaml]\n"
@@ -173,6 +193,22 @@ static const VerbShape VERB_SHAPES[] = {
      "  -o FILE.DAT     the data file to make (replaced once the new one is whole;\n"
      "                  also --output)\n"
      "  --base BASE.DAT the data file that a text naming only some keys changes\n"},
+    {"models", 0, "no argument", TAKES_JSON, 0, "",
+     "  zep71r models                               the models and bands it knows\n",
+     "Usage: zep71r models [--json]\n"
+     "Lists the radio models this program reads and writes: each model's name, its\n"
+     "stored model code, its channels, and the bands it offers with their\n"
+     "frequencies.\n",
+     "  --json          one JSON object per model and line instead (see zep71r(1))\n"},
+    {"identify", 0, "no data file", TAKES_PORT | TAKES_LOGS | TAKES_JSON, TAKES_PORT, "",
+     "  zep71r identify --port DEV...               what radios are on the ports\n",
+     "Usage: zep71r identify --port DEV [--port DEV ...] [--json]\n"
+     "                       [--trace FILE] [--log FILE]\n"
+     "Asks the radio on each port for its identification, as a read begins, and\n"
+     "says its model and band and whether this program reads it, without reading\n"
+     "its memory (of a radio that gives the generic identification, the model\n"
+     "block, 8 bytes, decides, as for a read).\n",
+     ""},
 };
 static constexpr int16_t VERB_COUNT = sizeof VERB_SHAPES / sizeof VERB_SHAPES[0];
 
@@ -207,12 +243,49 @@ static const VerbFlagOption FLAG_OPTIONS[] = {
     {"--skip-bad", TAKES_ROWS, &VerbOptions::skipBad},
     {"--renumber", TAKES_ROWS, &VerbOptions::renumber},
     {"--allow-empty", TAKES_ROWS, &VerbOptions::allowEmpty},
+    {"--json", TAKES_JSON, &VerbOptions::json},
 };
 
 int16_t verbFromName(const char* name) {
   for (int16_t v = 1; v < VERB_COUNT; ++v)
     if (name != nullptr && std::strcmp(name, VERB_SHAPES[v].name) == 0) return v;
   return VERB_NONE;
+}
+
+static constexpr int MISSPELLING_EDITS = 2;      // the edits a first word may be from a verb's name
+static const char SERVICE_KEYWORD[] = "tolvik";  // starts the program with its service items
+
+// The edits between two words, case aside: letters added, left out or changed, and two
+// neighbours swapped, each one edit (the optimal string alignment distance).
+static int editDistance(const std::string& a, const std::string& b) {
+  const size_t n = a.size(), m = b.size();
+  std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1, 0));
+  for (size_t i = 0; i <= n; ++i) d[i][0] = static_cast<int>(i);
+  for (size_t j = 0; j <= m; ++j) d[0][j] = static_cast<int>(j);
+  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  for (size_t i = 1; i <= n; ++i) {
+    for (size_t j = 1; j <= m; ++j) {
+      const int cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[n][m];
+}
+
+int16_t verbMisspelled(const char* word) {
+  if (word == nullptr || word[0] == '-' || std::strcmp(word, SERVICE_KEYWORD) == 0) return VERB_NONE;
+  int16_t nearest = VERB_NONE;
+  int best = MISSPELLING_EDITS + 1;
+  for (int16_t v = 1; v < VERB_COUNT; ++v) {
+    const int edits = editDistance(word, VERB_SHAPES[v].name);
+    if (edits < best) {
+      best = edits;
+      nearest = v;
+    }
+  }
+  return nearest;
 }
 
 const char* verbName(int16_t verb) {
@@ -223,10 +296,14 @@ std::string verbUsage(int16_t verb) {
   if (verb <= VERB_NONE || verb >= VERB_COUNT) return "Try zep71r --help.\n";
   const VerbShape& shape = VERB_SHAPES[verb];
   std::string text = std::string(shape.usage) + "\n" + shape.options;
-  if (shape.takes & TAKES_PORT) text += RADIO_OPTIONS;
+  if (shape.takes & TAKES_PORT) text += std::string(RADIO_JSON) + RADIO_OPTIONS;
   text += "  --help          this text\n\n";
-  if (shape.takes & TAKES_PORT) text += std::string(RADIO_RESULTS) + "\n";
-  if (verb == VERB_PORTS) return text + "Exit code 0, also when no port is found (2 for a wrong argument).\n";
+  if (shape.takes & TAKES_PORT)
+    text += std::string(verb == VERB_IDENTIFY ? IDENTIFY_RESULTS : RADIO_RESULTS) + "\n";
+  if (verb == VERB_PORTS)
+    return text +
+           "Exit code 0, also when no port is found (2 for a wrong argument, 5 when standard\n"
+           "output cannot be written).\n";
   return text + "Exit codes: see zep71r --help.\n";
 }
 
@@ -239,15 +316,16 @@ std::string verbsSummary() {
       "Exit codes:\n"
       "  0  done; for diff and verify: equal\n"
       "  1  the images differ (diff, verify, write --verify)\n"
-      "  2  usage: an unknown option, a missing or wrong argument, the same port\n"
-      "     twice, a trace or log file that cannot be opened\n"
+      "  2  usage: an unknown option, a misspelled verb, a missing or wrong\n"
+      "     argument, the same port twice, a --port glob that matches nothing, a\n"
+      "     trace or log file that cannot be opened\n"
       "  3  link failure: the port is missing, busy, refused, or the radio did not\n"
-      "     answer\n"
+      "     answer or answered with a wrong reply\n"
       "  4  wrong model: the radio is not the file's model (a refused write or\n"
       "     verify), or a radio this program does not read\n"
       "  5  file error: not a data file, truncated, unreadable, a refused row of a\n"
-      "     channel list or value of a configuration text, or the output cannot be\n"
-      "     written (or is a device, a FIFO or a socket)\n"
+      "     channel list or value of a configuration text, or an output that cannot\n"
+      "     be written (or is a device, a FIFO or a socket), standard output too\n"
       "  6  a fleet where some radios failed and others were done (each line says\n"
       "     which)\n"
       "  7  import --skip-bad: written without the rows it named on stderr\n"
@@ -287,8 +365,17 @@ int16_t parseVerbOptions(int argc, char** argv, VerbOptions* out) {
   const VerbShape& shape = VERB_SHAPES[out->verb];
   const std::string verb = shape.name;
   std::vector<std::string> given;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
+    if (optionsEnded) {
+      out->files.push_back(arg);
+      continue;
+    }
+    if (std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+      continue;
+    }
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       out->help = true;
       return 0;
@@ -369,16 +456,16 @@ int16_t expandPorts(const std::vector<std::string>& given, std::vector<std::stri
       givenAs.push_back(port);
     } else if (hasPattern(port)) {
       glob_t matches{};
-      if (glob(port.c_str(), GLOB_NOCHECK, nullptr, &matches) == 0) {
-        for (size_t i = 0; i < matches.gl_pathc; ++i) {
-          expanded.push_back(matches.gl_pathv[i]);
-          givenAs.push_back(port);
-        }
-      } else {
-        expanded.push_back(port);
+      const int found = glob(port.c_str(), 0, nullptr, &matches);
+      for (size_t i = 0; found == 0 && i < matches.gl_pathc; ++i) {
+        expanded.push_back(matches.gl_pathv[i]);
         givenAs.push_back(port);
       }
       globfree(&matches);
+      if (found != 0) {
+        *error = "--port '" + port + "' matches no device";
+        return 1;
+      }
     } else {
       expanded.push_back(port);
       givenAs.push_back(port);

@@ -1,8 +1,9 @@
 // The command line of the verbs: zep71r VERB [arguments]. What each verb takes, its --help text,
 // the usage error every verb reports the same way, and the ports of --port. read, write and
 // verify work on radios through one or more --port options (a device path, a glob of device paths
-// such as '/dev/serial/by-id/*', or a port on another machine); info, diff, export, import, dump
-// and build work on files alone; ports takes nothing.
+// such as '/dev/serial/by-id/*', or a port on another machine), and identify asks radios who they
+// are; info, diff, export, import, dump and build work on files alone; ports and models take no
+// file. "--" ends the options: every word after it is a file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,6 +22,8 @@ enum VerbKind : int16_t {
   VERB_PORTS = 8,
   VERB_DUMP = 9,
   VERB_BUILD = 10,
+  VERB_MODELS = 11,
+  VERB_IDENTIFY = 12,
 };
 
 // What a verb's command line asks for.
@@ -42,12 +45,18 @@ struct VerbOptions {
   bool skipBad = false;            // import: --skip-bad, the rows that fit (the others named)
   bool renumber = false;           // import: --renumber, the rows into channels 1..N in file order
   bool allowEmpty = false;         // import: --allow-empty, a list without rows erases the channels
+  bool json = false;               // read, write, verify, identify, info, diff, ports, models: --json,
+                                   // one JSON object per line on standard output instead of the text
   bool help = false;               // --help: nothing else was looked at after it
   std::string error;               // what was wrong, when parsing failed
 };
 
 int16_t verbFromName(const char* name);  // the VerbKind named, VERB_NONE for any other word
-const char* verbName(int16_t verb);      // "read", "write", ...
+// The verb a first word of the command line most likely misspells: the nearest name within two
+// edits (a letter added, left out, changed, or two neighbours swapped; case aside), VERB_NONE for
+// the service keyword, an option and any other word, which start the full-screen program.
+int16_t verbMisspelled(const char* word);
+const char* verbName(int16_t verb);  // "read", "write", ...
 // Parse argv[0] (the verb) and its arguments: 0 parsed, 1 a usage error (out->error says why).
 // Every option with a value is given as "--name VALUE" or "--name=VALUE".
 int16_t parseVerbOptions(int argc, char** argv, VerbOptions* out);
@@ -56,8 +65,8 @@ std::string verbsSummary();           // the verbs and the exit codes, for the p
 // "zep71r VERB: what" and the verb's usage on stderr; returns EXIT_USAGE.
 int verbUsageError(int16_t verb, const std::string& what);
 // The ports of the --port options: a network form is checked and kept; a device path containing
-// * ? or [ is expanded (sorted; a pattern that matches nothing stays as given, to fail as a missing
-// device). 0, or 1 when a port is malformed or the same device comes twice (*error says which).
+// * ? or [ is expanded (sorted). 0, or 1 when a port is malformed, a pattern matches nothing or the
+// same device comes twice (*error says which).
 int16_t expandPorts(const std::vector<std::string>& given, std::vector<std::string>* ports,
                     std::string* error);
 // The same device however it is named: a network port by its kind, host and port number; a device

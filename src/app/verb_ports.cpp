@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "app/exit_codes.h"
+#include "app/json_lines.h"
+#include "app/verb_files.h"
 
 // "crw-rw----" of a device node's mode.
 static std::string modeText(uint32_t mode) {
@@ -100,11 +102,66 @@ void formatPortsReport(const PortScan& scan, std::string* out) {
   }
 }
 
-int portsVerb(const VerbOptions&) {
+// The words of a PortAccess in the JSON lines.
+static const char* accessWord(int16_t access) {
+  switch (access) {
+    case PORT_ACCESS_YES:
+      return "yes";
+    case PORT_ACCESS_JOIN_GROUP:
+      return "join group";
+    case PORT_ACCESS_NEW_LOGIN:
+      return "new login";
+    case PORT_ACCESS_NO_DEVICE:
+      return "no device";
+    default:
+      return "no";
+  }
+}
+
+static JsonObject processesJson(const std::vector<PortProcess>& processes) {
+  JsonObject list = JsonObject::array();
+  for (const PortProcess& p : processes) {
+    JsonObject process;
+    process["pid"] = p.pid;
+    process["command"] = p.command;
+    list.push_back(process);
+  }
+  return list;
+}
+
+void formatPortsJson(const PortScan& scan, std::string* out) {
+  out->clear();
+  for (const SerialPortInfo& port : scan.ports) {
+    JsonObject line = jsonRecord("port");
+    line["device"] = port.devicePath;
+    line["by_id"] = port.byIdPaths;
+    line["driver"] = port.driver;
+    line["usb_id"] = port.usbId;
+    line["manufacturer"] = port.manufacturer;
+    line["product"] = port.product;
+    line["serial"] = port.serial;
+    const bool node = port.access != PORT_ACCESS_NO_DEVICE;
+    line["mode"] = node ? modeText(port.mode) : "";
+    line["owner"] = node ? port.ownerName : "";
+    line["group"] = node ? port.groupName : "";
+    line["access"] = accessWord(port.access);
+    line["holders"] = processesJson(port.holders);
+    *out += jsonLine(line);
+  }
+  JsonObject services = jsonRecord("services");
+  services["modemmanager"] = processesJson(scan.modemManagers);
+  services["brltty"] = processesJson(scan.brlttys);
+  services["hidden_processes"] = scan.hiddenProcesses;
+  *out += jsonLine(services);
+}
+
+int portsVerb(const VerbOptions& options) {
   PortScan scan;
   portScan(PortScanRoots{}, portCurrentUser(), &scan);
   std::string text;
-  formatPortsReport(scan, &text);
-  std::fputs(text.c_str(), stdout);
-  return EXIT_DONE;
+  if (options.json)
+    formatPortsJson(scan, &text);
+  else
+    formatPortsReport(scan, &text);
+  return verbPrint(text);
 }

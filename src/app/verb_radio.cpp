@@ -1,5 +1,5 @@
-// zep71r read, write and verify: everything judged before a radio is touched, then the plan handed
-// to the fleet.
+// zep71r read, write, verify and identify: everything judged before a radio is touched, then the
+// plan handed to the fleet.
 #include "app/verb_radio.h"
 
 #include <fcntl.h>
@@ -58,11 +58,12 @@ int radioVerb(const VerbOptions& options) {
   plan.job.force = options.force;
   plan.trace = options.trace;
   plan.logFd = -1;
+  plan.json = options.json;
   std::string reason;
   if (options.verb == VERB_READ) {
     int result = planOutput(options, &plan);
     if (result != EXIT_DONE) return result;
-  } else {
+  } else if (options.verb != VERB_IDENTIFY) {
     plan.fileName = options.files[0];
     DataFileContent content;
     if (verbReadConfiguration(verb, options.files[0], nullptr, &content, &reason) != EXIT_DONE)
@@ -85,6 +86,7 @@ int radioVerb(const VerbOptions& options) {
     if (plan.logFd < 0)
       return verbUsageError(options.verb, "cannot open the audit log " + options.log + ": " + reason);
   }
+  plan.run = runIdentityNow();
   int code = runFleet(plan);
   if (plan.logFd >= 0) close(plan.logFd);
   return code;

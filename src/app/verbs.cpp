@@ -1,6 +1,8 @@
 // The one way into every verb: its command line parsed, its --help or usage error, then its entry
-// function.
+// function, and what became of the text it printed.
 #include "app/verbs.h"
+
+#include <signal.h>
 
 #include <cstdio>
 
@@ -9,8 +11,10 @@
 #include "app/verb_diff.h"
 #include "app/verb_dump.h"
 #include "app/verb_export.h"
+#include "app/verb_files.h"
 #include "app/verb_import.h"
 #include "app/verb_info.h"
+#include "app/verb_models.h"
 #include "app/verb_options.h"
 #include "app/verb_ports.h"
 #include "app/verb_radio.h"
@@ -19,13 +23,7 @@ bool isVerb(const char* word) {
   return verbFromName(word) != VERB_NONE;
 }
 
-int runVerb(int argc, char** argv) {
-  VerbOptions options;
-  if (parseVerbOptions(argc, argv, &options) != 0) return verbUsageError(options.verb, options.error);
-  if (options.help) {
-    std::fputs(verbUsage(options.verb).c_str(), stdout);
-    return EXIT_DONE;
-  }
+static int runVerbEntry(const VerbOptions& options) {
   switch (options.verb) {
     case VERB_INFO:
       return infoVerb(options);
@@ -41,7 +39,28 @@ int runVerb(int argc, char** argv) {
       return dumpVerb(options);
     case VERB_BUILD:
       return buildVerb(options);
+    case VERB_MODELS:
+      return modelsVerb(options);
     default:
       return radioVerb(options);
   }
+}
+
+int runVerb(int argc, char** argv) {
+  VerbOptions options;
+  if (parseVerbOptions(argc, argv, &options) != 0) return verbUsageError(options.verb, options.error);
+  if (options.help) {
+    std::fputs(verbUsage(options.verb).c_str(), stdout);
+    return EXIT_DONE;
+  }
+  // An output that went away (a closed pipe) is a failed write the verb says, not the end of the
+  // process: the radios' work goes on to its end, and the exit code tells what was lost.
+  signal(SIGPIPE, SIG_IGN);
+  const int code = runVerbEntry(options);
+  const bool radios = options.verb == VERB_READ || options.verb == VERB_WRITE ||
+                      options.verb == VERB_VERIFY || options.verb == VERB_IDENTIFY;
+  return verbFinishStandardOutput(verbName(options.verb), code,
+                                  radios ? "; the radios' summary lines were lost (their work went on to its "
+                                           "end; the audit log of --log has every radio)"
+                                         : "");
 }

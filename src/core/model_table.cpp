@@ -150,6 +150,24 @@ void stepBand(RadioImage& image, int16_t direction) {
   image.bytes[BAND_BYTE_OFFSET] = static_cast<uint8_t>((bandByte(image) & 0xF0) | b);
 }
 
+int16_t modelBandBytes(int16_t index, uint8_t out[MODEL_BANDS_MOST]) {
+  if (index < 0 || index >= MODEL_COUNT) return 0;
+  RadioImage image;
+  std::memset(image.bytes, 0xFF, sizeof image.bytes);
+  image.bytes[BAND_BYTE_OFFSET] = 0x00;
+  setModel(image, index);
+  if (modelCode(image)[3] != '1') stepBand(image, 3);  // a UHF model's first band, as the dialog does
+  int16_t count = 0;
+  for (;;) {
+    const uint8_t band = bandByte(image);
+    for (int16_t k = 0; k < count; ++k)
+      if (out[k] == band) return count;
+    if (count == MODEL_BANDS_MOST) return count;
+    out[count++] = band;
+    stepBand(image, 0);
+  }
+}
+
 int16_t modelIndex() {
   return modelIndex(editImage);
 }

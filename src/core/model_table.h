@@ -11,6 +11,7 @@ constexpr int16_t MODEL_UNKNOWN = 8;     // modelIndex of an image that matches 
 constexpr int16_t BAND_COUNT = 13;       // band indexes 0..12
 constexpr int16_t MODEL_NAME_SIZE = 11;  // bytes for the longest model name and its terminator
 constexpr int16_t BAND_LABEL_SIZE = 21;  // bytes for a band label and its terminator
+constexpr int16_t MODEL_BANDS_MOST = 7;  // the most bands a model offers (the RV-8870's)
 
 // One row of the model table.
 struct ModelRow {
@@ -34,6 +35,9 @@ void stepBand(RadioImage& image, int16_t direction);  // 0 next band, 1 previous
 // The model 0..7 a name means, -1 none: its table name without regard to case, with or without
 // the "RV-" and the parentheses ("RV-4410(A)", "rv-4410a" and "4410A" are the same model).
 int16_t modelIndexByName(const char* name);
+// The band bytes model 0..7 offers, in the order Model Type Setup steps through them from the
+// model's first band (stepBand forward): their count, 0 for another index.
+int16_t modelBandBytes(int16_t index, uint8_t out[MODEL_BANDS_MOST]);
 // The band of the image's band byte in MHz: false when its label names no frequencies.
 bool bandRange(const RadioImage& image, int16_t* lowMhz, int16_t* highMhz);
 

@@ -248,7 +248,7 @@ void clearEepromCommand(RadioLink& link) {
       return;
     }
     beep(2);
-    if (askConnectionRetry(EEPROM_WORK_BUFFER, roleAttr[GENERAL_MESSAGE]) != 1) {
+    if (askConnectionRetry(link, EEPROM_WORK_BUFFER, roleAttr[GENERAL_MESSAGE]) != 1) {
       setRadioWork(RADIO_WORK_NONE);
       lastKey = KEY_ESC;
       return;

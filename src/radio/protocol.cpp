@@ -2,6 +2,8 @@
 // their pacing and time-outs, each frame byte for byte, and the model check's exchanges.
 #include "radio/protocol.h"
 
+#include <cstring>
+
 #include "core/program_state.h"
 #include "core/radio_image.h"
 #include "platform/bios_keyboard.h"
@@ -17,9 +19,14 @@ static const char MAINTENANCE_KEYWORD[] = "TESTING";  // opens the radio's maint
 static const char CLEAR_KEYWORD[] = "E2P";
 const char GENERIC_RADIO_ID[] = "P2607";
 
+const char* replyFailureText(const RadioLink& link) {
+  return link.wrongReply ? "the radio answered with a wrong reply" : "the radio did not answer";
+}
+
 // An unpaced call hands its bytes to the line together, so they go to the device in one write.
 int16_t sendBytes(RadioLink& link, const uint8_t* data, int16_t count, int16_t paced) {
   resetReceiveRing(link);
+  link.wrongReply = false;
   if (!paced) return link.linkOps.sendRun(link, data, count) == -1 ? 1 : 0;
   for (int16_t i = 0; i < count; ++i) {
     if (link.linkOps.send(link, data[i]) == -1) return 1;
@@ -65,7 +72,9 @@ static int16_t sendOne(RadioLink& link, uint8_t byte, int16_t paced) {
 // One reply byte that must equal expected; the rest of a reply is not read after a mismatch.
 static int16_t expectByte(RadioLink& link, uint8_t expected, uint8_t* into) {
   if (receiveBytes(link, into, 1) != 0) return 1;
-  return *into == expected ? 0 : 1;
+  if (*into == expected) return 0;
+  link.wrongReply = true;
+  return 1;
 }
 
 static int16_t expectAck(RadioLink& link) {
@@ -217,17 +226,21 @@ int16_t readCheckBlock(RadioLink& link) {
 }
 
 int16_t readStoredModel(RadioLink& link) {
-  uint8_t scratch[BLOCK_LENGTH];
-  if (readBlock(link, MODEL_BLOCK_OFFSET, scratch) != 0) return 2;
-  return judgeStoredModel(scratch);
+  if (readBlock(link, MODEL_BLOCK_OFFSET, link.storedModelBlock) != 0) return 2;
+  return judgeStoredModel(link.storedModelBlock);
 }
 
 ModelCheckResult runModelCheck(RadioLink& link, int16_t kind, const uint8_t* expected) {
   link.longTimeout = 0;
   link.replyByte = 0;
+  std::memset(link.storedModelBlock, 0xFF, sizeof link.storedModelBlock);
   if (identifyRadio(link, &link.identificationReply) != 0) {
-    if (enterProgramMode(link) != 0) return LINK_FAILED;
-    if (identifyRadio(link, &link.identificationReply) != 0) return LINK_FAILED;
+    // A wrong answer to the first identification is still said when the retry then goes unanswered.
+    const bool answeredWrongly = link.wrongReply;
+    if (enterProgramMode(link) != 0 || identifyRadio(link, &link.identificationReply) != 0) {
+      link.wrongReply = link.wrongReply || answeredWrongly;
+      return LINK_FAILED;
+    }
   }
   const ModelCheckResult verdict = judgeIdentification(kind, link.identificationReply.bytes, expected);
   if (verdict != MODEL_STORED_DECIDES) return verdict;

@@ -67,6 +67,10 @@ struct IdentificationReply {
   uint8_t bytes[IDENTIFICATION_LENGTH];
 };
 
+// How the failed exchange of a link that the host did not lose went: "the radio answered with a
+// wrong reply" (a byte other than the one expected came), else "the radio did not answer".
+const char* replyFailureText(const RadioLink& link);
+
 // 0 sent, 1 the line stayed busy.
 int16_t sendBytes(RadioLink& link, const uint8_t* data, int16_t count, int16_t paced);
 int16_t receiveBytes(RadioLink& link, uint8_t* buffer, int16_t count);  // 0 stored, 1 time-out
@@ -93,10 +97,13 @@ int16_t sendNarrowSelect(RadioLink& link);  // 'n'; ACK
 int16_t sendTuningValue(RadioLink& link, uint8_t letter, uint8_t value);
 int16_t readCheckBlock(RadioLink& link);  // read of 0x3F8 into transferImage, test-mode form
 
-int16_t readStoredModel(RadioLink& link);  // generic radio: 0 accepted, 1 not accepted, 2 link failure
+// A generic radio's model block read into the link's storedModelBlock: 0 accepted, 1 not accepted,
+// 2 link failure.
+int16_t readStoredModel(RadioLink& link);
 // The model check without the screen, on a link its caller opened: identify (with "PROGRAM" when
 // the first identification fails) into the link's identificationReply and judge it against
-// expected (a model block read backwards), reading the stored model of a generic radio. MODEL_OK,
+// expected (a model block read backwards), reading the stored model of a generic radio (kept in the
+// link's storedModelBlock). MODEL_OK,
 // LINK_FAILED, WRONG_RADIO_TYPE, DATA_MISMATCH, or the two cases where the menu command tells or
 // asks the user: MODEL_TYPE_NONE and MODEL_WRITE_WARNING. The link stays open whatever the result.
 ModelCheckResult runModelCheck(RadioLink& link, int16_t kind, const uint8_t* expected);

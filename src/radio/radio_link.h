@@ -24,4 +24,10 @@ struct RadioLink {
   uint8_t replyByte = 0;                         // the 1-byte reply buffer
   uint8_t readHeader[READ_HEADER_LENGTH] = {};   // the header of a read reply
   IdentificationReply identificationReply = {};  // the reply of the model check's identification
+  // The model block a radio with the generic identification holds, as the model check read it
+  // (0xFF bytes until it was read).
+  uint8_t storedModelBlock[IDENTIFICATION_LENGTH] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  // The radio answered the exchange that failed with a byte other than the one expected (an echo,
+  // an ACK): it answered, wrongly, rather than not at all. Cleared when an exchange begins.
+  bool wrongReply = false;
 };

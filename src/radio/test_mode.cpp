@@ -236,7 +236,7 @@ static int16_t sendRelease(RadioLink& link) {
 static bool sendWithRetry(RadioLink& link, int16_t (*group)(RadioLink&), uint8_t attribute) {
   while (group(link) != 0) {
     beep(2);
-    if (askConnectionRetry(TEST_RETRY_BUFFER, attribute) != 1) return false;
+    if (askConnectionRetry(link, TEST_RETRY_BUFFER, attribute) != 1) return false;
   }
   return true;
 }
@@ -277,7 +277,7 @@ static void leaveTestScreen(RadioLink& link, int16_t key) {
     }
     beep(2);
     saveScreen(TEST_ERROR_BACK_BUFFER);
-    if (askConnectionRetry(TEST_RETRY_BUFFER, roleAttr[GENERAL_MESSAGE]) == 1) {
+    if (askConnectionRetry(link, TEST_RETRY_BUFFER, roleAttr[GENERAL_MESSAGE]) == 1) {
       restoreScreen(TEST_ERROR_BACK_BUFFER);
       continue;
     }
@@ -475,7 +475,7 @@ static void runTestModeCommand(RadioLink& link) {
     if (check == DATA_MISMATCH) showTestError("Model name mismatch", "Execute read from radio.");
     if (!linkFailed) return;
     beep(2);
-    if (askConnectionRetry(TEST_RETRY_BUFFER, ERROR_STYLE) != 1) return;
+    if (askConnectionRetry(link, TEST_RETRY_BUFFER, ERROR_STYLE) != 1) return;
   }
 }
 

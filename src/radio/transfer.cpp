@@ -90,11 +90,11 @@ int16_t writeImage(RadioLink& link) {
   return 0;
 }
 
-// The line under the dialog: the device tried and the host's reason, or that the radio did not
-// answer when the host reported nothing.
-static void drawLinkFailureReason(int16_t buffer) {
+// The line under the dialog: the device tried and the host's reason, or, when the host reported
+// nothing, that the radio did not answer or answered with a wrong reply.
+static void drawLinkFailureReason(const RadioLink& link, int16_t buffer) {
   const std::string path = comPortDevicePath();
-  std::string reason = "the radio did not answer";
+  std::string reason = replyFailureText(link);
   std::string device = path;
   if (serialDeviceError[0] != '\0') {
     const std::string error = serialDeviceError;
@@ -105,10 +105,10 @@ static void drawLinkFailureReason(int16_t buffer) {
   drawDialogReason(buffer, device, reason);
 }
 
-int16_t askConnectionRetry(int16_t n, uint8_t attribute) {
+int16_t askConnectionRetry(const RadioLink& link, int16_t n, uint8_t attribute) {
   saveScreen(LINK_REASON_KEEP_BUFFER);
   saveScreen(LINK_REASON_DRAW_BUFFER);
-  drawLinkFailureReason(LINK_REASON_DRAW_BUFFER);
+  drawLinkFailureReason(link, LINK_REASON_DRAW_BUFFER);
   restoreScreen(LINK_REASON_DRAW_BUFFER);
   int16_t answer = askRetry(n, attribute, "Error !!", "Check connection. Retry or Cancel ?", 1);
   // Retry takes the reason away with the dialog; after Cancel both stay until the caller redraws.
@@ -149,7 +149,7 @@ int16_t readWriteCommand(RadioLink& link, int16_t kind) {
     if (check == LINK_FAILED) {
       storeEditImage();  // transferImage no longer holds a partly read image
       beep(2);
-      answer = askConnectionRetry(TRANSFER_RETRY_BUFFER, ERROR_STYLE);
+      answer = askConnectionRetry(link, TRANSFER_RETRY_BUFFER, ERROR_STYLE);
     } else if (check == WRONG_RADIO_TYPE) {
       beep(2);
       answer = askRetry(TRANSFER_RETRY_BUFFER, roleAttr[GENERAL_MESSAGE], "Error !!",

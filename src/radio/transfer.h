@@ -18,6 +18,7 @@ int16_t writeImage(RadioLink& link);  // editImage to the radio, offsets 0x000..
 void drawProgressBox(int16_t buffer, int16_t kind);  // the "Now Data Reading."/"Writing." box (open buffer)
 void updateProgress(int16_t total, int16_t done,
                     int16_t countUnits);  // figures and bar, straight to the screen
-// "Error !!" / "Check connection. Retry or Cancel ?" in the buffer with the host's reason for the
-// failure (the device and its error, when there was one) on LINK_REASON_ROW: 1 Retry, 0 Cancel.
-int16_t askConnectionRetry(int16_t buffer, uint8_t attribute);
+// "Error !!" / "Check connection. Retry or Cancel ?" in the buffer with the reason for the link's
+// failure on LINK_REASON_ROW (the device and the host's error, or whether the radio did not answer
+// or answered wrongly): 1 Retry, 0 Cancel.
+int16_t askConnectionRetry(const RadioLink& link, int16_t buffer, uint8_t attribute);

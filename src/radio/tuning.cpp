@@ -147,10 +147,10 @@ int16_t sendTuningValue(RadioLink& link, int16_t item) {
 
 // --- dialogs ---
 
-int16_t linkErrorRetry() {
+int16_t linkErrorRetry(const RadioLink& link) {
   beep(2);
   saveScreen(TEST_ERROR_BACK_BUFFER);
-  const int16_t answer = askConnectionRetry(TEST_RETRY_BUFFER, roleAttr[GENERAL_MESSAGE]);
+  const int16_t answer = askConnectionRetry(link, TEST_RETRY_BUFFER, roleAttr[GENERAL_MESSAGE]);
   restoreScreen(TEST_ERROR_BACK_BUFFER);
   if (answer == 1) return 0;
   st.testAborted = 1;
@@ -162,7 +162,7 @@ int16_t sendTuningValueWithRetry(RadioLink& link, int16_t item, uint8_t previous
     // The radio keeps the value it last acknowledged; so does the data.
     *tuningValuePtr(item) = previous;
     storeEditImage();
-    if (linkErrorRetry() != 0) {
+    if (linkErrorRetry(link) != 0) {
       discardScreen(ADJUST_BACK_BUFFER);
       return 1;
     }
@@ -172,7 +172,7 @@ int16_t sendTuningValueWithRetry(RadioLink& link, int16_t item, uint8_t previous
 
 int16_t leaveTuningItem(RadioLink& link) {
   while (resetRadioKeys(link) != 0) {
-    if (linkErrorRetry() != 0) {
+    if (linkErrorRetry(link) != 0) {
       discardScreen(ADJUST_BACK_BUFFER);
       return 1;
     }
@@ -253,14 +253,14 @@ void adjustTuningItem(RadioLink& link, int16_t item) {
   st.adjustmentEndedByStop = 0;
   st.transmitOn = TUNING_ITEMS[item].transmits;
   while (resetRadioKeys(link) != 0)
-    if (linkErrorRetry() != 0) return;
+    if (linkErrorRetry(link) != 0) return;
   // From the item's key on, the radio may transmit until the next key reset.
   if (TUNING_ITEMS[item].transmits) noteRadioKeying(KEYING_ADJUSTMENT);
   while (selectTuningItem(link, item) != 0)
-    if (linkErrorRetry() != 0 || adjustmentEndedByStop(false)) return;
+    if (linkErrorRetry(link) != 0 || adjustmentEndedByStop(false)) return;
   if (*tuningValuePtr(item) == 0xFF) defaultTuningValue(item);
   while (sendTuningValue(link, item) != 0)
-    if (linkErrorRetry() != 0 || adjustmentEndedByStop(false)) return;
+    if (linkErrorRetry(link) != 0 || adjustmentEndedByStop(false)) return;
   const uint8_t entryValue = *tuningValuePtr(item);
   saveScreen(ADJUST_BACK_BUFFER);
   for (;;) {
@@ -336,7 +336,7 @@ static bool selectTestChannelAgain(RadioLink& link) {
   while (sendChannelSelect(link, st.testChannel) != 0) {
     beep(2);
     saveScreen(TEST_ERROR_BACK_BUFFER);
-    if (askConnectionRetry(TEST_RETRY_BUFFER, roleAttr[GENERAL_MESSAGE]) != 1) {
+    if (askConnectionRetry(link, TEST_RETRY_BUFFER, roleAttr[GENERAL_MESSAGE]) != 1) {
       discardScreen(TEST_ERROR_BACK_BUFFER);
       restoreScreen(TUNING_BACK_BUFFER);
       st.testAborted = 1;

@@ -35,4 +35,4 @@ int16_t sendTuningValueWithRetry(RadioLink& link, int16_t item, uint8_t previous
 void stepTuningValue(int16_t item, int16_t down);  // one step that moves the shown value with the arrow
 int16_t leaveTuningItem(RadioLink& link);          // the key reset with Retry: 0 done, 1 given up
 void defaultTuningValue(int16_t item);             // the default of the model's band into the byte
-int16_t linkErrorRetry();                          // the connection question: 0 Retry, 1 Cancel
+int16_t linkErrorRetry(const RadioLink& link);     // the connection question: 0 Retry, 1 Cancel

@@ -2,8 +2,9 @@
 // --version` to its end (the median of RUNS starts; goal: at most 2 ms), the shared objects it
 // loads, and the peak resident memory of --version and of each verb (goal: at most 4 MB for a
 // verb): read and write --verify against a radio simulator (the verbs' processes: a fleet's parent
-// and its child, the larger counted), info, export, import, diff and ports, and dump and build,
-// which load the YAML reader's module. Each memory figure is the median of five runs.
+// and its child, the larger counted), info (as text and as JSON), export, import, diff, ports,
+// identify and models, and dump and build, which load the YAML reader's module. Each memory figure
+// is the median of five runs.
 //
 // Usage: bench_process_cost [PATH-OF-zep71r PATH-OF-zep71r-radiosim] [RUNS]
 #include <fcntl.h>
@@ -186,6 +187,9 @@ int main(int argc, char** argv) {
       {"import", "", {"import", "radio.csv", "-o", "IMPORT.DAT", "--model", "RV-4470"}},
       {"diff", "", {"diff", "RADIO.DAT", "RADIO.DAT"}},
       {"ports", "", {"ports"}},
+      {"identify", "", {"identify", "--port", device}},
+      {"models", "", {"models", "--json"}},
+      {"info_json", "", {"info", "RADIO.DAT", "--json"}},
       {"dump", "", {"dump", "RADIO.DAT", "-o", "again.yaml"}},
       {"build", "", {"build", "radio.yaml", "-o", "BUILT.DAT"}},
   };
@@ -210,9 +214,10 @@ int main(int argc, char** argv) {
       peaks.push_back(static_cast<double>(run.peakKb));
     }
     if (peaks.empty()) continue;
-    const std::string shown = !m.program.empty()          ? m.program + ", the floor"
-                              : m.arguments[0] == "write" ? "write --verify"
-                                                          : m.arguments[0];
+    const std::string shown = !m.program.empty()               ? m.program + ", the floor"
+                              : m.arguments[0] == "write"      ? "write --verify"
+                              : m.arguments.back() == "--json" ? m.arguments[0] + " --json"
+                                                               : m.arguments[0];
     std::printf("  %-15s %6.0f kB\n", shown.c_str(), benchMedian(peaks));
     printFigure((std::string("peak_rss_kb_") + m.name).c_str(), benchMedian(peaks));
   }

@@ -214,6 +214,14 @@ run_verb() {
     fail "zep71r $* ended with $status, not $expected; stdout: $(cat "$E2E_DIR/out"); stderr: $(cat "$E2E_DIR/err")"
 }
 
+# A file of JSON lines has one for which the jq condition holds: json_has FILE CONDITION [JQ ARGS...],
+# for example json_has audit.log '.port == $port' --arg port "$PTY".
+json_has() {
+  local file="$1" condition="$2"
+  shift 2
+  jq -e -s "$@" "any(.[]; $condition)" "$file" >/dev/null
+}
+
 # The output of the last run_verb holds the text: expect_out TEXT, expect_err TEXT.
 expect_out() { grep -qF -- "$1" "$E2E_DIR/out" || fail "no \"$1\" in stdout: $(cat "$E2E_DIR/out")"; }
 expect_err() { grep -qF -- "$1" "$E2E_DIR/err" || fail "no \"$1\" in stderr: $(cat "$E2E_DIR/err")"; }

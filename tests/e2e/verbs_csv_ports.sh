@@ -46,7 +46,7 @@ printf 'Location,Frequency\r\n' >"$dir/empty.csv"
 [ "$(status "$PROGRAM" ports)" = 0 ] || fail "ports: $(cat "$dir/err")"
 grep -qE "^ModemManager is (not )?running" "$dir/out" || fail "ports says nothing of ModemManager: $(cat "$dir/out")"
 grep -qE "^brltty is (not )?running" "$dir/out" || fail "ports says nothing of brltty"
-for verb in read write verify info diff export import ports dump build; do
+for verb in read write verify identify info diff export import ports models dump build; do
   [ "$(status "$PROGRAM" "$verb" --help)" = 0 ] || fail "$verb --help: $(cat "$dir/err")"
   head -n 1 "$dir/out" | grep -q "^Usage: zep71r $verb\( \|$\)" || fail "$verb --help: $(cat "$dir/out")"
   cp "$dir/out" "$dir/usage"

@@ -53,16 +53,22 @@ backup=$(ls backups)
 [[ "$backup" =~ ^[0-9]{8}\.DAT$ ]] || fail "the backup's name is no 8.3 name of the time: $backup"
 [ "$(image_hex "backups/$backup")" = "$(file_hex radio2.before)" ] ||
   fail "the backup does not hold the radio's old image"
-grep -qF "\"verb\":\"write\",\"port\":\"$PTY\",\"model\":\"RV-4470\",\"result\":\"done\",\"exit\":0,\"bytes\":984,\"blocks\":123," audit.log ||
-  fail "the audit log has no line of the write: $(cat audit.log)"
-grep -qF "\"backup\":\"backups/$backup\"" audit.log || fail "the audit log does not name the backup"
+json_has audit.log '.verb == "write" and .port == $port and .model == "RV-4470" and .result == "done" and .exit == 0
+  and .bytes == 984 and .blocks == 123 and .file == "NEW.DAT" and .backup == $backup and .backup_sha256 == $old
+  and .identification == "5031353038F00000" and .band_byte == "F0" and .duration_ms > 0' \
+  --arg port "$PTY" --arg backup "backups/$backup" --arg old "$(tail -c 1024 "backups/$backup" | sha256sum | cut -c1-64)" ||
+  fail "the audit log has no line of the write with its backup: $(cat audit.log)"
 echo "write --backup --verify, verify: ok"
 
 # --- a radio that acknowledges a block it does not keep: only the read-back sees it ---
 start_sim --memory radio3.bin --drop-write 0x1A8
 run_verb 0 write NEW.DAT --port "$PTY"
 run_verb 1 write NEW.DAT --port "$PTY" --verify
-expect_out "$PTY	RV-4470	differs	"
+# What the radio holds: the file but for the block it dropped, which kept its erased bytes.
+cp NEW.DAT HELD.DAT
+patch_image HELD.DAT 0x1A8 '\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF'
+sha_of() { tail -c 1024 "$1" | head -c 984 | sha256sum | cut -c1-64; }
+expect_out "$PTY	RV-4470	differs	$(sha_of HELD.DAT)	1 block differs: 0x1A8; file sha256 $(sha_of NEW.DAT)"
 expect_err "$PTY: block 0x1A8 differs: radio FF FF FF FF FF FF FF FF, file 5A 5A 5A 5A 5A 5A 5A 5A"
 run_verb 1 verify NEW.DAT --port "$PTY"
 expect_out "1 block differs: 0x1A8"
@@ -96,7 +102,7 @@ e2e_start "'$PROGRAM' read --port \$(tty) -o X.DAT 2>&1; echo \"VERB ENDED \$?\"
 both_ended() { [ "$(e2e_screen | grep -c 'VERB ENDED')" -ge 2 ]; }
 e2e_until "the reads of the own terminal did not both end" both_ended
 [ "$(e2e_screen | grep -c 'VERB ENDED 3')" -eq 2 ] || fail "both names of the own terminal must end with exit code 3"
-[ "$(e2e_screen | grep -c "the program's own terminal")" -eq 2 ] || fail "the own terminal was not refused by name"
+[ "$(e2e_screen | grep -c "^zep71r read: .*: the program's own terminal")" -eq 2 ] || fail "the own terminal was not refused by name"
 [ ! -e "$E2E_DIR/X.DAT" ] || fail "a refused read left X.DAT"
 echo "the program's own terminal: ok"
 start_sim --model-preset RV-8870
@@ -107,7 +113,7 @@ run_verb 0 write NEW.DAT --port "$PTY" --force --verify
 stop_sim
 start_sim --identification 5039393939F00000
 run_verb 4 read --port "$PTY" -o X.DAT
-expect_err "the radio's model ID P9999 (band byte F0) is none this program reads"
+expect_err "the radio's model ID P9999 on VHF 1: 150 - 174 MHz (band byte F0) is none this program reads"
 stop_sim
 head -c 1000 NEW.DAT >SHORT.DAT
 run_verb 5 info SHORT.DAT
@@ -135,6 +141,7 @@ expect_out "$E2E_DIR/by-id/usb-radio-5	RV-4470	link failure	-	the write stopped 
 expect_err "$E2E_DIR/by-id/usb-radio-5: the write stopped at block 0x1D8"
 [ "$(wc -l <fleet.log)" = 8 ] || fail "the audit log has not eight lines"
 grep -q '"result":"link failure","exit":3,"bytes":472,"blocks":59' fleet.log || fail "the log does not say how far radio 5 came"
+[ "$(jq -r .run_id fleet.log | sort -u | wc -l)" = 1 ] || fail "the radios of one fleet have not one run id: $(cat fleet.log)"
 for n in 1 5 8; do
   trace=$(echo "fleet.trace.$E2E_DIR/by-id/usb-radio-$n" | sed 's#trace\./#trace.#; s#[^A-Za-z0-9._-]#_#g; s#__*#_#g')
   grep -qE '^[0-9:.]{12} >        57 00 00 08 ' "$trace" || fail "no trace of radio $n's write in $trace: $(ls fleet.trace.*)"
@@ -161,8 +168,10 @@ kill -INT -- -"$FLEET"
 status=0
 wait "$FLEET" || status=$?
 [ $status -eq 130 ] || fail "the fleet stopped by Ctrl+C ended with $status, not 130: $(cat stop.err)"
-grep -qF "\"port\":\"$FAST\",\"model\":\"RV-4470\",\"result\":\"done\"" stop.log || fail "no done line: $(cat stop.log)"
-grep -qF "\"port\":\"$SLOW\",\"model\":\"RV-4470\",\"result\":\"interrupted\"" stop.log || fail "no interrupted line: $(cat stop.log)"
+json_has stop.log '.port == $port and .model == "RV-4470" and .result == "done"' --arg port "$FAST" ||
+  fail "no done line: $(cat stop.log)"
+json_has stop.log '.port == $port and .model == "RV-4470" and .result == "interrupted"' --arg port "$SLOW" ||
+  fail "no interrupted line: $(cat stop.log)"
 grep -qF "$SLOW	RV-4470	interrupted	-	interrupted during the write after" stop.out || fail "$(cat stop.out)"
 [ "$(stty -F "$FAST" speed)" = 2400 ] || fail "the fast radio's port did not get its settings back"
 [ "$(stty -F "$SLOW" speed)" = 4800 ] || fail "the slow radio's port did not get its settings back"

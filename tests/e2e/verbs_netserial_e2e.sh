@@ -62,7 +62,8 @@ done
 
 # --- each failure of a network port: exit code 3, the reason on stderr ---
 run_verb 3 read --port "$TELNET" -o X.DAT
-expect_err "zep71r read: $TELNET: $TELNET: Connection refused"
+expect_err "zep71r read: $TELNET: Connection refused; check the cable"
+! grep -qF "$TELNET: $TELNET" "$E2E_DIR/err" || fail "the port is named twice: $(cat "$E2E_DIR/err")"
 start_ser2net nocable "telnet(rfc2217),tcp" /dev/zep71r-no-such-cable
 # (A missing local cable beside it: never the path of a stopped radio, which another test's
 # pseudo-terminal may have taken by now.)
@@ -85,7 +86,7 @@ status=0
 wait "$READER" || status=$?
 [ $status -eq 3 ] || fail "a read whose server stopped ended with $status, not 3"
 # The server's end comes as an orderly close or, with bytes still unread on its side, as a reset.
-grep -qE "the read stopped at block 0x[0-9A-F]{3}: rfc2217://127.0.0.1:$S2N_PORT: (the server closed the connection|Connection reset by peer)" stopped.err ||
+grep -qE "^zep71r read: rfc2217://127.0.0.1:$S2N_PORT: the read stopped at block 0x[0-9A-F]{3}: (the server closed the connection|Connection reset by peer)" stopped.err ||
   fail "no reason on stderr: $(cat stopped.err)"
 [ ! -e X.DAT ] || fail "a failed read left a file"
 stop_sim

@@ -66,8 +66,9 @@ echo "- as standard output: ok"
 
 # --- --log and --trace are appended to; only a directory is refused ---
 "$PROGRAM" read --port "$PTY" -o LOGGED.DAT --log /dev/stdout </dev/null 2>err | cat >piped
-grep -qF '"verb":"read","port":"'"$PTY"'","model":"RV-4470","result":"done"' piped ||
-  fail "no log line on standard output: $(cat piped)"
+grep '^{' piped >piped.json
+json_has piped.json '.verb == "read" and .port == $port and .model == "RV-4470" and .result == "done" and
+  .output == "LOGGED.DAT"' --arg port "$PTY" || fail "no log line on standard output: $(cat piped)"
 grep -qF "$PTY	RV-4470	done	" piped || fail "no summary line: $(cat piped)"
 run_verb 2 read --port "$PTY" -o LOGGED.DAT --log directory
 expect_err "cannot open the audit log directory"

@@ -2,7 +2,8 @@
 // of the program and of a verb. parseCommandLine must accept it or say why, and every value it
 // keeps must be a word of the list or the part after "=" of one; so must every value a verb's
 // command line keeps; the option reader they share must step only over words that are there and
-// give each option's value as it stands.
+// give each option's value as it stands; and a first word is taken for a misspelled verb only when
+// it is near a verb's name, never for the service keyword or an option.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -98,10 +99,22 @@ static void checkVerbLine(int argc, char** argv, const std::vector<std::string>&
     check(!options.error.empty(), "a refused verb line without a reason");
     return;
   }
+  if (options.json) check(isWordValue(words, "--json"), "--json without its word");
   for (const std::string* value : {&options.output, &options.backupDirectory, &options.trace, &options.log,
                                    &options.base, &options.model})
     check(value->empty() || isWordValue(words, *value), "a verb's value that no word gave");
   for (const std::string& file : options.files) check(isWordValue(words, file), "a file that no word gave");
+}
+
+// A misspelled verb is a word within two edits of the verb it names: at most two letters longer or
+// shorter; the service keyword and an option never are.
+static void checkMisspelling(const std::string& word) {
+  const int16_t meant = verbMisspelled(word.c_str());
+  if (word == "tolvik" || (!word.empty() && word[0] == '-'))
+    check(meant == VERB_NONE, "a keyword taken for a verb");
+  if (meant == VERB_NONE) return;
+  const long difference = static_cast<long>(word.size()) - static_cast<long>(std::strlen(verbName(meant)));
+  check(difference >= -2 && difference <= 2, "a misspelling further than two edits from its verb");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -123,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkProgramOptions(argc, argv.data(), words);
   checkOptionReader(argc, argv.data());
   checkVerbLine(argc, argv.data(), words);
+  if (argc > 1) checkMisspelling(words[1]);
   return 0;
 }

@@ -78,7 +78,10 @@ for file in usr/bin/zep71r usr/bin/zep71r-radiosim usr/lib/zep71r/modules/zep71r
   [ -f "$root/$file" ] || fail "the package does not install /$file"
 done
 cmp -s "$root/usr/share/zep71r/ZEP71R.HLP" "$BUILD/help/ZEP71R.HLP" || fail "the packaged help file is not the built one"
-zcat "$root/usr/share/man/man1/zep71r.1.gz" | grep -q '^\.TH ZEP71R 1' || fail "the packaged manual page"
+# Read whole before it is searched: a grep that stops at the first match would leave zcat writing
+# into a closed pipe.
+zcat "$root/usr/share/man/man1/zep71r.1.gz" >"$E2E_DIR/zep71r.1" || fail "the packaged manual page does not unpack"
+grep -q '^\.TH ZEP71R 1' "$E2E_DIR/zep71r.1" || fail "the packaged manual page"
 zcat "$root/usr/share/man/man1/zep71r-radiosim.1.gz" | grep -q '^\.TH ZEP71R-RADIOSIM 1' || fail "the simulator's manual page"
 zcat "$root/usr/share/doc/zep71r/changelog.gz" | head -1 | grep -qF "zep71r ($version) " ||
   fail "the changelog's entry is not of version $version: $(zcat "$root/usr/share/doc/zep71r/changelog.gz" | head -1)"

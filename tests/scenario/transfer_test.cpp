@@ -164,10 +164,11 @@ struct LinkFault {
 
 TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnchanged) {
   const char* const noAnswer = "/dev/ttyS0: the radio did not answer";
+  const char* const wrongReply = "/dev/ttyS0: the radio answered with a wrong reply";
   const std::vector<LinkFault> faults = {
       {"silent radio", [] { radio.silent = 1; }, noAnswer},
-      {"wrong echo", [] { radio.wrongEcho = 1; }, noAnswer},
-      {"byte flood", [] { radio.flood = 1; }, noAnswer},
+      {"wrong echo", [] { radio.wrongEcho = 1; }, wrongReply},
+      {"byte flood", [] { radio.flood = 1; }, wrongReply},
       {"radio stops at block 50", [] { radio.stopAfterFrames = 51; }, noAnswer},
       {"no device", [] { simLine.missing = 1; }, "/dev/ttyS0: No such file or directory"},
       {"device unplugged at block 50", [] { simLine.unplugAfterBytes = 9 + 50 * 13 + 5; },

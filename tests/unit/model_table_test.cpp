@@ -188,3 +188,24 @@ TEST(ModelTable, ANameFindsItsModelWithOrWithoutItsPunctuation) {
 }
 
 }  // namespace
+
+TEST(ModelTable, EachModelOffersTheBandsItsDialogStepsThrough) {
+  const std::vector<std::vector<uint8_t>> expected = {
+      {0x20, 0x21},                                // RV-4410
+      {0xF0, 0xF1, 0xF2},                          // RV-4470
+      {0xF0, 0xF1},                                // RV-4410(A)
+      {0xF0},                                      // RV-4460Z
+      {0x24, 0x25, 0x26, 0x27, 0x28},              // RV-8810
+      {0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xFF, 0xFE},  // RV-8870: UHF 6 and UHF 7 as nibbles 15 and 14
+      {0xF4, 0xF5, 0xF6},                          // RV-8810(A)
+      {0xF4, 0xF8},                                // RV-8860Z
+  };
+  for (int16_t model = 0; model < MODEL_COUNT; ++model) {
+    SCOPED_TRACE(modelTable[model].name);
+    uint8_t bands[MODEL_BANDS_MOST];
+    const int16_t count = modelBandBytes(model, bands);
+    EXPECT_EQ(std::vector<uint8_t>(bands, bands + count), expected[static_cast<size_t>(model)]);
+  }
+  uint8_t none[MODEL_BANDS_MOST];
+  EXPECT_EQ(modelBandBytes(MODEL_UNKNOWN, none), 0);
+}

@@ -110,6 +110,7 @@ TEST_F(RadioJobTest, AWriteWithBackupAndVerifyKeepsTheOldImageAndLeavesTheTuning
   j.verify = true;
   RadioOutcome out = run(j);
   ASSERT_EQ(out.exitCode, EXIT_DONE) << out.reason;
+  EXPECT_EQ(out.backupSha256, sha256Of(demo, IMAGE_SIZE));
   EXPECT_EQ(std::memcmp(radio.memory, file.bytes, RADIO_WRITE_LENGTH), 0);
   EXPECT_EQ(std::memcmp(radio.memory + RADIO_WRITE_LENGTH, demo + RADIO_WRITE_LENGTH,
                         IMAGE_SIZE - RADIO_WRITE_LENGTH),
@@ -132,11 +133,18 @@ TEST_F(RadioJobTest, TheReadBackCatchesARadioThatSilentlyDropsOneBlock) {
   EXPECT_EQ(out.differing[0], 0x1A8);
   EXPECT_NE(std::string(out.reason).find("0x1A8"), std::string::npos) << out.reason;
   EXPECT_EQ(std::memcmp(out.readBack + 0x1A8, demo + 0x1A8, 8), 0);
+  // The fingerprint is of what the radio holds, the file's beside it.
+  EXPECT_EQ(out.sha256, sha256Of(radio.memory, RADIO_WRITE_LENGTH));
+  EXPECT_EQ(out.fileSha256, sha256Of(file.bytes, RADIO_WRITE_LENGTH));
+  EXPECT_NE(std::string(out.sha256), std::string(out.fileSha256));
 
-  // Without --verify the same write looks done: the radio acknowledged every block.
+  // Without --verify the same write looks done: the radio acknowledged every block, and the
+  // fingerprint is the file's, which is all the write knows.
   simInitRadioWithMemory(&radio, demo);
   radio.dropWriteAddress = 0x1A8;
-  EXPECT_EQ(run(job(VERB_WRITE)).exitCode, EXIT_DONE);
+  RadioOutcome plain = run(job(VERB_WRITE));
+  EXPECT_EQ(plain.exitCode, EXIT_DONE);
+  EXPECT_EQ(plain.sha256, sha256Of(file.bytes, RADIO_WRITE_LENGTH));
 }
 
 TEST_F(RadioJobTest, VerifyComparesWithoutWriting) {
@@ -163,16 +171,26 @@ TEST_F(RadioJobTest, TheModelCheckRefusesWhatTheMenuCommandsWouldAskOrRefuse) {
     bool force;
     int exitCode;
     bool written;
+    const char* reason;  // a part of the reason ("" any)
   };
   const std::vector<Case> cases = {
-      {"write, another band", VERB_WRITE, "P1508", 0xF1, nullptr, false, EXIT_WRONG_MODEL, false},
-      {"write, another band, forced", VERB_WRITE, "P1508", 0xF1, nullptr, true, EXIT_DONE, true},
-      {"write, another model", VERB_WRITE, "P2508", 0xF0, nullptr, false, EXIT_WRONG_MODEL, false},
-      {"verify, another model", VERB_VERIFY, "P2508", 0xF0, nullptr, false, EXIT_WRONG_MODEL, false},
-      {"verify, another model, forced", VERB_VERIFY, "P2508", 0xF0, nullptr, true, EXIT_DIFFERENT, false},
-      {"read, an unknown radio", VERB_READ, "P9999", 0xF0, nullptr, false, EXIT_WRONG_MODEL, false},
-      {"read, generic with 4052P stored", VERB_READ, "P2607", 0x24, "4052P", false, EXIT_WRONG_MODEL, false},
-      {"read, generic with 5052P stored", VERB_READ, "P2607", 0xF4, "5052P", false, EXIT_DONE, false},
+      {"write, another band", VERB_WRITE, "P1508", 0xF1, nullptr, false, EXIT_WRONG_MODEL, false,
+       "the radio is RV-4470 on VHF 2: 136 - 150 MHz (ID P1508, band byte F1), the file RV-4470 on VHF 1: "
+       "150 - "
+       "174 MHz (ID P1508, band byte F0); nothing was written"},
+      {"write, another band, forced", VERB_WRITE, "P1508", 0xF1, nullptr, true, EXIT_DONE, true, ""},
+      {"write, another model", VERB_WRITE, "P2508", 0xF0, nullptr, false, EXIT_WRONG_MODEL, false,
+       "the radio is RV-8870 on VHF 1: 150 - 174 MHz (ID P2508, band byte F0)"},
+      {"write, a model this program does not read, forced", VERB_WRITE, "P9999", 0xF0, nullptr, true,
+       EXIT_DONE, true, ""},
+      {"verify, another model", VERB_VERIFY, "P2508", 0xF0, nullptr, false, EXIT_WRONG_MODEL, false,
+       "nothing was compared"},
+      {"verify, another model, forced", VERB_VERIFY, "P2508", 0xF0, nullptr, true, EXIT_DIFFERENT, false, ""},
+      {"read, an unknown radio", VERB_READ, "P9999", 0xF0, nullptr, false, EXIT_WRONG_MODEL, false,
+       "the radio's model ID P9999 on VHF 1: 150 - 174 MHz (band byte F0) is none this program reads"},
+      {"read, generic with 4052P stored", VERB_READ, "P2607", 0x24, "4052P", false, EXIT_WRONG_MODEL, false,
+       "its stored model is none this program reads"},
+      {"read, generic with 5052P stored", VERB_READ, "P2607", 0xF4, "5052P", false, EXIT_DONE, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,10 +208,56 @@ TEST_F(RadioJobTest, TheModelCheckRefusesWhatTheMenuCommandsWouldAskOrRefuse) {
     RadioOutcome out = run(j);
     EXPECT_EQ(out.exitCode, c.exitCode) << out.reason;
     EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE] > 0, c.written);
+    EXPECT_NE(std::string(out.reason).find(c.reason), std::string::npos) << out.reason;
     if (c.exitCode == EXIT_WRONG_MODEL) {
       EXPECT_NE(out.reason[0], 0);
     }
   }
+}
+
+// identify: the model check of a read and nothing more; the model and band as the radio tells
+// them (a generic radio's by its stored model block).
+TEST_F(RadioJobTest, IdentifyTellsTheModelAndBandWithoutReadingTheMemory) {
+  struct Case {
+    const char* name;
+    const char* radioId;
+    uint8_t radioBand;
+    const char* storedCode;  // a generic radio's stored code, or null
+    int exitCode;
+    const char* model;
+    uint8_t bandByte;
+    uint32_t blocksRead;
+  };
+  const std::vector<Case> cases = {
+      {"an RV-4470", "P1508", 0xF1, nullptr, EXIT_DONE, "RV-4470", 0xF1, 0},
+      {"a model this program does not read", "P9999", 0xF0, nullptr, EXIT_WRONG_MODEL, "RV-XXXX", 0xF0, 0},
+      {"generic, 5052P stored", "P2607", 0xF8, "5052P", EXIT_DONE, "RV-8860Z", 0xF8, 1},
+      {"generic, 4052P stored", "P2607", 0x24, "4052P", EXIT_WRONG_MODEL, "RV-8810", 0x24, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    simInitRadioWithMemory(&radio, demo);
+    if (c.storedCode) {
+      char id[6];
+      for (int i = 0; i < 5; ++i) id[i] = c.storedCode[4 - i];
+      setRadioIdentification(id, c.radioBand);
+      simSetReportedModel(&radio, c.radioId);
+    } else {
+      setRadioIdentification(c.radioId, c.radioBand);
+    }
+    RadioOutcome out = run(job(VERB_IDENTIFY));
+    EXPECT_EQ(out.exitCode, c.exitCode) << out.reason;
+    EXPECT_TRUE(out.identified);
+    EXPECT_STREQ(out.model, c.model);
+    EXPECT_EQ(out.modelBlock[BAND_BYTE_OFFSET - MODEL_BLOCK_OFFSET], c.bandByte);
+    EXPECT_EQ(std::memcmp(out.identification, c.radioId, 5), 0);
+    EXPECT_EQ(radio.frameCounts[SIM_FRAME_READ], c.blocksRead);
+    EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE], 0u);
+  }
+  radio.silent = 1;
+  RadioOutcome silent = run(job(VERB_IDENTIFY));
+  EXPECT_EQ(silent.exitCode, EXIT_LINK);
+  EXPECT_FALSE(silent.identified);
 }
 
 TEST_F(RadioJobTest, EveryLinkFailureIsExitThreeWithWhatFailed) {
@@ -209,10 +273,16 @@ TEST_F(RadioJobTest, EveryLinkFailureIsExitThreeWithWhatFailed) {
       {"silent radio", VERB_READ, false, [] { radio.silent = 1; }, "did not answer the identification",
        false},
       {"no device", VERB_WRITE, false, [] { simLine.missing = 1; }, "No such file or directory", false},
+      {"device gone mid-read", VERB_READ, false, [] { simLine.unplugAfterBytes = 200; },
+       "the read stopped at block", false},
       // The identification is the first of the frames the radio answers.
       {"silent mid-read", VERB_READ, false, [] { radio.stopAfterFrames = 40; },
        "the read stopped at block 0x138: the radio did not answer", false},
-      {"wrong echo", VERB_READ, false, [] { radio.wrongEcho = 1; }, "block 0x000", false},
+      // A radio that answers, but wrongly, is never said not to have answered.
+      {"wrong echo", VERB_READ, false, [] { radio.wrongEcho = 1; },
+       "the read stopped at block 0x000: the radio answered with a wrong reply", false},
+      {"byte flood", VERB_READ, false, [] { radio.flood = 1; },
+       "the radio answered the identification with a wrong reply", false},
       {"backup read fails: nothing written", VERB_WRITE, true, [] { radio.stopAfterFrames = 10; },
        "the backup read stopped at block 0x048: the radio did not answer; nothing was written", false},
       {"silent mid-write", VERB_WRITE, false, [] { radio.stopAfterFrames = 61; },
@@ -232,6 +302,8 @@ TEST_F(RadioJobTest, EveryLinkFailureIsExitThreeWithWhatFailed) {
     RadioOutcome out = run(j);
     EXPECT_EQ(out.exitCode, EXIT_LINK);
     EXPECT_NE(std::string(out.reason).find(c.reason), std::string::npos) << out.reason;
+    // The port is named by the summary and the message, not again in the reason.
+    EXPECT_EQ(std::string(out.reason).find("/dev/emulated-radio"), std::string::npos) << out.reason;
     EXPECT_EQ(radio.frameCounts[SIM_FRAME_WRITE] > 0, c.written);
     EXPECT_EQ(out.sha256[0], '\0');
   }
@@ -367,7 +439,7 @@ TEST(RadioJobNetwork, APortOnAnotherMachineThatCannotBeReachedIsALinkFailureWith
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"rfc2217://radio-bench.invalid:2217", "rfc2217://radio-bench.invalid:2217: host name not found"},
+      {"rfc2217://radio-bench.invalid:2217", "host name not found"},
       {fakeServerUrl(&server, "rfc2217"), "does not offer the COM port option"},
       {fakeServerUrl(&other, "rfc2217"), "refused"},
   };
@@ -382,6 +454,7 @@ TEST(RadioJobNetwork, APortOnAnotherMachineThatCannotBeReachedIsALinkFailureWith
     runRadioJob(j, &out);
     EXPECT_EQ(out.exitCode, EXIT_LINK);
     EXPECT_NE(std::string(out.reason).find(c.reason), std::string::npos) << out.reason;
+    EXPECT_NE(std::string(out.reason).rfind(c.port + ": ", 0), 0u) << "the port named again: " << out.reason;
     EXPECT_FALSE(serialDeviceOps.isOpen());
   }
   netResolver = getaddrinfo;

@@ -22,7 +22,9 @@
 
 #include "app/exit_codes.h"
 #include "files/data_file.h"
+#include "injected_file_ops.h"
 #include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "program_fixture.h"
 
 static void writeBytes(const std::string& path, const std::string& bytes) {
@@ -139,6 +141,21 @@ TEST(VerbFiles, ANewFileNeverReplacesAnotherAndTheDirectoryPickerListsIt) {
   EXPECT_EQ(reason, dir + "/missing: No such file or directory");
   EXPECT_EQ(verbCheckDirectory(dir + "/12221000.DAT", &reason), EXIT_FILE);
   EXPECT_EQ(reason, dir + "/12221000.DAT: not a directory");
+}
+
+TEST(VerbFiles, ANewFileOnAFullDiskIsNamedAsTheFileItWasToBeAndLeavesNothing) {
+  const std::string dir = makeTestDrives().root + "/backups";
+  std::filesystem::create_directories(dir);
+  const HostFileOps saved = hostFileOps;
+  injectFileFaults({.writeErrno = ENOSPC, .writesBeforeFailure = 1, .writeLimit = 100});
+  std::string path, reason;
+  const int result =
+      verbKeepNewDataFile(dir, sampleImage(), DosDateTime{2026, 12, 22, 14, 32, 0}, &path, &reason);
+  hostFileOps = saved;
+  EXPECT_EQ(result, EXIT_FILE);
+  EXPECT_EQ(reason.rfind(dir + "/12221432.DAT: no space left on the disk", 0), 0u) << reason;
+  EXPECT_EQ(reason.find(".zep71r"), std::string::npos) << reason;
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST(VerbFiles, EightProcessesTakingNamesAtOnceGetEightFiles) {

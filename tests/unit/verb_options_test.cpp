@@ -70,6 +70,24 @@ TEST(VerbOptions, EachVerbTakesItsArgumentsAndRefusesTheRest) {
       {{"ports"}, nullptr},
       {{"ports", "--bogus"}, "ports takes no option --bogus"},
       {{"ports", "ttyUSB0"}, "ports takes no argument (ttyUSB0)"},
+      {{"ports", "--json"}, nullptr},
+      {{"models"}, nullptr},
+      {{"models", "--json"}, nullptr},
+      {{"models", "RV-4470"}, "models takes no argument (RV-4470)"},
+      {{"identify", "--port", "/dev/ttyUSB0", "--json", "--log", "l", "--trace", "t"}, nullptr},
+      {{"identify"}, "identify needs --port DEV"},
+      {{"identify", "--port", "/dev/ttyUSB0", "-o", "X.DAT"}, "identify takes no option -o"},
+      {{"identify", "--port", "/dev/ttyUSB0", "--force"}, "identify takes no option --force"},
+      {{"read", "--port", "/dev/ttyUSB0", "-o", "R.DAT", "--json"}, nullptr},
+      {{"info", "F.DAT", "--json"}, nullptr},
+      {{"diff", "A.DAT", "B.DAT", "--json"}, nullptr},
+      {{"export", "F.DAT", "--json"}, "export takes no option --json"},
+      {{"dump", "F.DAT", "--json"}, "dump takes no option --json"},
+      // "--" ends the options: a file whose name begins with a dash.
+      {{"info", "--", "--help"}, nullptr},
+      {{"diff", "A.DAT", "--", "-B.DAT"}, nullptr},
+      {{"info", "--", "F.DAT", "--json"}, "info needs one data file"},
+      {{"write", "--port", "/dev/ttyUSB0", "--", "--verify"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : ""));
@@ -109,10 +127,63 @@ TEST(VerbOptions, EachVerbTakesItsArgumentsAndRefusesTheRest) {
   EXPECT_EQ(imported.output, "O.DAT");
   EXPECT_EQ(imported.model, "8870");
   EXPECT_EQ(imported.base, "");
+
+  VerbOptions ended;
+  ASSERT_EQ(parse(
+                {
+                    "write",
+                    "--port",
+                    "/dev/a",
+                    "--",
+                    "--verify",
+                },
+                &ended),
+            0);
+  EXPECT_EQ(ended.files, (std::vector<std::string>{"--verify"}));
+  EXPECT_FALSE(ended.verify);
+  EXPECT_FALSE(ended.help);
+  VerbOptions help;
+  ASSERT_EQ(parse({"info", "--", "--help"}, &help), 0);
+  EXPECT_FALSE(help.help);
+  EXPECT_EQ(help.files, (std::vector<std::string>{"--help"}));
+}
+
+TEST(VerbOptions, AFirstWordNearAVerbIsAMisspellingAndAnyOtherStartsTheProgram) {
+  struct Case {
+    const char* word;
+    int16_t meant;
+  };
+  const std::vector<Case> cases = {
+      {"exprot", VERB_EXPORT},
+      {"reda", VERB_READ},
+      {"wirte", VERB_WRITE},
+      {"Export", VERB_EXPORT},
+      {"verfy", VERB_VERIFY},
+      {"idnetify", VERB_IDENTIFY},
+      {"modles", VERB_MODELS},
+      {"dmup", VERB_DUMP},
+      {"biuld", VERB_BUILD},
+      {"prots", VERB_PORTS},
+      {"importt", VERB_IMPORT},
+      {"inf", VERB_INFO},
+      // The service keyword starts the program with its service items, and so does any word far
+      // from every verb; an option is the program's.
+      {"tolvik", VERB_NONE},
+      {"tolvic", VERB_NONE},
+      {"RADIO1.DAT", VERB_NONE},
+      {"--demo", VERB_NONE},
+      {"-x", VERB_NONE},
+      {"exporting", VERB_NONE},
+      {"", VERB_NONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(verbMisspelled(c.word), c.meant);
+  }
 }
 
 TEST(VerbOptions, EveryVerbHasItsOwnHelpAndTheUsageErrorOfThemAll) {
-  for (int16_t verb = VERB_READ; verb <= VERB_PORTS; ++verb) {
+  for (int16_t verb = VERB_READ; verb <= VERB_IDENTIFY; ++verb) {
     SCOPED_TRACE(verbName(verb));
     EXPECT_EQ(verbFromName(verbName(verb)), verb);
     const std::string usage = verbUsage(verb);
@@ -143,8 +214,9 @@ TEST(VerbOptions, AGlobIsExpandedAndTheSameDeviceTwiceIsRefusedHoweverItIsNamed)
   EXPECT_EQ(ports,
             (std::vector<std::string>{dir + "/usb-radio-a", dir + "/usb-radio-b", "tcp://127.0.0.1:4001"}));
 
-  ASSERT_EQ(expandPorts({dir + "/nothing-*"}, &ports, &error), 0);
-  EXPECT_EQ(ports, (std::vector<std::string>{dir + "/nothing-*"}));  // opened, it fails as a missing device
+  // A glob that matches nothing is a mistake on the command line, named before any radio is touched.
+  EXPECT_EQ(expandPorts({dir + "/usb-*", dir + "/nothing-*"}, &ports, &error), 1);
+  EXPECT_EQ(error, "--port '" + dir + "/nothing-*' matches no device");
 
   struct Case {
     std::vector<std::string> given;

@@ -19,7 +19,7 @@ static constexpr int STATE_WIDTH = 14;       // the state's column: "VERIFYING 1
 static constexpr int SHA_SHOWN = 16;         // the digits of the last SHA-256 a line shows
 static constexpr int FALLBACK_COLUMNS = 80;  // a terminal that does not tell its size
 static constexpr int FALLBACK_ROWS = 24;
-static constexpr int PORT_COLUMNS = 32;  // the port column at most, a longer port keeps its end
+static constexpr int PORT_COLUMNS = 24;  // the port column at most, a longer port keeps its end
 
 static const char BOLD[] = "\x1b[1m";
 static const char GREEN[] = "\x1b[1;32m";

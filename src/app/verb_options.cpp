@@ -369,7 +369,7 @@ std::string verbsSummary() {
       "     channel list or value of a configuration text, or an output that cannot\n"
       "     be written (or is a device, a FIFO or a socket), standard output too\n"
       "  6  a fleet where some radios failed and others were done (each line says\n"
-      "     which)\n"
+      "     which), or a station whose radios were not all done\n"
       "  7  import --skip-bad: written without the rows it named on stderr\n"
       "  8  the program cannot start: no terminal, a terminal it cannot drive\n"
       "     (TERM unset, dumb or unknown), no display or no window module for\n"

@@ -212,6 +212,13 @@ void stationDisplayBell() {
   if (display.fd >= 0) writeAll(BELL);
 }
 
+static std::string identificationHex(const StationEvent& event) {
+  char id[2 * IDENTIFICATION_LENGTH + 1];
+  for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
+    std::snprintf(id + 2 * i, 3, "%02X", event.identification[i]);
+  return id;
+}
+
 std::string stationEventLine(const std::string& port, const StationEvent& event) {
   const std::string head = "zep71r station: " + printableText(port) + ": ";
   const std::string radio = "radio " + std::to_string(event.sequence);

@@ -228,12 +228,8 @@ std::string stationEventLine(const std::string& port, const StationEvent& event)
     case STATION_PORT_MISSING:
       return head + "no port: " + printableText(event.reason) + " (tried again every " +
              std::to_string(STATION_PORT_RETRY_MS / 1000) + " s)\n";
-    case STATION_RADIO_FOUND: {
-      char id[2 * IDENTIFICATION_LENGTH + 1];
-      for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
-        std::snprintf(id + 2 * i, 3, "%02X", event.identification[i]);
-      return head + radio + " answered (identification " + id + ")\n";
-    }
+    case STATION_RADIO_FOUND:
+      return head + radio + " answered (identification " + identificationHex(event) + ")\n";
     case STATION_PROGRESS:
       if (event.done != 0 || event.total <= 0) return "";
       return head + radio + ": " + radioStageName(event.stage) + " (" +
@@ -267,10 +263,7 @@ std::string stationEventJson(const std::string& port, const RunIdentity& run, co
     }
     case STATION_RADIO_FOUND: {
       JsonObject line = eventRecord("radio found", port, run, event);
-      char id[2 * IDENTIFICATION_LENGTH + 1];
-      for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
-        std::snprintf(id + 2 * i, 3, "%02X", event.identification[i]);
-      line["identification"] = id;
+      line["identification"] = identificationHex(event);
       return jsonLine(line);
     }
     case STATION_PROGRESS: {

@@ -1,6 +1,7 @@
 // zep71r-radiosim: the emulated radio served on a pseudo-terminal. It prints the device path to give
 // the program as its serial port (--com1 PATH), or makes a link of a fixed name to it (--link), and
-// serves until SIGTERM or SIGINT, saving the memory.
+// serves until SIGTERM or SIGINT, saving the memory. SIGUSR1 takes the radio off the line and
+// SIGUSR2 puts a new one on it, as a cable is moved from radio to radio.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,12 @@ static const char USAGE[] =
     "Serves an emulated radio on a new pseudo-terminal and prints its device path\n"
     "(one line). Pass that path to the program: zep71r --com1 PATH. Ends on SIGTERM\n"
     "or SIGINT (Ctrl+C).\n"
+    "\n"
+    "The radio can come and go, as on a bench where one cable goes from radio to\n"
+    "radio: SIGUSR1 unplugs it (it hears nothing and answers nothing, as if the\n"
+    "cable were pulled; its memory is saved), SIGUSR2 plugs a new radio, with the\n"
+    "memory and the faults it had at the start.\n"
+    "  --unplugged            start with no radio on the line (until SIGUSR2)\n"
     "\n"
     "  --link PATH            also make PATH a symbolic link to the device, so the\n"
     "                         program can be given the same --com1 every time;\n"
@@ -199,7 +206,7 @@ struct SimCommand {
   const ModelPreset* preset = nullptr;
   bool erased = false, dump = false;
   bool silent = false, needsProgram = false, wrongEcho = false, generic = false, flood = false;
-  bool badLevelReply = false, verbose = false;
+  bool badLevelReply = false, verbose = false, unplugged = false;
   bool paced = true;
   long stopAfter = -1;
   long dropWrite = -1;
@@ -224,7 +231,7 @@ static const SimSwitch SWITCHES[] = {
     {"--wrong-echo", &SimCommand::wrongEcho, true}, {"--generic", &SimCommand::generic, true},
     {"--flood", &SimCommand::flood, true},          {"--bad-level-reply", &SimCommand::badLevelReply, true},
     {"--verbose", &SimCommand::verbose, true},      {"--paced", &SimCommand::paced, true},
-    {"--unpaced", &SimCommand::paced, false},
+    {"--unpaced", &SimCommand::paced, false},       {"--unplugged", &SimCommand::unplugged, true},
 };
 
 // One option with its value (argv[i + 1]) into the command: GO_ON, or the exit code of a usage
@@ -385,6 +392,7 @@ int main(int argc, char** argv) {
     }
   }
   simCatchStopSignals();
+  simCatchPlugSignals();
   std::printf("%s\n", slavePath.c_str());
   std::fflush(stdout);
 
@@ -394,6 +402,8 @@ int main(int argc, char** argv) {
   options.saveFormat = saveFormat;
   options.holdSlave = 1;
   options.stopFlag = &simStopRequested;
+  options.plugRequest = &simPlugRequested;
+  options.startUnplugged = c.unplugged;
   int result = simServe(&radio, masterFd, &options);
   close(masterFd);
   if (c.linkPath != nullptr) removeDeviceLink(c.linkPath, slavePath);

@@ -15,7 +15,8 @@ constexpr int EXIT_WRONG_MODEL = 4;     // the radio is not the file's model (a 
 constexpr int EXIT_FILE = 5;            // not a data file, truncated, unreadable, a refused row of a channel
                                         // list or value of a configuration text, or an output (standard
                                         // output too) cannot be written
-constexpr int EXIT_FLEET_MIXED = 6;     // a fleet where some radios failed and others were done
+constexpr int EXIT_FLEET_MIXED = 6;     // a fleet where some radios failed and others were done, or a
+                                        // station whose radios were not all done
 constexpr int EXIT_IMPORT_PARTIAL = 7;  // import --skip-bad: written without the rows it named
 constexpr int EXIT_CANNOT_START = 8;    // the program cannot start: no terminal, no display, a terminal it
                                         // cannot drive, no window module that loads (--window), or the

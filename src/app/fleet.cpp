@@ -51,11 +51,7 @@ static_assert(sizeof(FleetOutcome) <= PIPE_BUF, "an outcome must reach the paren
 
 // One radio as the parent sees it.
 struct FleetRadio {
-  pid_t pid;                     // its process, -1 when it could not be started
-  int startError;                // why it could not be started (an errno), 0 none
-  int fd;                        // the read end of its pipe, -1 once closed
-  std::vector<uint8_t> pending;  // bytes of a message not yet complete
-  bool finished;                 // its outcome came (or was made for it) and was reported
+  bool finished;  // its outcome came (or was made for it) and was reported
   RadioOutcome outcome;
 };
 
@@ -65,10 +61,18 @@ struct FleetReporting {
   rlim_t openFileLimit;  // the limit of open files the run has (raised to its hard limit)
 };
 
+// The run as the parent's pipe reading sees it.
+struct FleetRun {
+  const FleetPlan* plan;
+  FleetReporting* reporting;
+  std::vector<FleetChild>* children;
+  std::vector<FleetRadio>* radios;
+};
+
 // The signals that end a terminal session: the parent passes each on to its children and ends by
 // the first once they are done; each child stops its radio's work as the signal says.
 static const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int STOP_SIGNAL_COUNT = 4;
+constexpr int STOP_SIGNAL_COUNT = FLEET_STOP_SIGNAL_COUNT;
 
 static volatile sig_atomic_t fleetSignal = 0;                     // the first that came to the parent, 0 none
 static volatile sig_atomic_t signalCame[STOP_SIGNAL_COUNT] = {};  // each that came and is not passed on
@@ -126,7 +130,7 @@ std::string fleetTracePath(const std::string& trace, const std::string& port, si
   return trace + "." + safe;
 }
 
-static void writeWhole(int fd, const void* data, size_t size) {
+void fleetWriteWhole(int fd, const void* data, size_t size) {
   ssize_t n;
   do {
     n = write(fd, data, size);
@@ -135,7 +139,7 @@ static void writeWhole(int fd, const void* data, size_t size) {
 
 static void reportProgress(int16_t stage, int16_t done, int16_t total) {
   FleetProgress message{FLEET_PROGRESS, stage, done, total};
-  writeWhole(childReportFd, &message, sizeof message);
+  fleetWriteWhole(childReportFd, &message, sizeof message);
 }
 
 static RadioReport reportOf(const FleetPlan& plan, size_t index, const char* time,
@@ -143,25 +147,29 @@ static RadioReport reportOf(const FleetPlan& plan, size_t index, const char* tim
   return makeRadioReport(plan.job.verb, plan.ports[index], plan.fileName, plan.run, time, outcome);
 }
 
-// The child of one port: its work, its log line, its outcome to the parent. Never returns. The
-// stop signals come as the parent held them (blocked); SIGTSTP stays blocked, as the child's work
-// is its whole life. A parent that dies sends SIGHUP (checked once here, as it may be gone already).
-[[noreturn]] static void runChild(const FleetPlan& plan, size_t index, int reportFd, pid_t parent,
-                                  const sigset_t& unblocked) {
+void fleetChildBegin(void (*handler)(int), const FleetSignals& signals) {
   struct sigaction action {};
-  action.sa_handler = onChildSignal;  // no SA_RESTART: a wait ends at once and the stop is seen
+  action.sa_handler = handler;  // no SA_RESTART: a wait ends at once and the stop is seen
   for (int sig : STOP_SIGNALS) sigaction(sig, &action, nullptr);
   action.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &action, nullptr);
   prctl(PR_SET_PDEATHSIG, SIGHUP);
-  if (getppid() != parent) onChildSignal(SIGHUP);
-  sigset_t mask = unblocked;
+  if (getppid() != signals.parent) handler(SIGHUP);
+  sigset_t mask = signals.unblocked;
   sigaddset(&mask, SIGTSTP);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
-  childReportFd = reportFd;
-
   installBatchConsole();
   installTimerTick();
+}
+
+// The child of one port: its work, its log line, its outcome to the parent. Never returns. The
+// stop signals come as the parent held them (blocked); SIGTSTP stays blocked, as the child's work
+// is its whole life. A parent that dies sends SIGHUP (checked once here, as it may be gone already).
+[[noreturn]] static void runChild(const void* context, size_t index, int reportFd,
+                                  const FleetSignals& signals) {
+  const FleetPlan& plan = *static_cast<const FleetPlan*>(context);
+  fleetChildBegin(onChildSignal, signals);
+  childReportFd = reportFd;
   const std::string& port = plan.ports[index];
   if (!plan.trace.empty()) {
     char reason[256];
@@ -176,7 +184,7 @@ static RadioReport reportOf(const FleetPlan& plan, size_t index, const char* tim
   serialTraceClose();
   std::snprintf(message.time, sizeof message.time, "%s", auditTimeNow().c_str());
   if (plan.logFd >= 0) auditLogAppend(plan.logFd, reportOf(plan, index, message.time, message.outcome));
-  writeWhole(reportFd, &message, sizeof message);
+  fleetWriteWhole(reportFd, &message, sizeof message);
   _exit(message.outcome.exitCode);
 }
 
@@ -198,97 +206,98 @@ static void reportRadio(const FleetPlan& plan, FleetReporting* reporting, size_t
 }
 
 // Take the complete messages of a radio's pipe.
-static void takeMessages(const FleetPlan& plan, FleetReporting* reporting, FleetRadio* radio, size_t index) {
+static void takeMessages(void* context, size_t index) {
+  FleetRun& run = *static_cast<FleetRun*>(context);
+  FleetChild& child = (*run.children)[index];
+  FleetRadio* radio = &(*run.radios)[index];
   for (;;) {
-    if (radio->pending.size() < sizeof(int32_t)) return;
+    if (child.pending.size() < sizeof(int32_t)) return;
     int32_t kind;
-    std::memcpy(&kind, radio->pending.data(), sizeof kind);
+    std::memcpy(&kind, child.pending.data(), sizeof kind);
     size_t size = kind == FLEET_PROGRESS ? sizeof(FleetProgress) : sizeof(FleetOutcome);
-    if (radio->pending.size() < size) return;
+    if (child.pending.size() < size) return;
     if (kind == FLEET_PROGRESS) {
       FleetProgress progress;
-      std::memcpy(&progress, radio->pending.data(), sizeof progress);
+      std::memcpy(&progress, child.pending.data(), sizeof progress);
       progressShow(static_cast<int>(index), progress.stage, progress.done, progress.total);
     } else if (!radio->finished) {
       FleetOutcome outcome;
-      std::memcpy(&outcome, radio->pending.data(), sizeof outcome);
+      std::memcpy(&outcome, child.pending.data(), sizeof outcome);
       outcome.time[FLEET_TIME_SIZE - 1] = '\0';
       radio->outcome = outcome.outcome;
       radio->finished = true;
-      reportRadio(plan, reporting, index, outcome.time, radio->outcome);
+      reportRadio(*run.plan, run.reporting, index, outcome.time, radio->outcome);
     }
-    radio->pending.erase(radio->pending.begin(), radio->pending.begin() + static_cast<long>(size));
+    child.pending.erase(child.pending.begin(), child.pending.begin() + static_cast<long>(size));
   }
 }
 
 // Each signal that came to the parent, passed on to every child once.
-static void forwardSignals(const std::vector<FleetRadio>& radios) {
+static void forwardSignals(const std::vector<FleetChild>& children) {
   for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) {
     if (!signalCame[i]) continue;
     signalCame[i] = 0;
-    for (const FleetRadio& radio : radios)
-      if (radio.pid > 0) kill(radio.pid, STOP_SIGNALS[i]);
+    for (const FleetChild& child : children)
+      if (child.pid > 0) kill(child.pid, STOP_SIGNALS[i]);
   }
 }
 
 // Read every pipe until each child has closed its end; the stop signals are taken only while it
 // waits (waiting is the mask then) and passed on to every child.
-static void collect(const FleetPlan& plan, FleetReporting* reporting, std::vector<FleetRadio>* radios,
-                    const sigset_t& waiting) {
+void fleetCollect(std::vector<FleetChild>* children, const FleetSignals& signals,
+                  void (*take)(void* context, size_t index), void* context) {
   for (;;) {
     std::vector<pollfd> fds;
     std::vector<size_t> owners;
-    for (size_t i = 0; i < radios->size(); ++i) {
-      if ((*radios)[i].fd < 0) continue;
-      fds.push_back(pollfd{(*radios)[i].fd, POLLIN, 0});
+    for (size_t i = 0; i < children->size(); ++i) {
+      if ((*children)[i].fd < 0) continue;
+      fds.push_back(pollfd{(*children)[i].fd, POLLIN, 0});
       owners.push_back(i);
     }
     if (fds.empty()) return;
-    int ready = ppoll(fds.data(), fds.size(), nullptr, &waiting);
-    forwardSignals(*radios);
+    int ready = ppoll(fds.data(), fds.size(), nullptr, &signals.waiting);
+    forwardSignals(*children);
     if (ready <= 0) continue;
     for (size_t k = 0; k < fds.size(); ++k) {
       if (fds[k].revents == 0) continue;
-      FleetRadio& radio = (*radios)[owners[k]];
+      FleetChild& child = (*children)[owners[k]];
       uint8_t buffer[PIPE_BUF];
-      ssize_t n = read(radio.fd, buffer, sizeof buffer);
+      ssize_t n = read(child.fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        close(radio.fd);
-        radio.fd = -1;
-        continue;
+        close(child.fd);
+        child.fd = -1;
+      } else {
+        child.pending.insert(child.pending.end(), buffer, buffer + n);
       }
-      radio.pending.insert(radio.pending.end(), buffer, buffer + n);
-      takeMessages(plan, reporting, &radio, owners[k]);
+      take(context, owners[k]);
     }
   }
 }
 
 // A radio whose process ended without telling its outcome, or could not be started (why: the
 // errno of its pipe or fork).
-static void markLost(FleetRadio* radio, int status, rlim_t openFileLimit) {
-  std::memset(&radio->outcome, 0, sizeof radio->outcome);
-  radio->outcome.exitCode = EXIT_LINK;
-  radio->outcome.processLost = true;
-  char* reason = radio->outcome.reason;
-  if (radio->pid < 0 && (radio->startError == EMFILE || radio->startError == ENFILE))
+void fleetLostOutcome(const FleetChild& child, int status, rlim_t openFileLimit, RadioOutcome* outcome) {
+  std::memset(outcome, 0, sizeof *outcome);
+  outcome->exitCode = EXIT_LINK;
+  outcome->processLost = true;
+  char* reason = outcome->reason;
+  if (child.pid < 0 && (child.startError == EMFILE || child.startError == ENFILE))
     std::snprintf(
         reason, RADIO_TEXT_SIZE,
         "no process could be started for this port: %s (even raised to its hard limit, the limit of "
         "open files, %llu, is too low for this many ports: ask for a higher one, or give fewer ports)",
-        std::strerror(radio->startError), static_cast<unsigned long long>(openFileLimit));
-  else if (radio->pid < 0)
+        std::strerror(child.startError), static_cast<unsigned long long>(openFileLimit));
+  else if (child.pid < 0)
     std::snprintf(reason, RADIO_TEXT_SIZE, "no process could be started for this port: %s",
-                  std::strerror(radio->startError != 0 ? radio->startError : EAGAIN));
+                  std::strerror(child.startError != 0 ? child.startError : EAGAIN));
   else if (WIFSIGNALED(status))
     std::snprintf(reason, RADIO_TEXT_SIZE, "its process was ended by signal %d", WTERMSIG(status));
   else
     std::snprintf(reason, RADIO_TEXT_SIZE, "its process ended without a result");
 }
 
-// The soft limit of open files raised to the hard limit: the parent keeps a pipe open to every
-// radio. The limit the run has.
-static rlim_t raiseOpenFileLimit() {
+rlim_t fleetRaiseOpenFileLimit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
   if (limit.rlim_cur < limit.rlim_max) {
@@ -299,51 +308,57 @@ static rlim_t raiseOpenFileLimit() {
   return limit.rlim_cur;
 }
 
-// A child process for every port, each with the write end of a pipe of its own; a port whose
-// pipe or fork failed keeps pid -1 (or fd -1) and is counted as lost.
-static void startChildren(const FleetPlan& plan, std::vector<FleetRadio>* radios, pid_t parent,
-                          const sigset_t& unblocked) {
-  for (size_t i = 0; i < plan.ports.size(); ++i) {
-    FleetRadio& radio = (*radios)[i];
-    radio.pid = -1;
-    radio.startError = 0;
-    radio.fd = -1;
-    radio.finished = false;
+// A child process for every entry, each with the write end of a pipe of its own; one whose pipe
+// or fork failed keeps pid -1 (or fd -1).
+void fleetStartChildren(std::vector<FleetChild>* children, FleetChildWork work, const void* context,
+                        const FleetSignals& signals) {
+  for (size_t i = 0; i < children->size(); ++i) {
+    FleetChild& child = (*children)[i];
+    child.pid = -1;
+    child.startError = 0;
+    child.fd = -1;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
-      radio.startError = errno;
+      child.startError = errno;
       continue;
     }
-    radio.pid = fork();
-    if (radio.pid == 0) {
+    child.pid = fork();
+    if (child.pid == 0) {
       for (size_t j = 0; j < i; ++j)
-        if ((*radios)[j].fd >= 0) close((*radios)[j].fd);
+        if ((*children)[j].fd >= 0) close((*children)[j].fd);
       close(ends[0]);
-      runChild(plan, i, ends[1], parent, unblocked);
+      work(context, i, ends[1], signals);
+      _exit(EXIT_LINK);  // a work returns never; should one, its port is lost
     }
-    if (radio.pid < 0) radio.startError = errno;
+    if (child.pid < 0) child.startError = errno;
     close(ends[1]);
-    if (radio.pid < 0) {
+    if (child.pid < 0) {
       close(ends[0]);
       continue;
     }
-    radio.fd = ends[0];
+    child.fd = ends[0];
   }
+}
+
+int fleetWaitChild(const FleetChild& child) {
+  int status = 0;
+  if (child.pid > 0)
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  return status;
 }
 
 // Every child waited for; one that sent no outcome is lost, reported and logged as such. The exit
 // code of each radio, in the order of the ports.
 static std::vector<int> waitForChildren(const FleetPlan& plan, FleetReporting* reporting,
+                                        const std::vector<FleetChild>& children,
                                         std::vector<FleetRadio>* radios) {
   std::vector<int> codes;
   for (size_t i = 0; i < radios->size(); ++i) {
     FleetRadio& radio = (*radios)[i];
-    int status = 0;
-    if (radio.pid > 0)
-      while (waitpid(radio.pid, &status, 0) < 0 && errno == EINTR) {
-      }
+    const int status = fleetWaitChild(children[i]);
     if (!radio.finished) {
-      markLost(&radio, status, reporting->openFileLimit);
+      fleetLostOutcome(children[i], status, reporting->openFileLimit, &radio.outcome);
       radio.finished = true;
       const std::string time = auditTimeNow();
       if (plan.logFd >= 0) auditLogAppend(plan.logFd, reportOf(plan, i, time.c_str(), radio.outcome));
@@ -354,49 +369,44 @@ static std::vector<int> waitForChildren(const FleetPlan& plan, FleetReporting* r
   return codes;
 }
 
-int runFleet(const FleetPlan& plan) {
+void fleetHoldSignals(FleetSignals* signals) {
   std::fflush(stdout);
   std::fflush(stderr);
   // The stop signals are blocked except while the parent waits for its children, and SIGTSTP until
-  // the summary is printed: the shell sees the job stop only once the radios are done.
-  sigset_t held, original, waiting;
+  // the run ends: the shell sees the job stop only once the radios are done.
+  sigset_t held;
   sigemptyset(&held);
   addProgramSignals(&held);
-  sigprocmask(SIG_BLOCK, &held, &original);
-  waiting = original;
-  for (int sig : STOP_SIGNALS) sigdelset(&waiting, sig);
-  sigaddset(&waiting, SIGTSTP);
-  sigset_t unblocked = original;  // what the children start from
-  for (int sig : STOP_SIGNALS) sigdelset(&unblocked, sig);
+  sigprocmask(SIG_BLOCK, &held, &signals->original);
+  signals->waiting = signals->original;
+  for (int sig : STOP_SIGNALS) sigdelset(&signals->waiting, sig);
+  sigaddset(&signals->waiting, SIGTSTP);
+  signals->unblocked = signals->original;  // what the children start from
+  for (int sig : STOP_SIGNALS) sigdelset(&signals->unblocked, sig);
   struct sigaction action {};
-  struct sigaction previous[STOP_SIGNAL_COUNT], previousPipe;
   action.sa_handler = onParentSignal;
-  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &action, &previous[i]);
+  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &action, &signals->previous[i]);
   // An output that went away (a pipe whose reader ended with the session) is no reason to leave
   // the children unwaited for.
   action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, &previousPipe);
-  const pid_t parent = getpid();
+  sigaction(SIGPIPE, &action, &signals->previousPipe);
+  signals->parent = getpid();
+}
 
-  FleetReporting reporting;
-  reporting.openFileLimit = raiseOpenFileLimit();
-  std::vector<FleetRadio> radios(plan.ports.size());
-  startChildren(plan, &radios, parent, unblocked);
-  progressBegin(plan.ports, STDERR_FILENO, isatty(STDERR_FILENO) == 1);
-  collect(plan, &reporting, &radios, waiting);
-  const std::vector<int> codes = waitForChildren(plan, &reporting, &radios);
-  progressEnd();
-  std::fputs(radioTotalsText(verbName(plan.job.verb), reporting.totals).c_str(), stderr);
+int fleetSignalCame() {
+  return fleetSignal;
+}
+
+void fleetEndAsSignalled(FleetSignals* signals) {
   std::fflush(stdout);
   std::fflush(stderr);
-
   // A signal that came after the last wait still ends the run by itself.
   sigset_t pending;
   sigpending(&pending);
   for (int sig : STOP_SIGNALS)
     if (fleetSignal == 0 && sigismember(&pending, sig)) fleetSignal = sig;
-  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &previous[i], nullptr);
-  sigaction(SIGPIPE, &previousPipe, nullptr);
+  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &signals->previous[i], nullptr);
+  sigaction(SIGPIPE, &signals->previousPipe, nullptr);
   if (fleetSignal != 0) {
     // Every port is back and the log says how far each radio came: end as the signal asked.
     signal(fleetSignal, SIG_DFL);
@@ -406,6 +416,23 @@ int runFleet(const FleetPlan& plan) {
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(fleetSignal);
   }
-  sigprocmask(SIG_SETMASK, &original, nullptr);
+  sigprocmask(SIG_SETMASK, &signals->original, nullptr);
+}
+
+int runFleet(const FleetPlan& plan) {
+  FleetSignals signals;
+  fleetHoldSignals(&signals);
+  FleetReporting reporting;
+  reporting.openFileLimit = fleetRaiseOpenFileLimit();
+  std::vector<FleetChild> children(plan.ports.size());
+  std::vector<FleetRadio> radios(plan.ports.size(), FleetRadio{false, {}});
+  fleetStartChildren(&children, runChild, &plan, signals);
+  progressBegin(plan.ports, STDERR_FILENO, isatty(STDERR_FILENO) == 1);
+  FleetRun run{&plan, &reporting, &children, &radios};
+  fleetCollect(&children, signals, takeMessages, &run);
+  const std::vector<int> codes = waitForChildren(plan, &reporting, children, &radios);
+  progressEnd();
+  std::fputs(radioTotalsText(verbName(plan.job.verb), reporting.totals).c_str(), stderr);
+  fleetEndAsSignalled(&signals);
   return fleetExitCode(codes);
 }

@@ -8,6 +8,11 @@
 // with its settings and logs how far it came; the parent passes the signal on, waits for its children, prints
 // the summary and ends by the signal. SIGTSTP waits until the radios are done.
 #pragma once
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,3 +37,56 @@ int fleetExitCode(const std::vector<int>& codes);
 // The trace file of a port: FILE itself for one port, FILE.PORT for each of several (the port
 // without /dev/ or its first '/', every character but letters, digits, '.', '-' and '_' as '_').
 std::string fleetTracePath(const std::string& trace, const std::string& port, size_t portCount);
+
+// The parts of a run of one process per port, which the bench station (app/station) runs on too.
+
+// The stop signals of the parent of such a run: blocked except while it waits for its children,
+// passed on to each child, and the first of them ending the run once the children are done. SIGTSTP
+// is held until the run ends.
+constexpr int FLEET_STOP_SIGNAL_COUNT = 4;  // SIGINT, SIGTERM, SIGHUP, SIGQUIT
+
+struct FleetSignals {
+  pid_t parent;        // the parent's process
+  sigset_t original;   // the mask before the run
+  sigset_t waiting;    // the mask while the parent waits: the stop signals let in
+  sigset_t unblocked;  // what a child starts from
+  struct sigaction previous[FLEET_STOP_SIGNAL_COUNT];
+  struct sigaction previousPipe;
+};
+
+void fleetHoldSignals(FleetSignals* signals);  // stdout and stderr flushed, the signals taken
+// The handlers given back; when a stop signal came (also one still pending), the run ends by it
+// (no return); else the mask given back.
+void fleetEndAsSignalled(FleetSignals* signals);
+int fleetSignalCame();  // the first stop signal that came to the parent, 0 none
+
+// One child process of a run and the pipe it reports through.
+struct FleetChild {
+  pid_t pid;                     // its process, -1 when it could not be started
+  int startError;                // why it could not be started (an errno), 0 none
+  int fd;                        // the read end of its pipe, -1 once closed
+  std::vector<uint8_t> pending;  // bytes of a message not yet complete
+};
+
+// A child's work: it reports through reportFd and never returns.
+using FleetChildWork = void (*)(const void* context, size_t index, int reportFd, const FleetSignals& signals);
+// A child for every entry of *children (each with the write end of a pipe of its own); one whose
+// pipe or fork failed keeps pid -1 (or fd -1) and its startError.
+void fleetStartChildren(std::vector<FleetChild>* children, FleetChildWork work, const void* context,
+                        const FleetSignals& signals);
+// In a child: the stop signals go to handler (which a wait ends at), SIGPIPE is ignored, the
+// parent's end comes as SIGHUP (and handler(SIGHUP) at once when it has gone already), SIGTSTP
+// stays blocked; then the batch console and the timer tick.
+void fleetChildBegin(void (*handler)(int), const FleetSignals& signals);
+void fleetWriteWhole(int fd, const void* data, size_t size);  // one write, again after EINTR
+// Read every child's pipe until each has closed it: take(context, index) after bytes came into
+// its pending bytes, and once more after its pipe closed (fd -1). Each stop signal that comes
+// meanwhile is passed on to every child.
+void fleetCollect(std::vector<FleetChild>* children, const FleetSignals& signals,
+                  void (*take)(void* context, size_t index), void* context);
+int fleetWaitChild(const FleetChild& child);  // its wait status (0 for one never started)
+// The outcome of a radio whose process ended (wait status) without telling it, or never started.
+void fleetLostOutcome(const FleetChild& child, int status, rlim_t openFileLimit, RadioOutcome* outcome);
+// The soft limit of open files raised to the hard limit (the parent keeps a pipe to every child):
+// the limit the run has.
+rlim_t fleetRaiseOpenFileLimit();

@@ -84,7 +84,7 @@ RadioReport makeRadioReport(int16_t verb, const std::string& port, const std::st
   report.bytes = outcome.blocks * BLOCK_LENGTH;
   report.sha256 = outcome.sha256;
   report.fileSha256 = outcome.fileSha256;
-  report.file = verb == VERB_WRITE || verb == VERB_VERIFY ? fileName : "";
+  report.file = verb == VERB_WRITE || verb == VERB_VERIFY || verb == VERB_STATION ? fileName : "";
   report.output = outcome.outputFile;
   report.backup = outcome.backupFile;
   report.backupSha256 = outcome.backupSha256;
@@ -112,6 +112,8 @@ static std::string detailField(const RadioReport& report) {
   if (report.exitCode == EXIT_DIFFERENT && report.sha256 != report.fileSha256)
     detail += "; file sha256 " + report.fileSha256;
   if (!report.backup.empty()) detail += (detail.empty() ? "" : "; ") + std::string("backup ") + report.backup;
+  if (report.sequence > 0)
+    detail = "radio " + std::to_string(report.sequence) + (detail.empty() ? "" : "; ") + detail;
   return detail;
 }
 
@@ -131,6 +133,7 @@ std::string radioReportJson(const RadioReport& report) {
   line["program_version"] = report.run.version;
   line["verb"] = report.verb;
   line["port"] = report.port;
+  if (report.sequence > 0) line["sequence"] = report.sequence;
   line["model"] = report.model;
   line["band"] = report.band;
   line["identification"] = report.identification;

@@ -24,8 +24,9 @@ RunIdentity runIdentityNow();  // of this process, with a new run id
 struct RadioReport {
   std::string time;  // when its work ended: local time, ISO 8601 with its offset
   RunIdentity run;
-  std::string verb;            // "read", "write", "verify", "identify"
+  std::string verb;            // "read", "write", "verify", "identify", "station"
   std::string port;            // the port as given (or as its glob expanded)
+  int sequence = 0;            // station: the radio's number on its port, 1, 2, ... (0 other verbs)
   std::string model;           // the radio's model ("" when it never identified)
   std::string band;            // its band label ("" when it never identified)
   std::string identification;  // the identification as the radio gave it, 16 hex digits ("" none)
@@ -47,11 +48,12 @@ struct RadioReport {
 };
 
 // The report of the radio on `port` whose work ended at `time` (auditTimeNow) with `outcome`;
-// fileName is the data file of a write or verify.
+// fileName is the data file of a write, verify or station.
 RadioReport makeRadioReport(int16_t verb, const std::string& port, const std::string& fileName,
                             const RunIdentity& run, const std::string& time, const RadioOutcome& outcome);
 // The summary line: port, model, result, SHA-256 (identify: the band), and the file made or what
-// went wrong; a name's control characters and bytes that are not UTF-8 escaped. Ends in "\n".
+// went wrong (a station's radio: its number first, "radio 3"); a name's control characters and
+// bytes that are not UTF-8 escaped. Ends in "\n".
 std::string radioReportText(const RadioReport& report);
 std::string radioReportJson(const RadioReport& report);  // the JSON line (--json, the audit log)
 // The messages on standard error, "zep71r VERB: PORT: ...", each ending in "\n" ("" when done): what

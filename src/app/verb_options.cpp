@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/command_line.h"
@@ -24,6 +25,8 @@ enum VerbOptionBit : uint16_t {
   TAKES_MODEL = 1 << 7,   // --model NAME
   TAKES_ROWS = 1 << 8,    // --skip-bad, --renumber, --allow-empty
   TAKES_JSON = 1 << 9,    // --json
+  TAKES_COUNT = 1 << 10,  // --count N
+  TAKES_QUIET = 1 << 11,  // --quiet
 };
 
 // What a verb takes, and its --help.
@@ -68,6 +71,19 @@ static const char IDENTIFY_RESULTS[] =
     "it does not), the band and the identification as the radio gave it; the\n"
     "totals on standard error. Exit code 0 when every radio is one this program\n"
     "reads, 3 for a link failure, 4 for a radio it does not read.\n";
+
+static const char STATION_RESULTS[] =
+    "On a terminal (standard error) one line per port: WAITING, WRITING 45%,\n"
+    "VERIFYING, DONE n (green; n is the radio's number on its port), FAILED and why\n"
+    "(red) or WRONG MODEL, with the radios done and failed there since the start\n"
+    "and the last radio's SHA-256, and the bell as each radio ends; elsewhere one\n"
+    "line per event on standard error. Each radio's summary line goes to standard\n"
+    "output as it ends, as write prints it; with --json every event is a JSON\n"
+    "object there. A port that is missing or goes away is tried again every 3\n"
+    "seconds. Ctrl+C (SIGINT) and a hang-up end the station once the radios being\n"
+    "written are done, SIGTERM and SIGQUIT after their current block; the totals\n"
+    "follow. Exit code 0 when every radio was done, 6 when some failed; after a\n"
+    "signal, the signal's.\n";
 
 // In VerbKind order.
 static const VerbShape VERB_SHAPES[] = {
@@ -209,6 +225,27 @@ static const VerbShape VERB_SHAPES[] = {
      "its memory (of a radio that gives the generic identification, the model\n"
      "block, 8 bytes, decides, as for a read).\n",
      ""},
+    {"station", 1, "one data file",
+     TAKES_PORT | TAKES_BACKUP | TAKES_VERIFY | TAKES_FORCE | TAKES_LOGS | TAKES_JSON | TAKES_COUNT |
+         TAKES_QUIET,
+     TAKES_PORT, "", "  zep71r station FILE.DAT --port DEV...       one radio after another per cable\n",
+     "Usage: zep71r station FILE.DAT --port DEV [--port DEV ...] [--verify]\n"
+     "                      [--backup DIR] [--force] [--count N] [--quiet] [--json]\n"
+     "                      [--trace FILE] [--log FILE]\n"
+     "A programming station: on each port it waits for a radio, writes the data\n"
+     "file to it as write does (the same model check, backup and read-back), then\n"
+     "waits for that radio to go before it waits for the next, so that no radio is\n"
+     "written twice. While it waits it asks the identification at most every 500 ms\n"
+     "and sends nothing else; a radio is gone once two go unanswered. A radio of\n"
+     "another model is refused, and waited out as well.\n",
+     "  --verify        read each radio back and compare it with the file\n"
+     "  --backup DIR    first read each radio and keep its old image in DIR under a\n"
+     "                  new 8.3 name; a failed backup read stops that radio's write\n"
+     "  --force         write also to a radio whose model ID or band byte is not the\n"
+     "                  file's (refused otherwise), and take a file of a model this\n"
+     "                  program does not know; it overrides nothing else\n"
+     "  --count N       end once N radios were done\n"
+     "  --quiet         no bell as a radio ends\n"},
 };
 static constexpr int16_t VERB_COUNT = sizeof VERB_SHAPES / sizeof VERB_SHAPES[0];
 
@@ -228,6 +265,7 @@ static const VerbValueOption VALUE_OPTIONS[] = {
     {"--log", TAKES_LOGS, &VerbOptions::log},
     {"--base", TAKES_BASE, &VerbOptions::base},
     {"--model", TAKES_MODEL, &VerbOptions::model},
+    {"--count", TAKES_COUNT, &VerbOptions::count},
 };
 
 // The options of the verbs without a value.
@@ -244,6 +282,7 @@ static const VerbFlagOption FLAG_OPTIONS[] = {
     {"--renumber", TAKES_ROWS, &VerbOptions::renumber},
     {"--allow-empty", TAKES_ROWS, &VerbOptions::allowEmpty},
     {"--json", TAKES_JSON, &VerbOptions::json},
+    {"--quiet", TAKES_QUIET, &VerbOptions::quiet},
 };
 
 int16_t verbFromName(const char* name) {
@@ -299,7 +338,10 @@ std::string verbUsage(int16_t verb) {
   if (shape.takes & TAKES_PORT) text += std::string(RADIO_JSON) + RADIO_OPTIONS;
   text += "  --help          this text\n\n";
   if (shape.takes & TAKES_PORT)
-    text += std::string(verb == VERB_IDENTIFY ? IDENTIFY_RESULTS : RADIO_RESULTS) + "\n";
+    text += std::string(verb == VERB_IDENTIFY  ? IDENTIFY_RESULTS
+                        : verb == VERB_STATION ? STATION_RESULTS
+                                               : RADIO_RESULTS) +
+            "\n";
   if (verb == VERB_PORTS)
     return text +
            "Exit code 0, also when no port is found (2 for a wrong argument, 5 when standard\n"
@@ -327,7 +369,7 @@ std::string verbsSummary() {
       "     channel list or value of a configuration text, or an output that cannot\n"
       "     be written (or is a device, a FIFO or a socket), standard output too\n"
       "  6  a fleet where some radios failed and others were done (each line says\n"
-      "     which)\n"
+      "     which), or a station whose radios were not all done\n"
       "  7  import --skip-bad: written without the rows it named on stderr\n"
       "  8  the program cannot start: no terminal, a terminal it cannot drive\n"
       "     (TERM unset, dumb or unknown), no display or no window module for\n"
@@ -418,6 +460,15 @@ int16_t parseVerbOptions(int argc, char** argv, VerbOptions* out) {
   if ((shape.needs & TAKES_BASE) && out->base.empty() == out->model.empty()) {
     if (out->base.empty()) return usageError(out, verb + " needs --base BASE.DAT or --model NAME");
     return usageError(out, verb + " takes --base or --model, not both");
+  }
+  if (!out->count.empty()) {
+    const bool digits =
+        out->count.size() <= 7 && out->count.find_first_not_of("0123456789") == std::string::npos;
+    const long count = digits ? std::strtol(out->count.c_str(), nullptr, 10) : 0;
+    if (count < 1 || count > STATION_COUNT_MOST)
+      return usageError(out, "--count needs a number of radios from 1 to " +
+                                 std::to_string(STATION_COUNT_MOST) + " (" + out->count + ")");
+    out->radioCount = static_cast<int>(count);
   }
   if (expandPorts(given, &out->ports, &out->error) != 0) return 1;
   return 0;

@@ -2,8 +2,9 @@
 // the usage error every verb reports the same way, and the ports of --port. read, write and
 // verify work on radios through one or more --port options (a device path, a glob of device paths
 // such as '/dev/serial/by-id/*', or a port on another machine), and identify asks radios who they
-// are; info, diff, export, import, dump and build work on files alone; ports and models take no
-// file. "--" ends the options: every word after it is a file.
+// are; station writes a data file to one radio after another on each port; info, diff, export,
+// import, dump and build work on files alone; ports and models take no file. "--" ends the
+// options: every word after it is a file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,7 +25,10 @@ enum VerbKind : int16_t {
   VERB_BUILD = 10,
   VERB_MODELS = 11,
   VERB_IDENTIFY = 12,
+  VERB_STATION = 13,
 };
+
+constexpr int STATION_COUNT_MOST = 1000000;  // the largest --count
 
 // What a verb's command line asks for.
 struct VerbOptions {
@@ -35,20 +39,23 @@ struct VerbOptions {
   std::string output;              // -o: read's FILE.DAT or a directory for a new name per radio,
                                    // export's FILE.csv ("" standard output), import's OUT.DAT, dump's
                                    // FILE.yaml ("" standard output), build's FILE.DAT
-  std::string backupDirectory;     // write: --backup DIR ("" none)
-  std::string trace;               // read, write, verify: --trace FILE ("" none)
-  std::string log;                 // read, write, verify: --log FILE, the audit log ("" none)
+  std::string backupDirectory;     // write, station: --backup DIR ("" none)
+  std::string trace;               // the radio verbs: --trace FILE ("" none)
+  std::string log;                 // the radio verbs: --log FILE, the audit log ("" none)
   std::string base;                // import, build, diff: --base BASE.DAT ("" none)
   std::string model;               // import: --model NAME ("" none)
-  bool verify = false;             // write: --verify
-  bool force = false;              // write, verify: --force (a radio of another model or band)
+  std::string count;               // station: --count N as given ("" none)
+  int radioCount = 0;              // station: N of --count, 1..STATION_COUNT_MOST (0: no end)
+  bool verify = false;             // write, station: --verify
+  bool force = false;              // write, verify, station: --force (a radio of another model or band)
+  bool quiet = false;              // station: --quiet, no bell
   bool skipBad = false;            // import: --skip-bad, the rows that fit (the others named)
   bool renumber = false;           // import: --renumber, the rows into channels 1..N in file order
   bool allowEmpty = false;         // import: --allow-empty, a list without rows erases the channels
-  bool json = false;               // read, write, verify, identify, info, diff, ports, models: --json,
-                                   // one JSON object per line on standard output instead of the text
-  bool help = false;               // --help: nothing else was looked at after it
-  std::string error;               // what was wrong, when parsing failed
+  bool json = false;  // read, write, verify, identify, station, info, diff, ports, models: --json,
+                      // one JSON object per line on standard output instead of the text
+  bool help = false;  // --help: nothing else was looked at after it
+  std::string error;  // what was wrong, when parsing failed
 };
 
 int16_t verbFromName(const char* name);  // the VerbKind named, VERB_NONE for any other word

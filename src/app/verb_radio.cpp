@@ -1,5 +1,5 @@
-// zep71r read, write, verify and identify: everything judged before a radio is touched, then the
-// plan handed to the fleet.
+// zep71r read, write, verify, identify and station: everything judged before a radio is touched,
+// then the plan handed to the fleet or the station.
 #include "app/verb_radio.h"
 
 #include <fcntl.h>
@@ -12,7 +12,11 @@
 #include "app/audit_log.h"
 #include "app/exit_codes.h"
 #include "app/fleet.h"
+#include "app/printable_text.h"
+#include "app/station.h"
 #include "app/verb_files.h"
+#include "core/model_table.h"
+#include "radio/model_check.h"
 
 // A file the run appends to (a trace) can be opened: EXIT_DONE, or the usage failure.
 static int checkAppendable(int16_t verb, const std::string& path) {
@@ -48,6 +52,33 @@ static int planOutput(const VerbOptions& options, FleetPlan* plan) {
   return EXIT_DONE;
 }
 
+// The station writes one file to radio after radio: a file whose model block names none of the
+// models this program knows could only be refused by each of them (--force takes it, as it takes
+// every radio). EXIT_DONE, or the file's failure said.
+static constexpr int MODEL_ID_BYTES = 5;  // the identification's model ID; the band byte follows
+
+static int checkStationModel(const VerbOptions& options, const RadioImage& file) {
+  if (options.force || modelIndex(file) != MODEL_UNKNOWN) return EXIT_DONE;
+  uint8_t id[IDENTIFICATION_LENGTH];
+  expectedIdentification(file, id);
+  std::string idText;
+  for (int i = 0; i < MODEL_ID_BYTES; ++i)
+    idText += id[i] >= 0x20 && id[i] < 0x7F ? static_cast<char>(id[i]) : '?';
+  char band[4];
+  std::snprintf(band, sizeof band, "%02X", id[MODEL_ID_BYTES]);
+  return verbFileFailure(
+      "station", printableText(options.files[0]) + ": its model (ID " + idText + ", band byte " + band +
+                     ") is none this program knows, so every radio would refuse it; nothing "
+                     "was written (--force writes it to every radio whatever its model)");
+}
+
+// The station's plan from what the radio verbs judged.
+static int runStationPlan(const VerbOptions& options, const FleetPlan& checked) {
+  StationPlan plan{checked.job,  checked.ports, checked.fileName,   checked.trace, checked.logFd,
+                   options.json, options.quiet, options.radioCount, checked.run};
+  return runStation(plan);
+}
+
 int radioVerb(const VerbOptions& options) {
   const char* verb = verbName(options.verb);
   FleetPlan plan;
@@ -69,6 +100,11 @@ int radioVerb(const VerbOptions& options) {
     if (verbReadConfiguration(verb, options.files[0], nullptr, &content, &reason) != EXIT_DONE)
       return verbFileFailure(verb, reason);
     plan.job.file = content.image;
+    if (options.verb == VERB_STATION) {
+      plan.job.verb = VERB_WRITE;  // what each radio gets
+      const int model = checkStationModel(options, content.image);
+      if (model != EXIT_DONE) return model;
+    }
   }
   if (!options.backupDirectory.empty()) {
     if (verbCheckDirectory(options.backupDirectory, &reason) != EXIT_DONE)
@@ -87,7 +123,7 @@ int radioVerb(const VerbOptions& options) {
       return verbUsageError(options.verb, "cannot open the audit log " + options.log + ": " + reason);
   }
   plan.run = runIdentityNow();
-  int code = runFleet(plan);
+  int code = options.verb == VERB_STATION ? runStationPlan(options, plan) : runFleet(plan);
   if (plan.logFd >= 0) close(plan.logFd);
   return code;
 }

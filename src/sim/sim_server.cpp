@@ -47,6 +47,20 @@ void simCatchStopSignals() {
   sigaction(SIGPIPE, &action, nullptr);
 }
 
+volatile sig_atomic_t simPlugRequested = SIM_PLUG_NONE;
+
+static void notePlug(int signal) {
+  simPlugRequested = signal == SIGUSR1 ? SIM_UNPLUG : SIM_PLUG;
+}
+
+void simCatchPlugSignals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = notePlug;
+  sigaction(SIGUSR1, &action, nullptr);
+  sigaction(SIGUSR2, &action, nullptr);
+}
+
 void simDefaultServeOptions(SimServeOptions* options) {
   options->savePath = nullptr;
   options->saveFormat = SIM_FILE_RAW;
@@ -55,6 +69,8 @@ void simDefaultServeOptions(SimServeOptions* options) {
   options->stopFlag = nullptr;
   options->stopFd = -1;
   options->pacePcBytes = 0;
+  options->plugRequest = nullptr;
+  options->startUnplugged = 0;
 }
 
 int simOpenPty(int* masterFd, std::string* slavePath) {
@@ -170,6 +186,7 @@ struct ServeState {
   bool seenOpen;                      // the slave side has been open at some point
   bool waitingForOpen;                // no slave is open yet: the line is looked at again after a while
   int64_t lineFreeMicros;             // paced: when the last byte from the PC has reached the radio
+  bool present;                       // a radio is on the line (else the PC's bytes reach nobody)
 };
 
 static void saveIfChanged(EmulatedRadio* radio, const SimServeOptions* options, ServeState* state) {
@@ -215,7 +232,7 @@ static int receiveBytes(EmulatedRadio* radio, int masterFd, const SimServeOption
           heard = (state->lineFreeMicros > now ? state->lineFreeMicros : now) + SIM_BYTE_MICROS;
           state->lineFreeMicros = heard;
         }
-        simFeed(radio, buffer[i], heard);
+        if (state->present) simFeed(radio, buffer[i], heard);
       }
       state->lastReceiveMicros = now;
       continue;
@@ -253,7 +270,7 @@ static bool prepareLine(int masterFd, const SimServeOptions* options, int* held)
 static int64_t wakeDeadline(const EmulatedRadio* radio, const SimServeOptions* options,
                             const ServeState& state, int64_t now, bool savePending, int64_t saveAt) {
   int64_t deadline = -1;
-  if (state.pendingLength < PENDING_CAPACITY) deadline = simNextDueMicros(radio);
+  if (state.present && state.pendingLength < PENDING_CAPACITY) deadline = simNextDueMicros(radio);
   // Junk goes out in batches: waking for every byte of a flood would only cost CPU.
   if (radio->flood && deadline >= 0 && deadline < now + FLOOD_BATCH_MICROS)
     deadline = now + FLOOD_BATCH_MICROS;
@@ -309,6 +326,21 @@ static int waitAndReceive(EmulatedRadio* radio, int masterFd, const SimServeOpti
   return SERVE_GO_ON;
 }
 
+// A radio taken off the line or a new one put on it, as plugRequest asked.
+static void changePresence(EmulatedRadio* radio, const EmulatedRadio& fresh, int request,
+                           const SimServeOptions* options, ServeState* state) {
+  if (request == SIM_UNPLUG) {
+    state->present = false;
+    state->pendingLength = 0;  // the bytes on their way when the cable came out
+    simPowerCycle(radio);
+    saveIfChanged(radio, options, state);
+  } else if (request == SIM_PLUG) {
+    *radio = fresh;
+    radio->memoryChanged = 1;  // the file holds the radio on the line
+    state->present = true;
+  }
+}
+
 int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options) {
   SimServeOptions defaults;
   simDefaultServeOptions(&defaults);
@@ -323,6 +355,8 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
   state.seenOpen = held >= 0;
   state.waitingForOpen = false;
   state.lineFreeMicros = 0;
+  state.present = !options->startUnplugged;
+  const EmulatedRadio fresh = *radio;  // what a radio plugged in is
   int result = SERVE_GO_ON;
 
   while (result == SERVE_GO_ON) {
@@ -330,8 +364,13 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
       result = SIM_SERVE_STOPPED;
       break;
     }
+    if (options->plugRequest && *options->plugRequest != SIM_PLUG_NONE) {
+      const int request = *options->plugRequest;
+      *options->plugRequest = SIM_PLUG_NONE;
+      changePresence(radio, fresh, request, options, &state);
+    }
     int64_t now = simMonotonicMicros();
-    if (state.pendingLength < PENDING_CAPACITY) {
+    if (state.present && state.pendingLength < PENDING_CAPACITY) {
       state.pendingLength +=
           simPoll(radio, now, state.pending + state.pendingLength, PENDING_CAPACITY - state.pendingLength);
     }
@@ -351,7 +390,7 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
   }
 
   // Bytes already due still go out, then the memory is saved once more.
-  if (result != SIM_SERVE_ERROR) {
+  if (result != SIM_SERVE_ERROR && state.present) {
     state.pendingLength += simPoll(radio, simMonotonicMicros(), state.pending + state.pendingLength,
                                    PENDING_CAPACITY - state.pendingLength);
     flushPending(masterFd, &state);

@@ -2,7 +2,9 @@
 //
 // The program opens the slave side of the pseudo-terminal as its serial port; the server sits on the
 // master side, feeds every byte it reads to the radio and writes the radio's replies when they are due
-// (at the 9600-baud wire rate when the radio is paced). It sleeps in poll(2) between events.
+// (at the 9600-baud wire rate when the radio is paced). It sleeps in poll(2) between events. The radio
+// can be taken off the line and a new one put on it, as a cable is pulled from one radio and plugged
+// into the next: while none is there the line takes the PC's bytes and nothing answers.
 #pragma once
 #include <csignal>
 #include <cstdint>
@@ -37,15 +39,31 @@ struct SimServeOptions {
   int stopFd;                             // serving ends once this descriptor is readable; -1 = none
   uint8_t pacePcBytes;                    // 1: the PC's bytes reach the radio one after another, each
                                           // after its 11 bits at 9600 baud, as on a cable
+  volatile sig_atomic_t* plugRequest;  // a SimPlugRequest the serving loop takes (and resets); nullptr none
+  uint8_t startUnplugged;              // 1: no radio is on the line until the first SIM_PLUG
 };
 
-// No saving, quiet 500 ms, slave held, no stop, the PC's bytes heard as they are read.
+// What plugRequest asks for.
+enum SimPlugRequest : int {
+  SIM_PLUG_NONE = 0,
+  SIM_UNPLUG = 1,  // the radio goes: it hears nothing more, its replies on the way are lost, and its
+                   // memory is saved as it is
+  SIM_PLUG = 2,    // a new radio comes: the memory and the switches the radio had when serving began,
+                   // switched on (a radio already there is replaced)
+};
+
+// No saving, quiet 500 ms, slave held, no stop, the PC's bytes heard as they are read, a radio on
+// the line and no plug requests.
 void simDefaultServeOptions(SimServeOptions* options);
 // The signals that end a served radio: SIGTERM, SIGINT and SIGHUP set simStopRequested (a
 // stopFlag for simServe, which then saves the memory and returns); SIGPIPE is ignored, so a line
 // that closed is seen by its write.
 extern volatile sig_atomic_t simStopRequested;
 void simCatchStopSignals();
+// SIGUSR1 takes the radio away (SIM_UNPLUG) and SIGUSR2 plugs a new one (SIM_PLUG), through
+// simPlugRequested, a plugRequest for simServe.
+extern volatile sig_atomic_t simPlugRequested;
+void simCatchPlugSignals();
 // Serve radio on masterFd until a stop or (without a held slave) until the other side closes the line.
 // Saves a changed memory when the line has been quiet, and once more before it returns.
 int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options);

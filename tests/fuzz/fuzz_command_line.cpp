@@ -1,9 +1,10 @@
 // Fuzz target for the command line: the input, cut at NUL bytes into words, is the argument list
 // of the program and of a verb. parseCommandLine must accept it or say why, and every value it
 // keeps must be a word of the list or the part after "=" of one; so must every value a verb's
-// command line keeps; the option reader they share must step only over words that are there and
-// give each option's value as it stands; and a first word is taken for a misspelled verb only when
-// it is near a verb's name, never for the service keyword or an option.
+// command line keeps (a station's count within its range, as given); the option reader they
+// share must step only over words that are there and give each option's value as it stands; and a
+// first word is taken for a misspelled verb only when it is near a verb's name, never for the
+// service keyword or an option.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -101,9 +102,18 @@ static void checkVerbLine(int argc, char** argv, const std::vector<std::string>&
   }
   if (options.json) check(isWordValue(words, "--json"), "--json without its word");
   for (const std::string* value : {&options.output, &options.backupDirectory, &options.trace, &options.log,
-                                   &options.base, &options.model})
+                                   &options.base, &options.model, &options.count})
     check(value->empty() || isWordValue(words, *value), "a verb's value that no word gave");
   for (const std::string& file : options.files) check(isWordValue(words, file), "a file that no word gave");
+  if (options.quiet) check(isWordValue(words, "--quiet"), "--quiet without its word");
+  // A count is a number of radios the station can reach, and only one that a word gave (--help
+  // ends the line before a count is read).
+  if (!options.help)
+    check(options.count.empty() == (options.radioCount == 0),
+          "a count kept without its number, or the reverse");
+  check(options.radioCount >= 0 && options.radioCount <= STATION_COUNT_MOST, "a count out of its range");
+  if (options.radioCount > 0)
+    check(std::strtol(options.count.c_str(), nullptr, 10) == options.radioCount, "a count not as given");
 }
 
 // A misspelled verb is a word within two edits of the verb it names: at most two letters longer or

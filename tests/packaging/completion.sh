@@ -35,7 +35,7 @@ check() {
 }
 
 check "zep71r ex" "export"
-check "zep71r " "build diff dump export identify import info models ports read verify write"
+check "zep71r " "build diff dump export identify import info models ports read station verify write"
 check "zep71r --com" "--com1 --com2"
 check "zep71r --se" "--settings"
 check "zep71r export " "RADIO1.DAT old.dat sub"
@@ -47,6 +47,9 @@ check "zep71r import list.csv --mo" "--model"
 check "zep71r import list.csv --model RV-88" "RV-8810 RV-8810A RV-8860Z RV-8870"
 check "zep71r write RADIO1.DAT --" "--backup --force --help --json --log --port --trace --verify"
 check "zep71r write " "RADIO1.DAT fleet.yaml old.dat sub"
+check "zep71r station " "RADIO1.DAT fleet.yaml old.dat sub"
+check "zep71r station RADIO1.DAT --count " ""
+check "zep71r station RADIO1.DAT --port $dir/dev/ttyS0 --port rf" "rfc2217://"
 check "zep71r build " "fleet.yaml sub"
 check "zep71r build fleet.yaml --base " "RADIO1.DAT fleet.yaml old.dat sub"
 check "zep71r dump RADIO1.DAT -o " "fleet.yaml sub"

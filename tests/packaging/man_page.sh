@@ -62,7 +62,7 @@ for word in $("$PROGRAM" --help | grep -oE -- '(^| )--[a-z0-9]+|zep71r [a-z]+' |
   grep -qF -- "$word" "$dir/text" || fail "--help names $word, the manual page does not"
 done
 verbs=$("$PROGRAM" --help | sed -n 's/^  zep71r \([a-z]*\) .*/\1/p')
-[ "$(echo $verbs)" = "read write verify info diff export import ports dump build models identify" ] || fail "--help lists the verbs $verbs"
+[ "$(echo $verbs)" = "read write verify info diff export import ports dump build models identify station" ] || fail "--help lists the verbs $verbs"
 for verb in $verbs; do
   grep -qE "^       $verb( |$)" "$dir/text" || fail "the verb $verb has no entry"
   for word in $("$PROGRAM" "$verb" --help | grep -oE -- '(^| |\()--?[a-z]([a-z0-9-]*[a-z0-9])?' | tr -d ' (' | sort -u); do

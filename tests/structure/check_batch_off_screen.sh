@@ -15,7 +15,8 @@ src="$root/src"
 [ -d "$src" ] || { echo "no $src"; exit 1; }
 
 VERB_FILES="$(cd "$src" 2>/dev/null && ls app/verb*.h app/verb*.cpp 2>/dev/null | sed 's/\.[a-z]*$//' | sort -u)
-  app/exit_codes app/radio_session app/fleet app/timer_tick app/progress_display app/image_text app/audit_log
+  app/exit_codes app/radio_session app/fleet app/station app/station_port app/station_display app/timer_tick
+  app/progress_display app/image_text app/audit_log
   radio/radio_link radio/serial_link radio/protocol radio/model_check radio/block_transfer files/data_file files/channel_csv files/config_text
   files/config_fields files/config_yaml platform/batch_console
   platform/port_scan core/sha256"

@@ -113,6 +113,7 @@ TEST(RadioReport, EachFormKeepsItsMeaningForEveryVerb) {
   nlohmann::json json = nlohmann::json::parse(radioReportJson(report));
   EXPECT_EQ(json["backup_sha256"], RADIO_SHA);
   EXPECT_FALSE(json.contains("output"));
+  EXPECT_FALSE(json.contains("sequence"));
   EXPECT_EQ(radioReportNotes(report, written, RadioImage{}), "");
 
   // A read names the file it made in "output", and "file" stays the data file written or compared.
@@ -136,6 +137,17 @@ TEST(RadioReport, EachFormKeepsItsMeaningForEveryVerb) {
       "/dev/ttyUSB0\tRV-4470\tdone\tVHF 1: 150 - 174 MHz\tID 5031353038F00000, band byte F0: this program "
       "reads it\n");
   EXPECT_EQ(nlohmann::json::parse(radioReportJson(report))["readable"], true);
+
+  // A station's radio: its number on its port first in the last field, and in the JSON line after
+  // the port; the file is the one it writes.
+  report = makeRadioReport(VERB_STATION, "/dev/ttyUSB0", "F.DAT", sampleRun(), "t", written);
+  report.sequence = 7;
+  EXPECT_EQ(fieldsOf(radioReportText(report))[4], "radio 7; backup bk/12221432.DAT\n");
+  json = nlohmann::json::parse(radioReportJson(report));
+  EXPECT_EQ(json["verb"], "station");
+  EXPECT_EQ(json["sequence"], 7);
+  EXPECT_EQ(json["file"], "F.DAT");
+  EXPECT_NE(radioReportJson(report).find("\"port\":\"/dev/ttyUSB0\",\"sequence\":7,"), std::string::npos);
 
   // A link failure ends with the next step; a radio whose process was lost does not.
   RadioOutcome failed{};

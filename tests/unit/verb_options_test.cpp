@@ -88,6 +88,26 @@ TEST(VerbOptions, EachVerbTakesItsArgumentsAndRefusesTheRest) {
       {{"diff", "A.DAT", "--", "-B.DAT"}, nullptr},
       {{"info", "--", "F.DAT", "--json"}, "info needs one data file"},
       {{"write", "--port", "/dev/ttyUSB0", "--", "--verify"}, nullptr},
+      {{"station", "F.DAT", "--port", "/dev/a", "--port", "/dev/b", "--verify", "--backup", "bk", "--force",
+        "--count", "60", "--quiet", "--json", "--log", "l", "--trace", "t"},
+       nullptr},
+      {{"station", "F.DAT", "--port", "/dev/a", "--count=1"}, nullptr},
+      {{"station", "--port", "/dev/a"}, "station needs one data file"},
+      {{"station", "F.DAT"}, "station needs --port DEV"},
+      {{"station", "F.DAT", "--port", "/dev/a", "-o", "X.DAT"}, "station takes no option -o"},
+      {{"station", "F.DAT", "--port", "/dev/a", "--count", "0"},
+       "--count needs a number of radios from 1 to 1000000 (0)"},
+      {{"station", "F.DAT", "--port", "/dev/a", "--count", "-3"},
+       "--count needs a number of radios from 1 to 1000000 (-3)"},
+      {{"station", "F.DAT", "--port", "/dev/a", "--count", "12x"},
+       "--count needs a number of radios from 1 to 1000000 (12x)"},
+      {{"station", "F.DAT", "--port", "/dev/a", "--count", "1000001"},
+       "--count needs a number of radios from 1 to 1000000 (1000001)"},
+      {{"station", "F.DAT", "--port", "/dev/a", "--count", "99999999999999999999"},
+       "--count needs a number of radios from 1 to 1000000 (99999999999999999999)"},
+      {{"station", "F.DAT", "--port", "/dev/a", "--count", "2", "--count", "3"}, "--count is given twice"},
+      {{"write", "F.DAT", "--port", "/dev/a", "--count", "3"}, "write takes no option --count"},
+      {{"write", "F.DAT", "--port", "/dev/a", "--quiet"}, "write takes no option --quiet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : ""));
@@ -110,6 +130,16 @@ TEST(VerbOptions, EachVerbTakesItsArgumentsAndRefusesTheRest) {
   EXPECT_EQ(options.backupDirectory, "bk");
   EXPECT_TRUE(options.verify);
   EXPECT_FALSE(options.force);
+
+  VerbOptions station;
+  ASSERT_EQ(parse({"station", "F.DAT", "--port", "/dev/a", "--count", "060", "--quiet"}, &station), 0);
+  EXPECT_EQ(station.verb, VERB_STATION);
+  EXPECT_EQ(station.radioCount, 60);
+  EXPECT_TRUE(station.quiet);
+  VerbOptions endless;
+  ASSERT_EQ(parse({"station", "F.DAT", "--port", "/dev/a"}, &endless), 0);
+  EXPECT_EQ(endless.radioCount, 0);
+  EXPECT_FALSE(endless.quiet);
 
   VerbOptions imported;
   ASSERT_EQ(parse({"import", "-", "--output=O.DAT", "--model", "8870"}, &imported), 0);
@@ -166,6 +196,7 @@ TEST(VerbOptions, AFirstWordNearAVerbIsAMisspellingAndAnyOtherStartsTheProgram) 
       {"prots", VERB_PORTS},
       {"importt", VERB_IMPORT},
       {"inf", VERB_INFO},
+      {"staton", VERB_STATION},
       // The service keyword starts the program with its service items, and so does any word far
       // from every verb; an option is the program's.
       {"tolvik", VERB_NONE},
@@ -183,7 +214,7 @@ TEST(VerbOptions, AFirstWordNearAVerbIsAMisspellingAndAnyOtherStartsTheProgram) 
 }
 
 TEST(VerbOptions, EveryVerbHasItsOwnHelpAndTheUsageErrorOfThemAll) {
-  for (int16_t verb = VERB_READ; verb <= VERB_IDENTIFY; ++verb) {
+  for (int16_t verb = VERB_READ; verb <= VERB_STATION; ++verb) {
     SCOPED_TRACE(verbName(verb));
     EXPECT_EQ(verbFromName(verbName(verb)), verb);
     const std::string usage = verbUsage(verb);

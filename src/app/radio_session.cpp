@@ -299,7 +299,8 @@ void runRadioJob(const RadioJob& job, RadioOutcome* out) {
     linkFailure(out, nullptr);
   else
     runStages(link, job, out);
-  link.linkOps.close(link);
+  // The process ends right after: the link is drained and closed without the closing tick.
+  closeLinkDrained(link);
   const bool finished = out->exitCode == EXIT_DONE || out->exitCode == EXIT_DIFFERENT;
   out->stage = finished ? static_cast<int16_t>(STAGE_END) : session.stage;
   out->blocks = out->stage == STAGE_END ? static_cast<int16_t>(out->bytes / BLOCK_LENGTH) : session.blocks;

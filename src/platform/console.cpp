@@ -18,13 +18,29 @@ const char* consoleDocumentName = nullptr;
 
 bool idleIsForKeys = false;
 
-static uint64_t wakeAt = 0;  // 0: no earlier deadline asked for
+static uint64_t wakeAt = 0;          // 0: no earlier deadline asked for
+static uint64_t wakeAtMicros = 0;    // 0: none to the microsecond
+static uint64_t waitWakeMicros = 0;  // the wait under way must end by this microsecond; 0 none
 static int watchFd = -1;
-static void (*idleDrain)(void*) = nullptr;
+static int16_t watchReport = IDLE_WATCH_NONE;  // what the wait under way saw of watchFd
+static void (*idleDrain)(void*, int16_t) = nullptr;
 static void* idleDrainContext = nullptr;
 
 void requestWakeAt(uint64_t millis) {
   if (wakeAt == 0 || millis < wakeAt) wakeAt = millis;
+}
+
+void requestWakeAtMicros(uint64_t micros) {
+  if (wakeAtMicros == 0 || micros < wakeAtMicros) wakeAtMicros = micros;
+  requestWakeAt((micros + 999) / 1000);
+}
+
+uint64_t idleWakeMicros() {
+  return waitWakeMicros;
+}
+
+void reportIdleWatch(bool readable) {
+  if (watchFd >= 0) watchReport = readable ? IDLE_WATCH_READY : IDLE_WATCH_QUIET;
 }
 
 void setIdleWatchFd(int fd) {
@@ -33,7 +49,7 @@ void setIdleWatchFd(int fd) {
 int idleWatchFd() {
   return watchFd;
 }
-void setIdleDrain(void (*drain)(void*), void* context) {
+void setIdleDrain(void (*drain)(void*, int16_t), void* context) {
   idleDrain = drain;
   idleDrainContext = context;
 }
@@ -46,13 +62,17 @@ static void idleUntil(uint64_t until) {
   serviceStopSignal(idleIsForKeys);
   uint64_t now = clockMillis();
   if (wakeAt != 0 && wakeAt < until) until = wakeAt > now ? wakeAt : now;
+  waitWakeMicros = wakeAtMicros != 0 && wakeAtMicros < until * 1000 ? wakeAtMicros : 0;
   wakeAt = 0;
+  wakeAtMicros = 0;
+  watchReport = watchFd >= 0 ? IDLE_WATCH_UNTOLD : IDLE_WATCH_NONE;
   consoleOps.waitInput(until);
+  waitWakeMicros = 0;
   serviceFatalSignal();
   serviceStopSignal(idleIsForKeys);
   // What woke the wait on the watched descriptor is taken in now, as the serial interrupt would
   // have, so an unread byte never makes the next wait return at once.
-  if (idleDrain != nullptr && watchFd >= 0) idleDrain(idleDrainContext);
+  if (idleDrain != nullptr) idleDrain(idleDrainContext, watchReport);
   serviceTimer();
 }
 

@@ -680,16 +680,21 @@ static int16_t netSetLines(uint8_t raise, uint8_t lower) {
 }
 
 // Bytes still queued get a moment to leave before the connection closes.
-static void netClose() {
-  if (net.fd >= 0 && !net.gone) {
-    uint64_t deadline = hostMonotonicMillis() + CLOSE_FLUSH_MILLIS;
-    while (net.outLength > 0 && flushOutput() && net.outLength > 0) {
-      int wait = millisUntil(deadline);
-      if (wait <= 0) break;
-      pollfd p{net.fd, POLLOUT, 0};
-      poll(&p, 1, wait);
-    }
+// What our queue still holds handed to the socket, waiting a bounded time for room; the kernel
+// sends on what the socket took, also after it is closed.
+static void netDrain() {
+  if (net.fd < 0 || net.gone) return;
+  uint64_t deadline = hostMonotonicMillis() + CLOSE_FLUSH_MILLIS;
+  while (net.outLength > 0 && flushOutput() && net.outLength > 0) {
+    int wait = millisUntil(deadline);
+    if (wait <= 0) break;
+    pollfd p{net.fd, POLLOUT, 0};
+    poll(&p, 1, wait);
   }
+}
+
+static void netClose() {
+  netDrain();
   closeSocket();
 }
 
@@ -719,5 +724,5 @@ int16_t netSerialWriteFromSignal(const uint8_t* bytes, int16_t count) {
   return done;
 }
 
-const SerialDeviceOps netSerialDevice = {netOpen,  netRead,   netWrite,   netSetLines,
-                                         netClose, netIsOpen, netWatchFd, netNextInput};
+const SerialDeviceOps netSerialDevice = {netOpen,   netRead,    netWrite,     netSetLines, netClose,
+                                         netIsOpen, netWatchFd, netNextInput, netDrain};

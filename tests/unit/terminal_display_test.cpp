@@ -81,19 +81,38 @@ TEST_F(RenderFixture, OnlyChangedCellsAreSentWithTheShortestMoves) {
   render();
   put(10, 5, "A", 0x07);
   EXPECT_EQ(render(), "\x1b[6;11HA");
-  // After B the cursor is at column 11: four blanks in the same colours cost no more than a move
-  // over them; thirteen do.
+  // After A the cursor is at column 11: B goes back one with a backspace. After B four blanks in
+  // the same colours cost no more than a move over them; thirteen do.
   put(10, 5, "B", 0x07);
   put(15, 5, "C", 0x07);
   put(16, 5, "D", 0x07);
   put(30, 5, "X", 0x07);
-  EXPECT_EQ(render(), "\x1b[6;11HB    CD\x1b[13CX");
+  EXPECT_EQ(render(), "\bB    CD\x1b[13CX");
   put(79, 7, "E", 0x07);
   put(0, 8, "F", 0x07);
   put(3, 8, "G", 0x07);
   EXPECT_EQ(render(), "\x1b[8;80HE\r\nF  G");
   put(0, 0, "H", 0x07);
   EXPECT_EQ(render(), "\x1b[HH");
+  // Within a column the cursor goes up or down; within a row back to its start with CR, or back
+  // a few columns.
+  put(1, 4, "I", 0x07);
+  EXPECT_EQ(render(), "\x1b[4BI");
+  put(2, 1, "J", 0x07);
+  EXPECT_EQ(render(), "\x1b[3AJ");
+  put(0, 1, "K", 0x07);
+  EXPECT_EQ(render(), "\rK");
+  put(20, 1, "L", 0x07);
+  put(12, 2, "M", 0x07);
+  EXPECT_EQ(render(), "\x1b[19CL\x1b[3;13HM");
+  put(5, 2, "N", 0x07);
+  EXPECT_EQ(render(), "\x1b[8DN");
+  // From past the row's end, where terminals differ, only an absolute position is safe.
+  put(79, 3, "O", 0x07);
+  put(78, 3, "P", 0x07);
+  render();
+  put(77, 3, "Q", 0x07);
+  EXPECT_EQ(render(), "\x1b[4;78HQ");
 }
 
 TEST_F(RenderFixture, ColoursAreSelectedOnlyWhenTheyChange) {
@@ -252,9 +271,9 @@ TEST_F(RenderFixture, BlinkIsDrawnByTheDisplay) {
   // Off: the character in its background colour (the last colours selected were the page's 37;40).
   EXPECT_EQ(render(HIDDEN_CURSOR, true, false), "\x1b[1;3H\x1b[34;44mX");
   EXPECT_EQ(render(HIDDEN_CURSOR, true, false), "");
-  EXPECT_EQ(render(HIDDEN_CURSOR, true, true), "\x1b[1;3H\x1b[93mX");
+  EXPECT_EQ(render(HIDDEN_CURSOR, true, true), "\b\x1b[93mX");
   // Without blink the bit selects a bright background, the same in both phases.
-  EXPECT_EQ(render(HIDDEN_CURSOR, false, true), "\x1b[1;3H\x1b[104mX");
+  EXPECT_EQ(render(HIDDEN_CURSOR, false, true), "\b\x1b[104mX");
   EXPECT_EQ(render(HIDDEN_CURSOR, false, false), "");
   fill(' ', 0x07);
   EXPECT_FALSE(pageHasBlinkingCells(page, true));
@@ -336,8 +355,9 @@ TEST_F(RenderFixture, MovingAHighlightCostsWellUnder200Bytes) {
 // The picture a terminal makes of the renderer's bytes
 
 // A small model of a terminal: it replays the sequences the renderer sends (SGR colours and
-// underline, cursor positions and forward moves, CR LF, the erases ED 2, EL and ECH, characters in
-// UTF-8 with the wrap left pending at the last column) into 80x25 cells. A terminal with bce
+// underline, cursor positions and the moves forward, back, up and down, BS, CR and LF, the erases
+// ED 2, EL and ECH, characters in UTF-8 with the wrap left pending at the last column) into 80x25
+// cells. A terminal with bce
 // erases in the current background colour, one without in the default (-1).
 struct ModelTerminal {
   struct Cell {
@@ -392,6 +412,15 @@ struct ModelTerminal {
       case 'C':
         column = std::min(column + at(0, 1), VIDEO_COLUMNS - 1);
         break;
+      case 'D':
+        column = std::max(std::min(column, VIDEO_COLUMNS - 1) - at(0, 1), 0);
+        break;
+      case 'A':
+        row = std::max(row - at(0, 1), 0);
+        break;
+      case 'B':
+        row = std::min(row + at(0, 1), VIDEO_ROWS - 1);
+        break;
       case 'X':
         erase(row, column, std::min(column + at(0, 1), VIDEO_COLUMNS));
         break;
@@ -433,6 +462,10 @@ struct ModelTerminal {
       }
       if (b == '\n') {
         row = std::min(row + 1, VIDEO_ROWS - 1);
+        continue;
+      }
+      if (b == '\b') {
+        column = std::max(std::min(column, VIDEO_COLUMNS - 1) - 1, 0);
         continue;
       }
       uint32_t ch = b;
@@ -866,7 +899,11 @@ TEST(TerminalBackend, PresentsRingsAndCountsEveryByte) {
   putPage(0, 0, "HELLO", 0x1F);
   putPage(77, 24, "END", 0x1F);
   consoleOps.present();
-  EXPECT_TRUE(t.waitFor("END\x1b[?25l"));  // the end of the first, full frame
+  EXPECT_TRUE(t.waitFor("END"));  // the end of the first, full frame
+  // The cursor (hidden here) is settled when the program waits.
+  size_t drawn = t.text().size();
+  consoleOps.waitInput(clockMillis());
+  EXPECT_TRUE(t.waitFor("\x1b[?25l", drawn));
 
   size_t mark = t.text().size();
   uint64_t before = terminalBytesWritten();

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 static constexpr int TRACE_REFUSED = 111;  // the child's exit status when it cannot be traced
@@ -44,7 +45,7 @@ static void tallyPoll(pid_t child, const __ptrace_syscall_info& info, int fd, Sy
 }
 
 bool tallySyscalls(int (*setup)(), int (*work)(), SyscallTally* tally) {
-  *tally = SyscallTally{0, 0, 0, 0, 0, -1};
+  *tally = SyscallTally{0, 0, 0, 0, 0, 0, -1};
   void* page = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (page == MAP_FAILED) return false;
   volatile int* watchedFd = static_cast<volatile int*>(page);
@@ -63,7 +64,7 @@ bool tallySyscalls(int (*setup)(), int (*work)(), SyscallTally* tally) {
   munmap(page, sizeof(int));
   if (!traced) return false;
   ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  bool inWrite = false;
+  bool inWrite = false, inRead = false;
   int signal = 0;
   for (;;) {
     if (ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) return false;
@@ -83,12 +84,16 @@ bool tallySyscalls(int (*setup)(), int (*work)(), SyscallTally* tally) {
     if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) continue;
     if (info.op == PTRACE_SYSCALL_INFO_EXIT) {
       if (inWrite && info.exit.rval > 0) tally->bytesWritten += info.exit.rval;
-      inWrite = false;
+      if (inRead && info.exit.rval == -EAGAIN) ++tally->emptyReads;
+      inWrite = inRead = false;
       continue;
     }
     if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
     const bool onFd = static_cast<int>(info.entry.args[0]) == fd;
-    if (info.entry.nr == SYS_read && onFd) ++tally->reads;
+    if (info.entry.nr == SYS_read && onFd) {
+      ++tally->reads;
+      inRead = true;
+    }
     if (info.entry.nr == SYS_write && onFd) {
       ++tally->writes;
       inWrite = true;

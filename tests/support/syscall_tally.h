@@ -1,12 +1,13 @@
 // The system calls a piece of code makes on one descriptor, as the kernel sees them: the code runs
 // in a child process that this process traces (ptrace), and each read, write and poll it enters
-// on that descriptor is counted, with the bytes the writes took and the polls that had no
-// time-out. The measure of "how many calls", not of time.
+// on that descriptor is counted, with the reads that found nothing, the bytes the writes took and
+// the polls that had no time-out. The measure of "how many calls", not of time.
 #pragma once
 #include <cstdint>
 
 struct SyscallTally {
   int reads;             // read() calls on the descriptor
+  int emptyReads;        // of those, the ones that found nothing (EAGAIN)
   int writes;            // write() calls on the descriptor
   int64_t bytesWritten;  // bytes those writes took
   int polls;             // poll() and ppoll() calls that watch the descriptor

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/console_requests.h"
 #include "platform/cp437.h"
 #include "platform/pc_clock.h"
 #include "platform/terminal_backend.h"
@@ -113,6 +114,38 @@ TEST_F(RenderFixture, OnlyChangedCellsAreSentWithTheShortestMoves) {
   render();
   put(77, 3, "Q", 0x07);
   EXPECT_EQ(render(), "\x1b[4;78HQ");
+}
+
+// A blank shows no foreground: blanks whose foreground alone changed (a field redrawn in another
+// attribute of the same background, as Esc after a digit does) are not sent again; an underlined
+// blank, whose line is drawn in the foreground, is.
+TEST_F(RenderFixture, BlanksThatDifferOnlyInTheirForegroundAreNotSentAgain) {
+  setAttrs(10, 3, 9, 0x70);
+  render();
+  setAttrs(10, 3, 9, 0x7F);
+  EXPECT_EQ(render(), "");
+  setAttrs(10, 3, 9, 0x01);
+  const DisplayOptions mono{false, true};
+  render(HIDDEN_CURSOR, true, true, &mono);
+  setAttrs(10, 3, 9, 0x09);  // underlined, bright
+  EXPECT_NE(render(HIDDEN_CURSOR, true, true, &mono), "");
+}
+
+// In two steps the cells leave the cursor where the drawing left it, and the cursor's place and
+// visibility follow in the second, with nothing sent for a cursor hidden and shown in between.
+TEST_F(RenderFixture, TheCellsAndTheCursorCanBeSentApart) {
+  const CursorState atField = {6, 7, 12, 4};
+  render(atField);
+  put(12, 4, "1", 0x07);
+  std::string out;
+  renderPageCells(page, true, true, ansi, &shown, &out);
+  EXPECT_EQ(out, "1");
+  out.clear();
+  renderCursor(atField, &shown, &out);
+  EXPECT_EQ(out, "\b");
+  out.clear();
+  renderCursor(HIDDEN_CURSOR, &shown, &out);
+  EXPECT_EQ(out, "\x1b[?25l");
 }
 
 TEST_F(RenderFixture, ColoursAreSelectedOnlyWhenTheyChange) {
@@ -927,6 +960,46 @@ TEST(TerminalBackend, PresentsRingsAndCountsEveryByte) {
   EXPECT_TRUE(t.waitFor("HIDDEN", mark));
   terminalBackendShutdown();
   EXPECT_TRUE(t.modesAsFound());
+}
+
+// Between two waits a screen that hides the cursor, draws and shows it again sends only its cells
+// and the cursor's new place; during radio work the cells wait for the wait as well, which comes
+// as soon as the next frame is sent.
+TEST(TerminalBackend, TheCursorIsSettledAtTheWaitAndRadioWorkIsDrawnThere) {
+  FakeTerminal t;
+  t.open(80, 25, false);
+  ASSERT_EQ(installTerminalBackend(t.slave, t.slave), 0);
+  videoCursor = {6, 7, 10, 5};
+  putPage(0, 0, "TABLE", 0x1F);
+  consoleOps.present();
+  consoleOps.waitInput(clockMillis());
+  ASSERT_TRUE(t.waitFor("\x1b[?25h"));
+
+  size_t mark = t.text().size();
+  videoCursor = {15, 0, 10, 5};  // hidden while the field is drawn
+  consoleOps.present();
+  putPage(10, 5, "7", 0x70);
+  consoleOps.present();
+  videoCursor = {6, 7, 11, 5};
+  consoleOps.present();
+  consoleOps.waitInput(clockMillis());
+  putPage(0, 24, "MARK", 0x1F);  // what the wait sent comes before it
+  consoleOps.present();
+  ASSERT_TRUE(t.waitFor("MARK", mark));
+  const std::string redraw = t.text().substr(mark, t.text().find("MARK", mark) - mark);
+  EXPECT_NE(redraw.find('7'), std::string::npos);
+  EXPECT_EQ(redraw.find("\x1b[?25"), std::string::npos) << "no hide and show for the redraw";
+
+  setRadioWork(RADIO_WORK_READ);
+  uint64_t before = terminalBytesWritten();
+  putPage(29, 12, "  5", 0x1F);
+  consoleOps.present();
+  EXPECT_EQ(terminalBytesWritten(), before) << "drawn at the wait, not between two frames";
+  mark = t.text().size();
+  consoleOps.waitInput(clockMillis());
+  EXPECT_TRUE(t.waitFor("5", mark));
+  setRadioWork(RADIO_WORK_NONE);
+  terminalBackendShutdown();
 }
 
 // Until the terminal has answered the keyboard query, lone modifiers count as reported, so the

@@ -285,7 +285,7 @@ static void sendComPort(uint8_t command, const uint8_t* value, int16_t count) {
   char text[TELNET_TEXT_SIZE];
   telnetDescribeSubnegotiation(sub, static_cast<int16_t>(2 + count), text, sizeof text);
   serialTraceEvent("telnet", "> %s", text);
-  uint8_t encoded[6 + 2 * COM_PORT_VALUE_MAX];
+  uint8_t encoded[comPortEncodedSize(COM_PORT_VALUE_MAX)];
   queueBytes(encoded, comPortEncode(command, value, count, encoded));
 }
 

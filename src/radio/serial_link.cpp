@@ -42,16 +42,19 @@ static bool deviceMayHoldInput(const RadioLink& link) {
 }
 
 // After bytes of a reply whose length the frame told came in, the rest is under way: the next
-// wait watches the clock, not the line, until the middle of the rest's last byte, so the rest
+// wait watches the clock, not the line, until all but the rest's last byte are due, so the rest
 // comes in with one wake-up and one read instead of one of each per byte; the last byte is then
-// waited for on the line, and is taken the moment it arrives. A rest that is late is waited for
-// on the line as well. Nothing is planned for a device without a descriptor.
-static void planNextWait(RadioLink& link, int16_t brought) {
+// waited for on the line, and is taken the moment it arrives. A read the line woke came as a byte
+// ended, so the wait runs to the middle of the last byte; one the clock woke may have come while
+// a byte was on its way, so it runs to that byte's end. A rest that is late is waited for on the
+// line as well. Nothing is planned for a device without a descriptor.
+static void planNextWait(RadioLink& link, int16_t brought, bool lineWoke) {
   const int fd = serialDeviceOps.watchFd();
   if (fd < 0) return;
   const int16_t rest = static_cast<int16_t>(link.replyLength - link.replyTaken);
   if (brought > 0 && rest > 1) {
-    const uint64_t nanos = static_cast<uint64_t>(rest - 1) * LINK_BYTE_NANOS + LINK_BYTE_NANOS / 2;
+    const uint64_t nanos =
+        static_cast<uint64_t>(rest - 1) * LINK_BYTE_NANOS + (lineWoke ? LINK_BYTE_NANOS / 2 : 0);
     link.restDueMicros = clockMicros() + nanos / 1000;
     setIdleWatchFd(-1);
     requestWakeAtMicros(link.restDueMicros);
@@ -61,14 +64,31 @@ static void planNextWait(RadioLink& link, int16_t brought) {
   setIdleWatchFd(fd);
 }
 
+// The wait for an answer of `length` bytes planned from the send it answers: a radio that answers at
+// once has sent all but its last byte by the middle of that byte, counted from the send's bytes on
+// the wire. So the whole answer comes with two wake-ups, one on the clock and one on the line. A
+// radio found to answer later is waited for on the line from then on.
+static void planAnswerFromSend(RadioLink& link, int16_t length) {
+  const int fd = serialDeviceOps.watchFd();
+  if (fd < 0 || link.answersLate || length < 2 || link.replyTaken > 0 || link.sentAtMicros == 0) return;
+  const uint64_t bytes = static_cast<uint64_t>(link.sentLength + length - 1);
+  link.restDueMicros = link.sentAtMicros + (bytes * LINK_BYTE_NANOS + LINK_BYTE_NANOS / 2) / 1000;
+  link.waitFromSend = true;
+  setIdleWatchFd(-1);
+  requestWakeAtMicros(link.restDueMicros);
+}
+
 // Move what the device has received into the ring, as the receive interrupt would have done as the
 // bytes came in. Bytes that find the ring full are dropped. When nothing is waiting, the next idle
 // wait is asked to end when the line expects its next byte.
 static void takeInReceived(RadioLink& link) {
   ReceiveRing& receiveRing = link.receiveRing;
   if (!serialDeviceOps.isOpen() || !deviceMayHoldInput(link)) return;
+  const bool fromSend = link.waitFromSend;
+  const bool lineWoke = link.restDueMicros == 0;
   link.inputMayWait = false;
   link.restDueMicros = 0;
+  link.waitFromSend = false;
   uint8_t chunk[CHUNK];
   int16_t brought = 0;
   for (int round = 0; round < TAKE_IN_ROUNDS; ++round) {
@@ -92,7 +112,8 @@ static void takeInReceived(RadioLink& link) {
     if (round == TAKE_IN_ROUNDS - 1) link.inputMayWait = true;  // more may wait: the next take-in reads
   }
   link.replyTaken = static_cast<int16_t>(std::min<int>(link.replyLength, link.replyTaken + brought));
-  planNextWait(link, brought);
+  if (fromSend && brought == 0) link.answersLate = true;
+  planNextWait(link, brought, lineWoke);
   if (receiveRing.count == 0) {
     uint64_t due = serialDeviceOps.nextInputMillis();
     if (due > clockMillis()) requestWakeAt(due);  // a time already past would only make the wait spin
@@ -113,6 +134,7 @@ static void takeInReceivedFor(void* context, int16_t report) {
 
 void linkExpectReply(RadioLink& link, int16_t length) {
   link.replyLength = length;
+  planAnswerFromSend(link, length);
 }
 
 int16_t openLink(RadioLink& link, const char* devicePath) {
@@ -154,6 +176,8 @@ int16_t openPort(RadioLink& link, const LinkParams* params) {
   link.inputMayWait = false;
   link.replyLength = link.replyTaken = 0;
   link.restDueMicros = 0;
+  link.sentAtMicros = 0;
+  link.waitFromSend = link.answersLate = false;
   setIdleWatchFd(serialDeviceOps.watchFd());
   setIdleDrain(takeInReceivedFor, &link);
   waitTick();
@@ -212,6 +236,10 @@ int16_t sendByteRun(RadioLink& link, const uint8_t* bytes, int16_t count) {
     if (taken > 0) {
       sent = static_cast<int16_t>(sent + taken);
       start = biosDailyTicks();
+      if (sent == count) {
+        link.sentAtMicros = clockMicros();
+        link.sentLength = count;
+      }
       continue;
     }
     uint32_t now = biosDailyTicks();
@@ -246,7 +274,8 @@ void resetReceiveRing(RadioLink& link) {
   takeInReceived(link);
   link.receiveRing.readIndex = link.receiveRing.writeIndex = link.receiveRing.count = 0;
   link.replyLength = link.replyTaken = 0;
-  if (link.restDueMicros != 0) planNextWait(link, 0);
+  link.waitFromSend = false;
+  if (link.restDueMicros != 0) planNextWait(link, 0, true);
 }
 
 int16_t biosReceive(uint8_t* buffer, int16_t count) {

@@ -637,6 +637,8 @@ static int16_t netRead(uint8_t* buffer, int16_t max) {
         total = static_cast<int16_t>(total + takeReceived(raw[i], buffer + total));
       // Answers to the server's negotiation go out at once.
       if (net.gone || !flushOutput()) return total > 0 ? total : SERIAL_GONE;
+      // Fewer bytes than asked are all the socket held: no read that finds nothing is made after.
+      if (static_cast<size_t>(n) < want) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

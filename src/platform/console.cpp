@@ -32,7 +32,6 @@ void requestWakeAt(uint64_t millis) {
 
 void requestWakeAtMicros(uint64_t micros) {
   if (wakeAtMicros == 0 || micros < wakeAtMicros) wakeAtMicros = micros;
-  requestWakeAt((micros + 999) / 1000);
 }
 
 uint64_t idleWakeMicros() {
@@ -56,13 +55,21 @@ void setIdleDrain(void (*drain)(void*, int16_t), void* context) {
 
 // Waits until input, `until` or an earlier requested deadline; then the timer catches up. A fatal
 // signal ends the wait (and the program) here, in the normal flow, and a stop signal that waited
-// for its moment stops it here (a wait for a key is one between frames).
+// for its moment stops it here (a wait for a key is one between frames). A deadline to the
+// microsecond (the rest of a radio reply on its way) that nothing else asks to come sooner is
+// waited for even past the next tick: the ticks it passes are counted when it ends, and a wake-up
+// for each would only cost the time.
 static void idleUntil(uint64_t until) {
   serviceFatalSignal();
   serviceStopSignal(idleIsForKeys);
   uint64_t now = clockMillis();
+  const bool otherDeadline = wakeAt != 0;
   if (wakeAt != 0 && wakeAt < until) until = wakeAt > now ? wakeAt : now;
-  waitWakeMicros = wakeAtMicros != 0 && wakeAtMicros < until * 1000 ? wakeAtMicros : 0;
+  waitWakeMicros = 0;
+  if (wakeAtMicros != 0 && (wakeAtMicros < until * 1000 || !otherDeadline)) {
+    waitWakeMicros = wakeAtMicros;
+    until = (wakeAtMicros + 999) / 1000;  // for a backend that waits to the millisecond
+  }
   wakeAt = 0;
   wakeAtMicros = 0;
   watchReport = watchFd >= 0 ? IDLE_WATCH_UNTOLD : IDLE_WATCH_NONE;

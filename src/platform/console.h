@@ -23,12 +23,14 @@ extern bool consoleReportsLoneModifiers;
 extern const char* consoleDocumentName;
 
 // Wait once: until input may have arrived, the next timer tick, or the earliest deadline that a
-// platform module asked for (a pending lone Esc, the blink phase), whichever comes first.
-// The timer hook is run afterwards for the ticks that passed. Never spins.
+// platform module asked for (a pending lone Esc, the blink phase), whichever comes first; a
+// deadline to the microsecond alone may lie past the tick (requestWakeAtMicros). The timer hook is
+// run afterwards for the ticks that passed. Never spins.
 void platformIdle();
 void requestWakeAt(uint64_t millis);  // ask the next platformIdle to return no later than millis
 // The same to the microsecond on the clock of clockMicros: a backend that waits to the microsecond
-// ends the wait then (idleWakeMicros), the others at the millisecond after.
+// ends the wait then (idleWakeMicros), the others at the millisecond after. Unless another deadline
+// comes sooner, the wait runs to it even past the next tick.
 void requestWakeAtMicros(uint64_t micros);
 uint64_t idleWakeMicros();    // for a backend's wait: the microsecond it must end by; 0 none asked
 void setIdleWatchFd(int fd);  // an extra descriptor (the serial device) that ends the wait; -1 none

@@ -3,6 +3,7 @@
 // pseudo-terminal: the calls a reply costs, and a radio that stops in the middle of one.
 #include "radio/serial_link.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -111,9 +112,13 @@ struct LinePeer {
 };
 }  // namespace
 
+// The peer holds the slave open too, as the radio simulator does: a master whose slave nobody
+// holds reports a hang-up, and the line would be gone before the program opens it.
 static void startPeer(LinePeer* peer, void (*serve)(int master, int stop)) {
   int master, stop[2];
   ASSERT_EQ(simOpenPty(&master, &peer->device), 0);
+  const int held = open(peer->device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
   ASSERT_EQ(pipe(stop), 0);
   peer->pid = fork();
   ASSERT_GE(peer->pid, 0);
@@ -122,6 +127,7 @@ static void startPeer(LinePeer* peer, void (*serve)(int master, int stop)) {
     serve(master, stop[0]);
     _exit(0);
   }
+  close(held);
   close(master);
   close(stop[0]);
   peer->stop = stop[1];
@@ -171,21 +177,56 @@ static int readTracedBlocks() {
   return 0;
 }
 
-// A reply comes in with a wake-up for its first byte and one for the rest (one poll and one read
-// each, and the line watched again for the last byte), never with a read that finds nothing: a
-// block read of 13 received bytes costs a handful of calls on the line, not one or more per byte.
+// A radio that answers every block read 30 ms late, the whole reply at once, and the PC's ACK at
+// once: an answer not there when an answer at once would be whole.
+static void serveLateRadio(int master, int stop) {
+  simBuildDemoMemory(demoMemory);
+  uint8_t frame[READ_HEADER_LENGTH];
+  size_t got = 0;
+  for (;;) {
+    pollfd fds[2] = {{master, POLLIN, 0}, {stop, POLLIN, 0}};
+    if (poll(fds, 2, 5000) <= 0 || fds[1].revents) return;
+    uint8_t byte;
+    if (read(master, &byte, 1) != 1) return;
+    if (got == 0 && byte == ACK) {
+      if (write(master, &ACK, 1) != 1) return;
+      continue;
+    }
+    frame[got++] = byte;
+    if (got < sizeof frame) continue;
+    got = 0;
+    const uint16_t address = static_cast<uint16_t>(frame[1] << 8 | frame[2]);
+    uint8_t reply[READ_HEADER_LENGTH + BLOCK_LENGTH] = {WRITE_REQUEST, frame[1], frame[2], BLOCK_LENGTH};
+    std::memcpy(reply + READ_HEADER_LENGTH, demoMemory + address, BLOCK_LENGTH);
+    usleep(30000);
+    if (write(master, reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) return;
+  }
+}
+
+// A reply comes in with a wake-up on the clock for all but its last byte and one on the line for
+// that byte (one call to wait and one read each), never with a read that finds nothing: a block
+// read of 13 received bytes costs a handful of calls on the line, not one or more per byte. A radio
+// that answers late costs one read that finds nothing, after which its answers are waited for on
+// the line.
 TEST(SerialLinkOnALine, AReplyIsTakenInWithFewCallsAndNoReadThatFindsNothing) {
-  startPeer(&linePeer, servePacedRadio);
-  SyscallTally tally;
-  const bool traced = tallySyscalls(openPeerLine, readTracedBlocks, &tally);
-  stopPeer(&linePeer);
-  ASSERT_TRUE(traced) << "the calls could not be traced";
-  ASSERT_EQ(tally.exitCode, 0);
-  const int received = TRACED_BLOCKS * (READ_HEADER_LENGTH + BLOCK_LENGTH + 1);
-  EXPECT_EQ(tally.writes, 2 * TRACED_BLOCKS);  // each request and each ACK in one write
-  EXPECT_LE(tally.emptyReads, 1) << "reads that found nothing (one is a radio that was late)";
-  EXPECT_LE(tally.reads + tally.polls, received) << tally.reads << " reads, " << tally.polls << " polls";
-  EXPECT_EQ(tally.zeroPolls, 0);
+  const struct {
+    const char* radio;
+    void (*serve)(int master, int stop);
+  } cases[] = {{"paced both ways", servePacedRadio}, {"answering late", serveLateRadio}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.radio);
+    startPeer(&linePeer, c.serve);
+    SyscallTally tally;
+    const bool traced = tallySyscalls(openPeerLine, readTracedBlocks, &tally);
+    stopPeer(&linePeer);
+    ASSERT_TRUE(traced) << "the calls could not be traced";
+    ASSERT_EQ(tally.exitCode, 0);
+    const int received = TRACED_BLOCKS * (READ_HEADER_LENGTH + BLOCK_LENGTH + 1);
+    EXPECT_EQ(tally.writes, 2 * TRACED_BLOCKS);  // each request and each ACK in one write
+    EXPECT_LE(tally.emptyReads, 1) << "reads that found nothing";
+    EXPECT_LE(tally.reads + tally.polls, received) << tally.reads << " reads, " << tally.polls << " polls";
+    EXPECT_EQ(tally.zeroPolls, 0);
+  }
 }
 
 // A radio that answers a block read with the first bytes of its reply and then says no more.

@@ -62,8 +62,7 @@ static void formatAccess(const SerialPortInfo& port, std::string* out) {
 // port and the timer stays high, every answer of the radio waits for it: a warning and the fix.
 static void formatLatency(const SerialPortInfo& port, std::string* out) {
   if (port.latencyTimerMillis < 0) return;
-  const std::string ms = std::to_string(port.latencyTimerMillis) + " ms";
-  *out += "    latency " + ms + ", the adapter's timer";
+  *out += "    latency " + std::to_string(port.latencyTimerMillis) + " ms, the adapter's timer";
   if (port.latencyTimerMillis <= 1) {
     *out += "\n";
     return;
@@ -71,13 +70,13 @@ static void formatLatency(const SerialPortInfo& port, std::string* out) {
   bool heldByUs = false;
   for (const PortProcess& p : port.holders) heldByUs = heldByUs || p.command == PORT_PROGRAM_NAME;
   if (port.latencyLoweredAtOpen && !heldByUs) {
-    *out += ": zep71r asks the driver for 1 ms while it holds the port\n";
+    *out += " (1 ms while zep71r holds the port)\n";
     return;
   }
-  *out += ", which zep71r could not lower: every answer of the radio waits up to " + ms +
-          ",\n            and a read takes more than twice as long\n";
-  *out +=
-      "            fix: echo 1 | sudo tee " + port.latencyTimerPath + "   (until it is plugged in again)\n";
+  *out += ", which zep71r could not lower:\n";
+  *out += "            every answer of the radio waits for it (reads take over twice as long)\n";
+  *out += "            fix: echo 1 | sudo tee " + port.latencyTimerPath + "\n";
+  *out += "                 until the adapter is plugged in again\n";
 }
 
 void formatPortsReport(const PortScan& scan, std::string* out) {

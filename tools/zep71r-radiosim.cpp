@@ -73,6 +73,13 @@ static const char USAGE[] =
     "Timing:\n"
     "  --paced                replies at the 9600-baud wire rate (default)\n"
     "  --unpaced              replies at once\n"
+    "  --paced-pc             the program's bytes heard one byte time (1.146 ms)\n"
+    "                         after the one before, as on a cable (default)\n"
+    "  --unpaced-pc           the program's bytes heard as soon as they arrive\n"
+    "  --adapter-latency MS   a USB adapter whose latency timer is MS milliseconds\n"
+    "                         (1 to 255): the radio's bytes reach the program only\n"
+    "                         once MS have passed after the last of them (an FTDI\n"
+    "                         adapter's default is 16; 1 with low latency)\n"
     "\n"
     "  --verbose              after the device path, one line on standard output for\n"
     "                         every frame heard, e.g.\n"
@@ -208,6 +215,8 @@ struct SimCommand {
   bool silent = false, needsProgram = false, wrongEcho = false, generic = false, flood = false;
   bool badLevelReply = false, verbose = false, unplugged = false;
   bool paced = true;
+  bool pacedPc = true;
+  long adapterLatency = 0;  // milliseconds, 0 none
   long stopAfter = -1;
   long dropWrite = -1;
   long writeDelay = 0;
@@ -231,7 +240,8 @@ static const SimSwitch SWITCHES[] = {
     {"--wrong-echo", &SimCommand::wrongEcho, true}, {"--generic", &SimCommand::generic, true},
     {"--flood", &SimCommand::flood, true},          {"--bad-level-reply", &SimCommand::badLevelReply, true},
     {"--verbose", &SimCommand::verbose, true},      {"--paced", &SimCommand::paced, true},
-    {"--unpaced", &SimCommand::paced, false},       {"--unplugged", &SimCommand::unplugged, true},
+    {"--unpaced", &SimCommand::paced, false},       {"--paced-pc", &SimCommand::pacedPc, true},
+    {"--unpaced-pc", &SimCommand::pacedPc, false},  {"--unplugged", &SimCommand::unplugged, true},
 };
 
 // One option with its value (argv[i + 1]) into the command: GO_ON, or the exit code of a usage
@@ -269,6 +279,10 @@ static int takeValueOption(const char* a, const char* value, SimCommand* c, bool
     c->writeDelay = std::strtol(value, &end, 10);
     if (*end || c->writeDelay < 0 || c->writeDelay > 60000)
       return usageError("bad delay in milliseconds: ", value);
+  } else if (!std::strcmp(a, "--adapter-latency")) {
+    c->adapterLatency = std::strtol(value, &end, 10);
+    if (*end || c->adapterLatency < 1 || c->adapterLatency > 255)
+      return usageError("an adapter's latency timer is 1 to 255 milliseconds: ", value);
   } else if (!std::strcmp(a, "--model")) {
     c->modelId = value;
     if (std::strlen(c->modelId) != 5) return usageError("a model ID has 5 characters: ", c->modelId);
@@ -404,6 +418,8 @@ int main(int argc, char** argv) {
   options.stopFlag = &simStopRequested;
   options.plugRequest = &simPlugRequested;
   options.startUnplugged = c.unplugged;
+  options.pacePcBytes = c.pacedPc ? 1 : 0;
+  options.adapterLatencyMicros = static_cast<int64_t>(c.adapterLatency) * 1000;
   int result = simServe(&radio, masterFd, &options);
   close(masterFd);
   if (c.linkPath != nullptr) removeDeviceLink(c.linkPath, slavePath);

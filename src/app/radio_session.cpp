@@ -364,7 +364,8 @@ void runRadioJob(const RadioJob& job, RadioOutcome* out) {
     linkFailure(link, job, out, nullptr);
   else
     runStages(link, job, out);
-  link.linkOps.close(link);
+  // The process ends right after: the link is drained and closed without the closing tick.
+  closeLinkDrained(link);
   out->durationMs = static_cast<int32_t>(monotonicMs() - began);
   const bool finished = out->exitCode == EXIT_DONE || out->exitCode == EXIT_DIFFERENT;
   out->stage = finished ? static_cast<int16_t>(STAGE_END) : session.stage;

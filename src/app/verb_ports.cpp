@@ -59,6 +59,28 @@ static void formatAccess(const SerialPortInfo& port, std::string* out) {
   }
 }
 
+// The adapter's latency timer, where its driver has one. This program lowers it while it holds the
+// port where the driver takes its request; otherwise, or where a process of this program holds the
+// port and the timer stays high, every answer of the radio waits for it: a warning and the fix.
+static void formatLatency(const SerialPortInfo& port, std::string* out) {
+  if (port.latencyTimerMillis < 0) return;
+  *out += "    latency " + std::to_string(port.latencyTimerMillis) + " ms, the adapter's timer";
+  if (port.latencyTimerMillis <= 1) {
+    *out += "\n";
+    return;
+  }
+  bool heldByUs = false;
+  for (const PortProcess& p : port.holders) heldByUs = heldByUs || p.command == PORT_PROGRAM_NAME;
+  if (port.latencyLoweredAtOpen && !heldByUs) {
+    *out += " (1 ms while zep71r holds the port)\n";
+    return;
+  }
+  *out += ", which zep71r could not lower:\n";
+  *out += "            every answer of the radio waits for it (reads take over twice as long)\n";
+  *out += "            fix: echo 1 | sudo tee " + port.latencyTimerPath + "\n";
+  *out += "                 until the adapter is plugged in again\n";
+}
+
 void formatPortsReport(const PortScan& scan, std::string* out) {
   out->clear();
   if (scan.ports.empty()) *out += "No serial ports found.\n";
@@ -74,6 +96,7 @@ void formatPortsReport(const PortScan& scan, std::string* out) {
       if (!port.serial.empty()) driver += ", serial number " + port.serial;
     }
     *out += "    driver  " + driver + "\n";
+    formatLatency(port, out);
     formatAccess(port, out);
     if (!port.holders.empty()) {
       *out += "    in use  by " + processList(port.holders) + "\n";

@@ -18,13 +18,28 @@ const char* consoleDocumentName = nullptr;
 
 bool idleIsForKeys = false;
 
-static uint64_t wakeAt = 0;  // 0: no earlier deadline asked for
+static uint64_t wakeAt = 0;          // 0: no earlier deadline asked for
+static uint64_t wakeAtMicros = 0;    // 0: none to the microsecond
+static uint64_t waitWakeMicros = 0;  // the wait under way must end by this microsecond; 0 none
 static int watchFd = -1;
-static void (*idleDrain)(void*) = nullptr;
+static int16_t watchReport = IDLE_WATCH_NONE;  // what the wait under way saw of watchFd
+static void (*idleDrain)(void*, int16_t) = nullptr;
 static void* idleDrainContext = nullptr;
 
 void requestWakeAt(uint64_t millis) {
   if (wakeAt == 0 || millis < wakeAt) wakeAt = millis;
+}
+
+void requestWakeAtMicros(uint64_t micros) {
+  if (wakeAtMicros == 0 || micros < wakeAtMicros) wakeAtMicros = micros;
+}
+
+uint64_t idleWakeMicros() {
+  return waitWakeMicros;
+}
+
+void reportIdleWatch(bool readable) {
+  if (watchFd >= 0) watchReport = readable ? IDLE_WATCH_READY : IDLE_WATCH_QUIET;
 }
 
 void setIdleWatchFd(int fd) {
@@ -33,26 +48,38 @@ void setIdleWatchFd(int fd) {
 int idleWatchFd() {
   return watchFd;
 }
-void setIdleDrain(void (*drain)(void*), void* context) {
+void setIdleDrain(void (*drain)(void*, int16_t), void* context) {
   idleDrain = drain;
   idleDrainContext = context;
 }
 
 // Waits until input, `until` or an earlier requested deadline; then the timer catches up. A fatal
 // signal ends the wait (and the program) here, in the normal flow, and a stop signal that waited
-// for its moment stops it here (a wait for a key is one between frames).
+// for its moment stops it here (a wait for a key is one between frames). A deadline to the
+// microsecond (the rest of a radio reply on its way) that nothing else asks to come sooner is
+// waited for even past the next tick: the ticks it passes are counted when it ends, and a wake-up
+// for each would only cost the time.
 static void idleUntil(uint64_t until) {
   serviceFatalSignal();
   serviceStopSignal(idleIsForKeys);
   uint64_t now = clockMillis();
+  const bool otherDeadline = wakeAt != 0;
   if (wakeAt != 0 && wakeAt < until) until = wakeAt > now ? wakeAt : now;
+  waitWakeMicros = 0;
+  if (wakeAtMicros != 0 && (wakeAtMicros < until * 1000 || !otherDeadline)) {
+    waitWakeMicros = wakeAtMicros;
+    until = (wakeAtMicros + 999) / 1000;  // for a backend that waits to the millisecond
+  }
   wakeAt = 0;
+  wakeAtMicros = 0;
+  watchReport = watchFd >= 0 ? IDLE_WATCH_UNTOLD : IDLE_WATCH_NONE;
   consoleOps.waitInput(until);
+  waitWakeMicros = 0;
   serviceFatalSignal();
   serviceStopSignal(idleIsForKeys);
   // What woke the wait on the watched descriptor is taken in now, as the serial interrupt would
   // have, so an unread byte never makes the next wait return at once.
-  if (idleDrain != nullptr && watchFd >= 0) idleDrain(idleDrainContext);
+  if (idleDrain != nullptr) idleDrain(idleDrainContext, watchReport);
   serviceTimer();
 }
 

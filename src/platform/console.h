@@ -23,14 +23,32 @@ extern bool consoleReportsLoneModifiers;
 extern const char* consoleDocumentName;
 
 // Wait once: until input may have arrived, the next timer tick, or the earliest deadline that a
-// platform module asked for (a pending lone Esc, the blink phase), whichever comes first.
-// The timer hook is run afterwards for the ticks that passed. Never spins.
+// platform module asked for (a pending lone Esc, the blink phase), whichever comes first; a
+// deadline to the microsecond alone may lie past the tick (requestWakeAtMicros). The timer hook is
+// run afterwards for the ticks that passed. Never spins.
 void platformIdle();
 void requestWakeAt(uint64_t millis);  // ask the next platformIdle to return no later than millis
-void setIdleWatchFd(int fd);          // an extra descriptor (the serial device) that ends the wait; -1 none
-int idleWatchFd();                    // the descriptor set with setIdleWatchFd, or -1
-// Run after every wait while a descriptor is watched, with its context: takes in what it brought.
-void setIdleDrain(void (*drain)(void* context), void* context);
+// The same to the microsecond on the clock of clockMicros: a backend that waits to the microsecond
+// ends the wait then (idleWakeMicros), the others at the millisecond after. Unless another deadline
+// comes sooner, the wait runs to it even past the next tick.
+void requestWakeAtMicros(uint64_t micros);
+uint64_t idleWakeMicros();    // for a backend's wait: the microsecond it must end by; 0 none asked
+void setIdleWatchFd(int fd);  // an extra descriptor (the serial device) that ends the wait; -1 none
+int idleWatchFd();            // the descriptor set with setIdleWatchFd, or -1
+
+// What a wait saw of the watched descriptor, for the drain: a reader of the device need not read
+// it when it is known to have nothing.
+enum IdleWatchReport : int16_t {
+  IDLE_WATCH_NONE = 0,    // no descriptor was watched
+  IDLE_WATCH_UNTOLD = 1,  // watched, but the backend does not say what it saw: it may have input
+  IDLE_WATCH_QUIET = 2,   // watched, and it had nothing
+  IDLE_WATCH_READY = 3,   // watched, and it is readable (or hung up)
+};
+// A backend's wait tells what its poll saw of idleWatchFd(); one that does not leaves it untold.
+void reportIdleWatch(bool readable);
+// Run after every wait, with its context and what the wait saw of the watched descriptor: takes
+// in what the line brought.
+void setIdleDrain(void (*drain)(void* context, int16_t report), void* context);
 
 // As platformIdle, for a wait on the keyboard: the headless console types the next scripted key
 // only during such a wait, so keys never land in a buffer that a transfer flushes.

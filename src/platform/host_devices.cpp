@@ -51,9 +51,11 @@ static int16_t deviceOpen(const char* path) {
                    kind == NET_PORT_TCP ? "(raw TCP: the line's settings and DTR/RTS are the server's)"
                                         : SERIAL_RADIO_LINE_TEXT);
   int16_t result = openBackend->open(openPath);
-  if (result == SERIAL_OPEN_OK)
+  if (result == SERIAL_OPEN_OK) {
     serialTraceEvent("opened", "%s", openPath);
-  else
+    if (openBackend == &ttySerialDevice && ttySerialLatencyNote[0] != '\0')
+      serialTraceEvent("latency", "%s", ttySerialLatencyNote);
+  } else
     serialTraceEvent("failed", "%s", serialDeviceError);
   return result;
 }
@@ -89,9 +91,13 @@ static int deviceWatchFd() {
 static uint64_t deviceNextInput() {
   return openBackend->nextInputMillis();
 }
+static void deviceDrain() {
+  openBackend->drain();
+}
 
-static const SerialDeviceOps HOST_DEVICE = {deviceOpen,  deviceRead,   deviceWrite,   deviceSetLines,
-                                            deviceClose, deviceIsOpen, deviceWatchFd, deviceNextInput};
+static const SerialDeviceOps HOST_DEVICE = {deviceOpen,     deviceRead,      deviceWrite,
+                                            deviceSetLines, deviceClose,     deviceIsOpen,
+                                            deviceWatchFd,  deviceNextInput, deviceDrain};
 
 SerialDeviceOps serialDeviceOps = HOST_DEVICE;
 

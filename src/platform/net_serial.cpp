@@ -285,7 +285,7 @@ static void sendComPort(uint8_t command, const uint8_t* value, int16_t count) {
   char text[TELNET_TEXT_SIZE];
   telnetDescribeSubnegotiation(sub, static_cast<int16_t>(2 + count), text, sizeof text);
   serialTraceEvent("telnet", "> %s", text);
-  uint8_t encoded[6 + 2 * COM_PORT_VALUE_MAX];
+  uint8_t encoded[comPortEncodedSize(COM_PORT_VALUE_MAX)];
   queueBytes(encoded, comPortEncode(command, value, count, encoded));
 }
 
@@ -637,6 +637,8 @@ static int16_t netRead(uint8_t* buffer, int16_t max) {
         total = static_cast<int16_t>(total + takeReceived(raw[i], buffer + total));
       // Answers to the server's negotiation go out at once.
       if (net.gone || !flushOutput()) return total > 0 ? total : SERIAL_GONE;
+      // Fewer bytes than asked are all the socket held: no read that finds nothing is made after.
+      if (static_cast<size_t>(n) < want) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -680,16 +682,21 @@ static int16_t netSetLines(uint8_t raise, uint8_t lower) {
 }
 
 // Bytes still queued get a moment to leave before the connection closes.
-static void netClose() {
-  if (net.fd >= 0 && !net.gone) {
-    uint64_t deadline = hostMonotonicMillis() + CLOSE_FLUSH_MILLIS;
-    while (net.outLength > 0 && flushOutput() && net.outLength > 0) {
-      int wait = millisUntil(deadline);
-      if (wait <= 0) break;
-      pollfd p{net.fd, POLLOUT, 0};
-      poll(&p, 1, wait);
-    }
+// What our queue still holds handed to the socket, waiting a bounded time for room; the kernel
+// sends on what the socket took, also after it is closed.
+static void netDrain() {
+  if (net.fd < 0 || net.gone) return;
+  uint64_t deadline = hostMonotonicMillis() + CLOSE_FLUSH_MILLIS;
+  while (net.outLength > 0 && flushOutput() && net.outLength > 0) {
+    int wait = millisUntil(deadline);
+    if (wait <= 0) break;
+    pollfd p{net.fd, POLLOUT, 0};
+    poll(&p, 1, wait);
   }
+}
+
+static void netClose() {
+  netDrain();
   closeSocket();
 }
 
@@ -719,5 +726,5 @@ int16_t netSerialWriteFromSignal(const uint8_t* bytes, int16_t count) {
   return done;
 }
 
-const SerialDeviceOps netSerialDevice = {netOpen,  netRead,   netWrite,   netSetLines,
-                                         netClose, netIsOpen, netWatchFd, netNextInput};
+const SerialDeviceOps netSerialDevice = {netOpen,   netRead,    netWrite,     netSetLines, netClose,
+                                         netIsOpen, netWatchFd, netNextInput, netDrain};

@@ -31,6 +31,13 @@ uint64_t clockMillis() {
   return virtualActive ? virtualMillis : hostMonotonicMillis();
 }
 
+uint64_t clockMicros() {
+  if (virtualActive) return virtualMillis * 1000u;
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
 uint64_t tickIndexAt(uint64_t millis) {
   return static_cast<uint64_t>(static_cast<double>(millis) * TICKS_PER_SECOND / 1000.0);
 }

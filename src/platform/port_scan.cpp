@@ -153,6 +153,27 @@ static void readUsbIdentity(const std::vector<std::string>& dirs, SerialPortInfo
   }
 }
 
+// The drivers that answer a request for low latency (ASYNC_LOW_LATENCY, which this program's open
+// asks for) with their shortest latency timer for as long as the port is open.
+static const char* const LATENCY_LOWERING_DRIVERS[] = {"ftdi_sio"};
+
+// A USB adapter's latency timer: the first of the port's directories that has the attribute. The
+// fix names it where sysfs keeps the adapter's ports, /sys/bus/usb-serial/devices/PORT.
+static void readLatencyTimer(const PortScanRoots& roots, const std::vector<std::string>& dirs,
+                             SerialPortInfo* port) {
+  port->latencyTimerMillis = -1;
+  for (const std::string& dir : dirs) {
+    const std::string value = firstLine(dir + "/latency_timer");
+    if (value.empty() || !allDigits(value)) continue;
+    port->latencyTimerMillis = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+    port->latencyTimerPath = roots.sys + "/bus/usb-serial/devices/" + baseName(dir) + "/latency_timer";
+    break;
+  }
+  port->latencyLoweredAtOpen = false;
+  for (const char* driver : LATENCY_LOWERING_DRIVERS)
+    if (port->driver == driver) port->latencyLoweredAtOpen = true;
+}
+
 // The serial ports sysfs lists: a tty with a device behind it, except a serial port without a
 // UART (type 0: the placeholders ttyS0..ttyS31 of the PC's ports that are not there).
 static void findPorts(const PortScanRoots& roots, const PortUser& user, PortScan* out) {
@@ -168,6 +189,7 @@ static void findPorts(const PortScanRoots& roots, const PortUser& user, PortScan
     const std::vector<std::string> dirs = deviceAndParents(roots.sys, entry + "/device");
     port.driver = portDriver(dirs);
     readUsbIdentity(dirs, &port);
+    readLatencyTimer(roots, dirs, &port);
     if (stat(port.devicePath.c_str(), &st) == 0) {
       port.mode = st.st_mode;
       port.owner = st.st_uid;

@@ -1,5 +1,6 @@
 // The serial ports of the host, found without opening any: the tty devices that sysfs lists with
-// a device behind them, their names under /dev/serial/by-id, driver, USB identity and product;
+// a device behind them, their names under /dev/serial/by-id, driver, USB identity and product,
+// and a USB adapter's latency timer where its driver has one (and whether this program lowers it);
 // whether the user may open each (the device node's owner, group and mode against the user's
 // groups); who holds it open (the /proc/PID/fd links the user may read); and whether
 // ModemManager or brltty, which take serial adapters, is running. The roots of sysfs, /dev and
@@ -59,7 +60,15 @@ struct SerialPortInfo {
   std::string groupName;
   int16_t access;                    // PortAccess
   std::vector<PortProcess> holders;  // processes that have it open
+  // The adapter's latency timer: how long it holds received bytes before it hands them on (sysfs
+  // latency_timer); -1 where the driver has none.
+  int latencyTimerMillis;
+  std::string latencyTimerPath;  // the attribute, for the fix (under the sysfs root)
+  // The driver answers this program's request for low latency at open with its shortest timer.
+  bool latencyLoweredAtOpen;
 };
+
+constexpr char PORT_PROGRAM_NAME[] = "zep71r";  // the name a process of this program has in /proc
 
 struct PortScan {
   std::vector<SerialPortInfo> ports;       // in name order (ttyS2 before ttyS10)

@@ -1,9 +1,11 @@
 // The host tty as a serial device: opened exclusively and never the program's own terminal, set to
-// the radio's line and read back, its control lines, its reads and writes without waiting, and its
-// settings given back at every close and on a fatal signal.
+// the radio's line and read back, asked for low latency, its control lines, its reads and writes
+// without waiting, and its settings and serial flags given back at every close and on a fatal
+// signal.
 #include "platform/serial_device.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <linux/sockios.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -21,6 +23,15 @@
 #include "platform/fatal_signal.h"
 
 char serialDeviceError[SERIAL_ERROR_SIZE] = "";
+char ttySerialLatencyNote[SERIAL_ERROR_SIZE] = "";
+
+static int getSerialFlags(int fd, serial_struct* flags) {
+  return ioctl(fd, TIOCGSERIAL, flags);
+}
+static int setSerialFlags(int fd, const serial_struct* flags) {
+  return ioctl(fd, TIOCSSERIAL, flags);
+}
+TtySerialFlagsOps ttySerialFlagsOps = {getSerialFlags, setSerialFlags};
 
 static int deviceFd = -1;
 static termios savedSettings;      // the settings found at open, given back at close
@@ -96,13 +107,22 @@ static bool radioLineTaken(const termios& t) {
   return cfgetispeed(&t) == B9600 && cfgetospeed(&t) == B9600;
 }
 
-static volatile sig_atomic_t exclusiveSet = 0;  // this program set TIOCEXCL on the device it holds
+static volatile sig_atomic_t exclusiveSet = 0;   // this program set TIOCEXCL on the device it holds
+static serial_struct savedSerialFlags;           // the serial flags found at open
+static volatile sig_atomic_t lowLatencySet = 0;  // this program set ASYNC_LOW_LATENCY on the device
+
+// The serial flags as they were, where this program changed them. Async-signal-safe.
+static void giveSerialFlagsBack(int fd) {
+  if (lowLatencySet) ttySerialFlagsOps.set(fd, &savedSerialFlags);
+  lowLatencySet = 0;
+}
 
 // The device's step on a fatal signal (platform/fatal_signal.h), in the handler: the settings it
 // had and the exclusive flag, if it was ours, given back with async-signal-safe calls only.
 static void releaseDeviceForSignal() {
   const int fd = signalFd;
   if (fd < 0) return;
+  giveSerialFlagsBack(fd);
   tcsetattr(fd, TCSANOW, &savedSettings);
   if (exclusiveSet) ioctl(fd, TIOCNXCL);
   exclusiveSet = 0;
@@ -119,6 +139,7 @@ static void releaseDevice(bool restoreSettings) {
   if (deviceFd < 0) return;
   setFatalRelease(FATAL_RELEASE_DEVICE, nullptr);
   signalFd = -1;
+  giveSerialFlagsBack(deviceFd);
   if (restoreSettings) tcsetattr(deviceFd, TCSANOW, &savedSettings);
   // The exclusive flag belongs to the terminal, not to this descriptor: clear only our own.
   if (exclusiveSet) ioctl(deviceFd, TIOCNXCL);
@@ -173,8 +194,35 @@ static bool isOwnTerminal(int fd) {
   return device.st_rdev == controllingTerminal();
 }
 
+// A USB adapter holds the bytes it receives until its latency timer runs out (16 ms by default
+// on an FTDI chip), which would add that to every reply of the radio: the port is asked for low
+// latency, which such a driver answers with its shortest timer for as long as the port is open. A
+// port that refuses (a pseudo-terminal, a driver without the flags) is used as it is.
+static void askLowLatency(int fd) {
+  if (ttySerialFlagsOps.get(fd, &savedSerialFlags) != 0) {
+    std::snprintf(ttySerialLatencyNote, sizeof ttySerialLatencyNote,
+                  "low latency not asked: the port has no serial flags (%s)", std::strerror(errno));
+    return;
+  }
+  if (savedSerialFlags.flags & ASYNC_LOW_LATENCY) {
+    std::snprintf(ttySerialLatencyNote, sizeof ttySerialLatencyNote, "low latency already on");
+    return;
+  }
+  serial_struct wanted = savedSerialFlags;
+  wanted.flags |= ASYNC_LOW_LATENCY;
+  lowLatencySet = 1;  // from before the request, so that a signal meanwhile gives the old flags back
+  if (ttySerialFlagsOps.set(fd, &wanted) != 0) {
+    lowLatencySet = 0;
+    std::snprintf(ttySerialLatencyNote, sizeof ttySerialLatencyNote,
+                  "low latency refused by the port (%s): used as it is", std::strerror(errno));
+    return;
+  }
+  std::snprintf(ttySerialLatencyNote, sizeof ttySerialLatencyNote, "low latency asked and taken");
+}
+
 static int16_t hostOpen(const char* path) {
   hostClose();
+  ttySerialLatencyNote[0] = '\0';
   std::snprintf(devicePath, sizeof devicePath, "%s", path ? path : "");
   if (devicePath[0] == '\0') {
     setSerialDeviceError("(none)", "no serial device configured");
@@ -238,6 +286,7 @@ static int16_t hostOpen(const char* path) {
     releaseDevice(true);
     return SERIAL_SETTINGS_FAILED;
   }
+  askLowLatency(fd);
   tcflush(fd, TCIFLUSH);
   deviceGone = 0;
   return SERIAL_OPEN_OK;
@@ -343,8 +392,14 @@ static uint64_t hostNextInput() {
   return 0;
 }
 
-const SerialDeviceOps ttySerialDevice = {hostOpen,  hostRead,   hostWrite,   hostSetLines,
-                                         hostClose, hostIsOpen, hostWatchFd, hostNextInput};
+// The driver sends what it holds; a signal ends the wait, and a line that went away has nothing
+// more to send.
+static void hostDrain() {
+  if (deviceFd >= 0 && !deviceGone) tcdrain(deviceFd);
+}
+
+const SerialDeviceOps ttySerialDevice = {hostOpen,   hostRead,    hostWrite,     hostSetLines, hostClose,
+                                         hostIsOpen, hostWatchFd, hostNextInput, hostDrain};
 
 int16_t ttySerialWriteFromSignal(const uint8_t* bytes, int16_t count) {
   const int fd = signalFd;

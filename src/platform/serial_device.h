@@ -38,6 +38,8 @@ struct SerialDeviceOps {
   bool (*isOpen)();                                   // open (and not yet closed)
   int (*watchFd)();                                   // readable when bytes arrive; -1 none
   uint64_t (*nextInputMillis)();                      // clock time when the next byte is due; 0 unknown
+  // Until the bytes handed over have left the device (a tty's tcdrain); a signal ends the wait.
+  void (*drain)();
 };
 
 extern char serialDeviceError[SERIAL_ERROR_SIZE];  // last host failure, "path: reason"; "" none
@@ -45,6 +47,18 @@ void clearSerialDeviceError();                     // forget the last failure (a
 void setSerialDeviceError(const char* path, const char* reason);  // record "path: reason"
 
 extern const SerialDeviceOps ttySerialDevice;  // the operations of a host tty
+// What the open of the last tty made of its serial flags: low latency (ASYNC_LOW_LATENCY, which a
+// USB adapter's driver turns into a short latency timer) taken, already on, or the port's refusal,
+// which leaves the port as it is. "" before the first open. For the trace.
+extern char ttySerialLatencyNote[SERIAL_ERROR_SIZE];
+// How the tty's serial flags are read and set (TIOCGSERIAL, TIOCSSERIAL): 0, or -1 with errno. A
+// test puts a driver of its own here. Both are called from a fatal signal's handler too.
+struct serial_struct;
+struct TtySerialFlagsOps {
+  int (*get)(int fd, serial_struct* flags);
+  int (*set)(int fd, const serial_struct* flags);
+};
+extern TtySerialFlagsOps ttySerialFlagsOps;
 // For a fatal signal's release step: bytes straight to the open tty, without waiting; the bytes
 // taken (fewer when the line takes no more now), or -1 when no tty is open. Async-signal-safe.
 int16_t ttySerialWriteFromSignal(const uint8_t* bytes, int16_t count);

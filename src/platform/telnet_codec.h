@@ -105,9 +105,14 @@ int16_t telnetRequest(TelnetOptions* options, uint8_t verb, uint8_t option, uint
 int16_t telnetAnswer(TelnetOptions* options, uint8_t verb, uint8_t option, uint8_t* out);
 
 int16_t telnetEncodeData(uint8_t byte, uint8_t* out);  // the byte as sent: 1, or 2 for 0xFF doubled
-// IAC SB COM-PORT-OPTION command value... IAC SE, 0xFF in the value doubled. out must hold
-// 6 + 2 * count bytes. Returns the length.
+// IAC SB COM-PORT-OPTION command value... IAC SE, a 0xFF in the command or the value doubled. out
+// must hold comPortEncodedSize(count) bytes. Returns the length.
 int16_t comPortEncode(uint8_t command, const uint8_t* value, int16_t count, uint8_t* out);
+// The most bytes comPortEncode writes for a value of count bytes: IAC SB COM-PORT-OPTION, the
+// command and every value byte doubled at worst, IAC SE.
+constexpr int comPortEncodedSize(int count) {
+  return 3 + 2 * (1 + count) + 2;
+}
 constexpr int COM_PORT_BAUD_SIZE = 4;                  // bytes of a SET-BAUDRATE value
 void comPortBaudValue(uint32_t baud, uint8_t* value);  // SET-BAUDRATE's value: the rate in network order
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/console_requests.h"
 #include "platform/fatal_signal.h"
 #include "platform/pc_clock.h"
 #include "platform/terminal_display.h"
@@ -21,14 +22,21 @@ static bool onLinuxConsole = false;
 static bool inputHungUp = false;  // the terminal reported a hang-up on the last wait
 static bool watchHungUp = false;  // the extra descriptor reported a hang-up on the last wait
 
-static constexpr int LONGEST_WAIT_MS = 1000;
+static constexpr uint64_t LONGEST_WAIT_MS = 1000;
 
-static void presentPage() {
+// What the terminal has not been sent yet: the cells drawn during radio work, and the cursor.
+static bool cellsPending = false;
+static bool cursorPending = false;
+
+// The page as the terminal is to show it: the cells, and with settle the cursor too.
+static void presentPage(bool settle = true) {
   if (!terminalDisplayReady()) return;
   shownPhaseOn = blinkPhaseOnAt(clockMillis());
   frame.clear();
-  renderPage(videoPage, videoCursor, videoBlinkSelected, shownPhaseOn, terminalOptions, &terminalShown,
-             &frame);
+  renderPageCells(videoPage, videoBlinkSelected, shownPhaseOn, terminalOptions, &terminalShown, &frame);
+  cellsPending = false;
+  if (settle) renderCursor(videoCursor, &terminalShown, &frame);
+  cursorPending = !settle;
   if (frame.empty()) return;
   // Whatever did not arrive is unknown: the next present redraws everything.
   if (terminalWriteAll(frame.data(), frame.size()) != 0) invalidateDisplay(&terminalShown);
@@ -38,9 +46,18 @@ static void serviceSignalsIfPending() {
   if (terminalSignalsPending() && terminalServiceSignals()) presentPage();
 }
 
+// A change of the page is shown at once, and the cursor's place and shape when the program next
+// waits: a screen that hides the cursor, draws and shows it again sends the terminal only the
+// cells and where the cursor ends up. During radio work the cells wait for the next wait as well,
+// which comes as soon as the next frame is sent: the progress of one block is so drawn while the
+// radio takes in the next request, never between its answer and that request.
 static void present() {
   serviceSignalsIfPending();
-  presentPage();
+  if (radioWork() != RADIO_WORK_NONE) {
+    cellsPending = true;
+    return;
+  }
+  presentPage(false);
 }
 
 // Lone modifiers come as their own reports from a kitty terminal and as the polled shift state
@@ -88,6 +105,7 @@ static uint64_t inputDeadline(uint64_t now) {
 // reported a hang-up sits out the next wait, so a closed device cannot turn waiting into spinning.
 static void waitInput(uint64_t untilMillis) {
   serviceSignalsIfPending();
+  if (cellsPending || cursorPending) presentPage();
   uint64_t now = clockMillis();
   bool blinking = terminalDisplayReady() && pageHasBlinkingCells(videoPage, videoBlinkSelected);
   if (blinking && blinkPhaseOnAt(now) != shownPhaseOn) presentPage();
@@ -99,8 +117,14 @@ static void waitInput(uint64_t untilMillis) {
     uint64_t toggle = nextBlinkToggleMillis(now);
     if (toggle < deadline) deadline = toggle;
   }
-  uint64_t span = deadline > now ? deadline - now : 0;
-  int timeout = span > LONGEST_WAIT_MS ? LONGEST_WAIT_MS : static_cast<int>(span);
+  // To the microsecond where the idle wait asked for it (the rest of a radio reply under way).
+  uint64_t deadlineMicros = deadline * 1000;
+  const uint64_t wake = idleWakeMicros();
+  if (wake != 0 && wake < deadlineMicros) deadlineMicros = wake;
+  const uint64_t nowMicros = clockMicros();
+  uint64_t span = deadlineMicros > nowMicros ? deadlineMicros - nowMicros : 0;
+  if (span > LONGEST_WAIT_MS * 1000) span = LONGEST_WAIT_MS * 1000;
+  const timespec timeout{static_cast<time_t>(span / 1000000), static_cast<long>(span % 1000000) * 1000};
 
   pollfd fds[3];
   int count = 0;
@@ -118,7 +142,9 @@ static void waitInput(uint64_t untilMillis) {
     watchSlot = count;
     fds[count++] = pollfd{watch, POLLIN, 0};
   }
-  int ready = poll(fds, static_cast<nfds_t>(count), timeout);
+  int ready = ppoll(fds, static_cast<nfds_t>(count), &timeout, nullptr);
+  // A descriptor that sits out after a hang-up counts as readable: reading it tells the hang-up.
+  reportIdleWatch(watchSlot < 0 || (ready > 0 && fds[watchSlot].revents != 0));
 
   // A hang-up comes with POLLIN as well (reading gives end of file), so it is told by its own bits.
   auto hungUp = [&](int slot) {

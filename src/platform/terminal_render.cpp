@@ -68,6 +68,19 @@ bool sameDisplayLook(const DisplayCell& a, const DisplayCell& b) {
   return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.underline == b.underline;
 }
 
+// A blank an erase leaves, and one that shows no foreground: a space, not underlined (an erase
+// draws no underline, and the line of an underlined space is drawn in its foreground).
+static bool erasable(const DisplayCell& look) {
+  return look.ch == ' ' && look.underline == 0;
+}
+
+// Two blanks of one background look alike, whatever their foregrounds: the terminal need not be
+// sent the second.
+static bool showsAlike(const DisplayCell& want, const DisplayCell& shown) {
+  if (erasable(want) && erasable(shown)) return want.bg == shown.bg;
+  return sameDisplayLook(want, shown);
+}
+
 // The colour numbers of the xterm 256-colour palette that depend on nobody's theme: the 6x6x6
 // cube from 16 on (levels 0, 95, 135, 175, 215, 255) and the 24 greys from 232 on (8 to 238 in
 // steps of 10). The first 16 are the terminal's own sixteen, which is what the 16-colour mode
@@ -147,17 +160,32 @@ static void selectColours(DisplayState* shown, const DisplayCell& look, const Di
 }
 
 // Move the terminal's cursor with the shortest sequence that is safe from where it is: nothing,
-// CR LF to the start of the next row, a forward move within the row, or an absolute position.
+// CR LF to the start of the next row, a backspace or a move within the row, a move up or down
+// within the column, or an absolute position. From column 80 (past the row's end, where terminals
+// differ) only CR LF and an absolute position are safe.
 static void moveCursor(DisplayState* shown, int column, int row, std::string* out) {
   int fromColumn = shown->cursorColumn;
   int fromRow = shown->cursorRow;
   if (fromColumn == column && fromRow == row) return;
-  if (fromRow >= 0 && fromColumn >= 0 && column == 0 && row == fromRow + 1) {
-    out->append("\r\n");
-  } else if (fromRow == row && fromColumn >= 0 && fromColumn < column && fromColumn < VIDEO_COLUMNS) {
+  const bool known = fromRow >= 0 && fromColumn >= 0;
+  const bool inRow = known && fromColumn < VIDEO_COLUMNS;
+  auto relative = [out](int count, char direction) {
     out->append("\x1b[");
-    if (column - fromColumn > 1) appendNumber(out, column - fromColumn);
-    out->push_back('C');
+    if (count > 1) appendNumber(out, count);
+    out->push_back(direction);
+  };
+  if (known && column == 0 && row == fromRow + 1) {
+    out->append("\r\n");
+  } else if (inRow && fromRow == row && fromColumn < column) {
+    relative(column - fromColumn, 'C');
+  } else if (inRow && fromRow == row && fromColumn == column + 1) {
+    out->push_back('\b');
+  } else if (inRow && fromRow == row && column == 0) {
+    out->push_back('\r');
+  } else if (inRow && fromRow == row) {
+    relative(fromColumn - column, 'D');
+  } else if (inRow && fromColumn == column) {
+    relative(fromRow > row ? fromRow - row : row - fromRow, fromRow > row ? 'A' : 'B');
   } else if (column == 0 && row == 0) {
     out->append("\x1b[H");
   } else {
@@ -188,7 +216,9 @@ static void fillShortGap(DisplayState* shown, int index, std::string* out) {
   int cost = 0;
   for (int c = from; c < column; ++c) {
     const DisplayCell& cell = shown->cells[row * VIDEO_COLUMNS + c];
-    if (cell.fg != shown->sgrFg || cell.bg != shown->sgrBg || cell.underline != shown->sgrUnderline) return;
+    if ((cell.fg != shown->sgrFg && !erasable(cell)) || cell.bg != shown->sgrBg ||
+        cell.underline != shown->sgrUnderline)
+      return;
     cost += utf8Length(cp437ToUnicode[cell.ch]);
     if (cost > moveCost) return;
   }
@@ -217,11 +247,6 @@ static int digitCount(int n) {
   return n < 10 ? 1 : (n < 100 ? 2 : 3);
 }
 
-// A blank an erase leaves: a space, not underlined (an erase draws no underline).
-static bool erasable(const DisplayCell& look) {
-  return look.ch == ' ' && look.underline == 0;
-}
-
 // The blanks of one background from a cell on, within its row, as the page wants them.
 struct BlankRun {
   int length;       // cells
@@ -235,7 +260,7 @@ static BlankRun blankRunAt(const DisplayCell* looks, const DisplayState* shown, 
   BlankRun run{0, 0, index, false};
   int i = index;
   for (; i < rowEnd && erasable(looks[i]) && looks[i].bg == looks[index].bg; ++i) {
-    if (sameDisplayLook(looks[i], shown->cells[i])) continue;
+    if (showsAlike(looks[i], shown->cells[i])) continue;
     ++run.changed;
     run.lastChanged = i;
   }
@@ -300,8 +325,19 @@ bool pageHasBlinkingCells(const uint8_t* page, bool blinkSelected) {
   return false;
 }
 
-void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
-                const DisplayOptions& opt, DisplayState* shown, std::string* out) {
+// The cursor the page asks for is hidden: a hidden cursor, or one beyond the page.
+static bool cursorHidden(const CursorState& cursor) {
+  return cursor.startLine > cursor.endLine || cursor.column < 0 || cursor.column >= VIDEO_COLUMNS ||
+         cursor.row < 0 || cursor.row >= VIDEO_ROWS;
+}
+
+static void hideCursor(DisplayState* shown, std::string* out) {
+  if (shown->cursorVisible != 0) out->append("\x1b[?25l");
+  shown->cursorVisible = 0;
+}
+
+void renderPageCells(const uint8_t* page, bool blinkSelected, bool blinkPhaseOn, const DisplayOptions& opt,
+                     DisplayState* shown, std::string* out) {
   DisplayCell looks[DISPLAY_CELLS];
   for (int i = 0; i < DISPLAY_CELLS; ++i)
     looks[i] = displayCellLook(page[2 * i], page[2 * i + 1], blinkSelected, blinkPhaseOn, opt.monochrome);
@@ -327,7 +363,7 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
     shown->cursorShape = -1;
   }
   for (int i = 0; i < DISPLAY_CELLS; ++i) {
-    if (!full && sameDisplayLook(looks[i], shown->cells[i])) continue;
+    if (!full && showsAlike(looks[i], shown->cells[i])) continue;
     if (opt.backgroundErase && erasable(looks[i])) {
       int erased = eraseBlanks(looks, shown, i, opt, out);
       if (erased > 0) {
@@ -338,12 +374,11 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
     drawCell(shown, i, looks[i], opt, out);
   }
   shown->valid = true;
+}
 
-  bool hidden = cursor.startLine > cursor.endLine || cursor.column < 0 || cursor.column >= VIDEO_COLUMNS ||
-                cursor.row < 0 || cursor.row >= VIDEO_ROWS;
-  if (hidden) {
-    if (shown->cursorVisible != 0) out->append("\x1b[?25l");
-    shown->cursorVisible = 0;
+void renderCursor(const CursorState& cursor, DisplayState* shown, std::string* out) {
+  if (cursorHidden(cursor)) {
+    hideCursor(shown, out);
     return;
   }
   moveCursor(shown, cursor.column, cursor.row, out);
@@ -354,6 +389,12 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
   }
   if (shown->cursorVisible != 1) out->append("\x1b[?25h");
   shown->cursorVisible = 1;
+}
+
+void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
+                const DisplayOptions& opt, DisplayState* shown, std::string* out) {
+  renderPageCells(page, blinkSelected, blinkPhaseOn, opt, shown, out);
+  renderCursor(cursor, shown, out);
 }
 
 void renderPlainRows(const uint8_t* page, int rows, std::string* out) {

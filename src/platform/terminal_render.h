@@ -70,6 +70,13 @@ void chooseTerminalColours(const char* colourTerm, const char* term, const char*
 // Append to out the bytes that make the terminal show page and cursor, and update shown to match.
 void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelected, bool blinkPhaseOn,
                 const DisplayOptions& opt, DisplayState* shown, std::string* out);
+// renderPage in two steps, for a session that shows the cells as they are drawn and the cursor
+// once the program waits (a cursor hidden, moved and shown again while a screen draws is never
+// seen, and need not be sent): the cells, leaving the terminal's cursor where the drawing leaves
+// it; and the cursor's place, shape and visibility.
+void renderPageCells(const uint8_t* page, bool blinkSelected, bool blinkPhaseOn, const DisplayOptions& opt,
+                     DisplayState* shown, std::string* out);
+void renderCursor(const CursorState& cursor, DisplayState* shown, std::string* out);
 
 // The characters of the page's first `rows` rows as plain text (no colours, trailing blanks left
 // out, rows ended by CR LF), for a terminal that was given back: the shell's screen starts with

@@ -17,7 +17,7 @@
 #include "platform/terminal_display.h"
 #include "platform/video.h"
 
-constexpr uint32_t WINDOW_HOST_VERSION = 1;  // changes with either table
+constexpr uint32_t WINDOW_HOST_VERSION = 2;  // changes with either table
 constexpr char WINDOW_MODULE_NAME[] = "zep71r-window";
 constexpr char WINDOW_MODULE_ENTRY[] = "zep71rWindowModule";
 
@@ -46,7 +46,8 @@ struct WindowHostOps {
   void (*decodeInputBytes)(InputDecoder* decoder, const uint8_t* bytes, size_t count, uint64_t nowMillis);
   void (*decoderSetModifiers)(InputDecoder* decoder, uint8_t modifiers);
 
-  int (*idleWatchFd)();  // the descriptor the idle wait watches (the serial line), or -1
+  int (*idleWatchFd)();                    // the descriptor the idle wait watches (the serial line), or -1
+  void (*reportIdleWatch)(bool readable);  // what the window's wait saw of it
 
   // The console's requests and the texts of the title.
   const char* const* documentName;  // consoleDocumentName

@@ -41,6 +41,7 @@ const WindowHostOps windowHostOfProgram = {
     .decodeInputBytes = decodeInputBytes,
     .decoderSetModifiers = decoderSetModifiers,
     .idleWatchFd = idleWatchFd,
+    .reportIdleWatch = reportIdleWatch,
     .documentName = &consoleDocumentName,
     .closeWaitText = closeWaitText,
     .requestClose = requestClose,

@@ -83,6 +83,7 @@ static int16_t expectAck(RadioLink& link) {
 
 int16_t identifyRadio(RadioLink& link, IdentificationReply* reply) {
   if (sendOne(link, IDENTIFY_REQUEST, 0) != 0) return 1;
+  linkExpectReply(link, IDENTIFICATION_LENGTH);
   if (receiveBytes(link, reply->bytes, IDENTIFICATION_LENGTH) != 0) return 1;
   if (sendOne(link, ACK, 0) != 0) return 1;
   return expectAck(link);
@@ -112,8 +113,10 @@ static void putBlockRequest(uint8_t letter, uint16_t address, uint8_t* frame) {
   frame[3] = BLOCK_LENGTH;
 }
 
-// The rest of a read: the echoed header, the data, the PC's ACK and the radio's.
+// The rest of a read: the echoed header, the data (one answer of the radio's, which the link may
+// wait for as one), the PC's ACK and the radio's.
 static int16_t receiveReadReply(RadioLink& link, uint16_t address, uint8_t* destination) {
+  linkExpectReply(link, READ_HEADER_LENGTH + BLOCK_LENGTH);
   const uint8_t expected[READ_HEADER_LENGTH] = {WRITE_REQUEST, static_cast<uint8_t>(address >> 8),
                                                 static_cast<uint8_t>(address & 0xFF), BLOCK_LENGTH};
   for (int i = 0; i < READ_HEADER_LENGTH; ++i)
@@ -203,10 +206,13 @@ int16_t sendNarrowSelect(RadioLink& link) {
   return expectAck(link);
 }
 
+constexpr int16_t LEVEL_REPLY_LENGTH = 3;  // 'b' or 'G', the level measured, ACK
+
 int16_t sendTuningValue(RadioLink& link, uint8_t letter, uint8_t value) {
   if (sendOne(link, letter, 0) != 0 || sendOne(link, value, 0) != 0) return 1;
   uint8_t level;
   if (letter == BATTERY_LETTER || letter == SQUELCH_LETTER || letter == SQUELCH_NARROW_LETTER) {
+    linkExpectReply(link, LEVEL_REPLY_LENGTH);
     uint8_t first = letter == BATTERY_LETTER ? 'b' : 'G';
     if (expectByte(link, first, &link.replyByte) != 0) return 1;
     if (receiveBytes(link, &level, 1) != 0) return 1;  // the level the radio measured; not used

@@ -19,6 +19,16 @@ struct RadioLink {
   uint32_t lastBaudRate = 0;              // the last rate programmed, 0 before the first opening
   uint16_t txTimeout = TX_READY_TIMEOUT;  // ticks the transmitter may stay busy
   bool lineGone = false;                  // the device hung up or vanished since the link was opened
+  // The receive loop: the device is read only when it may hold bytes, and the rest of a reply
+  // whose length the frame told is waited for as one.
+  bool inputMayWait = false;  // the device may hold bytes not yet taken in: the next take-in reads
+  int16_t replyLength = 0;    // bytes the radio's answer to the last send holds (linkExpectReply); 0 not told
+  int16_t replyTaken = 0;     // bytes taken in since that send
+  uint64_t restDueMicros = 0;  // the rest of that answer is under way: when its last byte is due; 0 none
+  uint64_t sentAtMicros = 0;   // when the last send's bytes were handed to the device
+  int16_t sentLength = 0;      // how many there were
+  bool waitFromSend = false;   // the wait under way for an answer was planned from its send
+  bool answersLate = false;    // the radio answered later than at once: answers are awaited on the line
   // The protocol.
   uint8_t longTimeout = 0;                       // receiveBytes uses RX_LONG_TIMEOUT while set
   uint8_t replyByte = 0;                         // the 1-byte reply buffer

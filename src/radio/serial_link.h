@@ -53,16 +53,22 @@ int16_t openLink(RadioLink& link, const char* devicePath);
 int16_t preparePort(RadioLink& link, const char* devicePath);
 // Ring and lines DTR on / RTS off: 0, -1 no memory, -2 no device.
 int16_t openPort(RadioLink& link, const LinkParams* params);
-void closeLink(RadioLink& link);                   // lines DTR on / RTS off, ring freed, device given back
+void closeLink(RadioLink& link);  // lines DTR on / RTS off, ring freed, device given back, then a tick
+// The close of a verb's process, which ends right after it: the device drained (what was sent is
+// out), then as closeLink, without its closing tick.
+void closeLinkDrained(RadioLink& link);
 void setBaudRate(RadioLink& link, uint32_t rate);  // remember the rate; 0 means the last one
 // 0 sent, -1 the line stayed busy for TX_READY_TIMEOUT ticks.
 int16_t sendByte(RadioLink& link, uint8_t byte);
 // The bytes in order, handed to the device together so that they leave in one write: 0 all sent,
 // -1 the line took no byte for TX_READY_TIMEOUT ticks (each byte waits no longer than sendByte's).
 int16_t sendByteRun(RadioLink& link, const uint8_t* bytes, int16_t count);
-int16_t receiveByte(RadioLink& link);                 // the next byte 0..255, or -1 when none is waiting
-int16_t bytesAvailable(RadioLink& link);              // bytes waiting, after taking in what has arrived
-bool linkLost(const RadioLink& link);                 // the device hung up or vanished since the link opened
-void resetReceiveRing(RadioLink& link);               // take in what has arrived, then empty the ring
-int16_t biosReceive(uint8_t* buffer, int16_t count);  // count bytes with a gap limit: 0, or 1 time-out
+int16_t receiveByte(RadioLink& link);     // the next byte 0..255, or -1 when none is waiting
+int16_t bytesAvailable(RadioLink& link);  // bytes waiting, after taking in what has arrived
+bool linkLost(const RadioLink& link);     // the device hung up or vanished since the link opened
+void resetReceiveRing(RadioLink& link);   // take in what has arrived, then empty the ring
+// The radio's answer to the frame just sent holds length bytes: the receive loop waits for the
+// rest of it as one once its first bytes came.
+void linkExpectReply(RadioLink& link, int16_t length);
+int16_t biosReceive(uint8_t* buffer, int16_t count);     // count bytes with a gap limit: 0, or 1 time-out
 void writeModemControl(RadioLink& link, uint8_t value);  // set the DTR and RTS lines as value says

@@ -68,7 +68,8 @@ void simDefaultServeOptions(SimServeOptions* options) {
   options->holdSlave = 1;
   options->stopFlag = nullptr;
   options->stopFd = -1;
-  options->pacePcBytes = 0;
+  options->pacePcBytes = 1;
+  options->adapterLatencyMicros = 0;
   options->plugRequest = nullptr;
   options->startUnplugged = 0;
 }
@@ -187,6 +188,8 @@ struct ServeState {
   bool waitingForOpen;                // no slave is open yet: the line is looked at again after a while
   int64_t lineFreeMicros;             // paced: when the last byte from the PC has reached the radio
   bool present;                       // a radio is on the line (else the PC's bytes reach nobody)
+  int64_t adapterHeldDue;             // with adapter latency: the due time of the last reply byte the
+                                      // adapter holds, -1 none; it hands them on once its timer ran out
 };
 
 static void saveIfChanged(EmulatedRadio* radio, const SimServeOptions* options, ServeState* state) {
@@ -200,6 +203,31 @@ static void saveIfChanged(EmulatedRadio* radio, const SimServeOptions* options, 
 
 static bool stopRequested(const SimServeOptions* options) {
   return options->stopFlag && *options->stopFlag;
+}
+
+// The reply bytes due now, into pending. Behind an adapter with a latency timer each byte restarts
+// the timer, so the held bytes' last due time is kept.
+static void takeDueReplies(EmulatedRadio* radio, const SimServeOptions* options, ServeState* state,
+                           int64_t now) {
+  if (!state->present) return;  // nobody on the line answers
+  if (options->adapterLatencyMicros <= 0) {
+    if (state->pendingLength < PENDING_CAPACITY)
+      state->pendingLength +=
+          simPoll(radio, now, state->pending + state->pendingLength, PENDING_CAPACITY - state->pendingLength);
+    return;
+  }
+  while (state->pendingLength < PENDING_CAPACITY) {
+    const int64_t due = simNextDueMicros(radio);
+    if (due < 0 || due > now || simPoll(radio, now, state->pending + state->pendingLength, 1) != 1) break;
+    ++state->pendingLength;
+    state->adapterHeldDue = due;
+  }
+}
+
+// The adapter still holds the reply bytes: its timer has not run out since the last of them.
+static bool adapterHolding(const SimServeOptions* options, const ServeState& state, int64_t now) {
+  return options->adapterLatencyMicros > 0 && state.adapterHeldDue >= 0 &&
+         now < state.adapterHeldDue + options->adapterLatencyMicros;
 }
 
 // Write what the line takes; false when the master side failed for good.
@@ -271,6 +299,8 @@ static int64_t wakeDeadline(const EmulatedRadio* radio, const SimServeOptions* o
                             const ServeState& state, int64_t now, bool savePending, int64_t saveAt) {
   int64_t deadline = -1;
   if (state.present && state.pendingLength < PENDING_CAPACITY) deadline = simNextDueMicros(radio);
+  if (adapterHolding(options, state, now))
+    deadline = earlier(deadline, state.adapterHeldDue + options->adapterLatencyMicros);
   // Junk goes out in batches: waking for every byte of a flood would only cost CPU.
   if (radio->flood && deadline >= 0 && deadline < now + FLOOD_BATCH_MICROS)
     deadline = now + FLOOD_BATCH_MICROS;
@@ -289,7 +319,9 @@ static int waitAndReceive(EmulatedRadio* radio, int masterFd, const SimServeOpti
   int masterIndex = -1;
   if (!state->waitingForOpen) {
     masterIndex = count;
-    fds[count++] = {masterFd, (short)(POLLIN | (state->pendingLength > 0 ? POLLOUT : 0)), 0};
+    // Room in the line is asked for only while there are bytes to hand on now.
+    const bool writing = state->pendingLength > 0 && !adapterHolding(options, *state, now);
+    fds[count++] = {masterFd, (short)(POLLIN | (writing ? POLLOUT : 0)), 0};
   }
   int stopIndex = -1;
   if (options->stopFd >= 0) {
@@ -332,6 +364,7 @@ static void changePresence(EmulatedRadio* radio, const EmulatedRadio& fresh, int
   if (request == SIM_UNPLUG) {
     state->present = false;
     state->pendingLength = 0;  // the bytes on their way when the cable came out
+    state->adapterHeldDue = -1;
     simPowerCycle(radio);
     saveIfChanged(radio, options, state);
   } else if (request == SIM_PLUG) {
@@ -357,6 +390,7 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
   state.lineFreeMicros = 0;
   state.present = !options->startUnplugged;
   const EmulatedRadio fresh = *radio;  // what a radio plugged in is
+  state.adapterHeldDue = -1;
   int result = SERVE_GO_ON;
 
   while (result == SERVE_GO_ON) {
@@ -370,13 +404,13 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
       changePresence(radio, fresh, request, options, &state);
     }
     int64_t now = simMonotonicMicros();
-    if (state.present && state.pendingLength < PENDING_CAPACITY) {
-      state.pendingLength +=
-          simPoll(radio, now, state.pending + state.pendingLength, PENDING_CAPACITY - state.pendingLength);
-    }
-    if (!flushPending(masterFd, &state)) {
-      result = SIM_SERVE_ERROR;
-      break;
+    takeDueReplies(radio, options, &state, now);
+    if (!adapterHolding(options, state, now)) {
+      if (!flushPending(masterFd, &state)) {
+        result = SIM_SERVE_ERROR;
+        break;
+      }
+      if (state.pendingLength == 0) state.adapterHeldDue = -1;
     }
     bool savePending =
         options->savePath && radio->memoryChanged && state.lastSaveTry != state.lastReceiveMicros;

@@ -39,6 +39,9 @@ struct SimServeOptions {
   int stopFd;                             // serving ends once this descriptor is readable; -1 = none
   uint8_t pacePcBytes;                    // 1: the PC's bytes reach the radio one after another, each
                                           // after its 11 bits at 9600 baud, as on a cable
+  int64_t adapterLatencyMicros;           // > 0: the line is a USB adapter that hands the radio's bytes
+                                          // to the PC only once this long has passed after the last
+                                          // of them (its latency timer); 0 each byte when it is due
   volatile sig_atomic_t* plugRequest;  // a SimPlugRequest the serving loop takes (and resets); nullptr none
   uint8_t startUnplugged;              // 1: no radio is on the line until the first SIM_PLUG
 };
@@ -52,8 +55,8 @@ enum SimPlugRequest : int {
                    // switched on (a radio already there is replaced)
 };
 
-// No saving, quiet 500 ms, slave held, no stop, the PC's bytes heard as they are read, a radio on
-// the line and no plug requests.
+// No saving, quiet 500 ms, slave held, no stop, the PC's bytes heard one byte time apart as on a
+// cable, no adapter latency, a radio on the line and no plug requests.
 void simDefaultServeOptions(SimServeOptions* options);
 // The signals that end a served radio: SIGTERM, SIGINT and SIGHUP set simStopRequested (a
 // stopFlag for simServe, which then saves the memory and returns); SIGPIPE is ignored, so a line

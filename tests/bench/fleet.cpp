@@ -1,7 +1,8 @@
-// Measures a fleet: `zep71r read` and `zep71r write --verify` of eight emulated radios at once
-// against the same verb on one, each radio a zep71r-radiosim process on a pseudo-terminal with
-// its replies paced at the 9600-baud wire rate. Reports each time (the median of RUNS runs) and
-// the ratio time for eight / time for one (goal: at most 1.2).
+// Measures a fleet: `zep71r read` and `zep71r write --verify` of eight and of sixty-four emulated
+// radios at once against the same verb on one, each radio a zep71r-radiosim process on a
+// pseudo-terminal paced at the 9600-baud wire rate both ways. Reports each time (the median of
+// RUNS runs) and the ratios time for eight / time for one (goal: at most 1.2) and time for
+// sixty-four / time for one (goal: at most 1.1).
 //
 // Usage: bench_fleet [PATH-OF-zep71r PATH-OF-zep71r-radiosim]
 #include <fcntl.h>
@@ -26,7 +27,8 @@
 #define ZEP_RADIOSIM "zep71r-radiosim"
 #endif
 
-static constexpr int RADIOS = 8;
+static constexpr int RADIOS = 64;
+static constexpr int FLEETS[] = {8, 64};  // the fleets measured against one radio
 static constexpr int RUNS = 3;
 
 struct Radio {
@@ -43,7 +45,7 @@ static bool startRadio(const std::string& radiosim, Radio* radio) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    execl(radiosim.c_str(), "zep71r-radiosim", "--paced", nullptr);
+    execl(radiosim.c_str(), "zep71r-radiosim", nullptr);
     _exit(127);
   }
   close(out[1]);
@@ -108,8 +110,8 @@ int main(int argc, char** argv) {
   if (started) {
     const std::string file = dir + "/FLEET.DAT";
     timeRun(program, {"read", "--port", radios[0].device, "-o", file});
-    std::printf("%d emulated radios on pseudo-terminals, replies paced at 9600 baud; median of %d runs\n",
-                RADIOS, RUNS);
+    std::printf("emulated radios on pseudo-terminals, paced at 9600 baud both ways; median of %d runs\n",
+                RUNS);
     struct Verb {
       const char* what;
       const char* figure;  // fleet_FIGURE_ratio
@@ -118,12 +120,18 @@ int main(int argc, char** argv) {
     const std::vector<Verb> verbs = {{"read", "read", {"read", "-o", dir}},
                                      {"write --verify", "write_verify", {"write", file, "--verify"}}};
     for (const Verb& verb : verbs) {
-      double one = timeVerb(program, verb.head, radios, 1);
-      double eight = timeVerb(program, verb.head, radios, RADIOS);
-      if (one > 0 && eight > 0) {
-        std::printf("  %-15s one radio %.3f s, eight radios %.3f s: ratio %.3f (goal: at most 1.2)\n",
-                    verb.what, one, eight, eight / one);
-        printFigure((std::string("fleet_") + verb.figure + "_ratio").c_str(), eight / one);
+      const double one = timeVerb(program, verb.head, radios, 1);
+      if (one <= 0) continue;
+      std::printf("  %-15s one radio %.3f s\n", verb.what, one);
+      for (int fleet : FLEETS) {
+        const double many = timeVerb(program, verb.head, radios, fleet);
+        if (many <= 0) continue;
+        std::printf("  %-15s %2d radios %.3f s: ratio %.3f (goal: at most %s)\n", verb.what, fleet, many,
+                    many / one, fleet == 8 ? "1.2" : "1.1");
+        printFigure(
+            (std::string("fleet") + (fleet == 8 ? "" : std::to_string(fleet)) + "_" + verb.figure + "_ratio")
+                .c_str(),
+            many / one);
       }
     }
   } else {

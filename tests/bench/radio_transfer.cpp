@@ -11,8 +11,7 @@
 // question was answered, on the program's own tick boundaries (target: at most 1.02).
 //
 // A second pair of figures runs the same commands through the host driver on a pseudo-terminal
-// with the radio served by a child process; there only the radio's replies are paced (the
-// program's bytes pass at once), so those ratios are lower than a real cable would give.
+// with the radio served by a child process, paced both ways as on a cable.
 //
 // A third set reads the same pseudo-terminal through ser2net on 127.0.0.1 (when ser2net is
 // installed): rfc2217:// with ser2net's default small wait after each character and without it,
@@ -354,14 +353,14 @@ static void stopServedRadio(ServedRadio* served) {
 
 static void benchPseudoTerminal() {
   ServedRadio served;
-  if (!serveRadio(false, &served)) {
+  if (!serveRadio(true, &served)) {
     std::printf("pseudo-terminal: none to be had, skipped\n");
     return;
   }
   comDevicePath[0] = served.slave;
   useHostSerialDevice();
   timeTheLine();
-  std::printf("host driver on a pseudo-terminal, the radio's replies paced:\n");
+  std::printf("host driver on a pseudo-terminal, the radio paced both ways:\n");
   report("read", READ_BYTES, runCommand(TRANSFER_READ, READ_BYTES), nullptr);
   report("write", WRITE_BYTES, runCommand(TRANSFER_WRITE, WRITE_BYTES), nullptr);
   Figures direct = medianRead();

@@ -1,22 +1,22 @@
 // Bytes the terminal display sends for typical changes on the channel table: a full repaint, a
-// cursor move, one typed digit, opening a menu and closing it, and a change of the status line's
-// clock. The program runs on the headless console, and every page it shows is rendered with the
-// terminal renderer as a real terminal would receive it: in the 16 colours (a TERM that names no
-// 256 colours, such as xterm) once for a terminal that erases in the background colour (bce, as
-// xterm, tmux, kitty and the Linux console do) and once for one that does not; and as
-// xterm-256color gets it, bce with the 256-colour palette's VGA colours (figures
-// terminal_bytes_256_NAME). A change's figure is every byte sent between the two
-// waits around it. The status line's clock is held still in the pages rendered while the keys are
-// measured (each scripted key costs a virtual second, which a real key does not, and the clock's
-// colon blinks with the second): a key's figure is the key's own change; what the clock costs when
-// its second changes is measured on its own, last.
+// cursor move, one typed digit and the Esc after it, opening a menu and closing it, and a change of
+// the status line's clock. The program runs on the headless console, and every page it shows is
+// rendered with the terminal renderer as a real terminal of the given type would receive it: the
+// colours and the erasing in the background colour (bce) the program chooses for that TERM
+// (xterm-256color and tmux-256color: bce and the 256-colour palette's VGA colours; linux: bce and
+// the 16 ANSI colours), the cells as they are drawn and the cursor at each wait, as the terminal
+// session sends them. A change's figure is every byte sent between the two waits around it. The
+// status line's clock is held still in the pages rendered while the keys are measured (each
+// scripted key costs a virtual second, which a real key does not, and the clock's colon blinks
+// with the second): a key's figure is the key's own change; what the clock costs when its second
+// changes is measured on its own, last. Figures terminal_bytes_TERM_NAME, TERM with "_" for "-".
 // Requirement: a cursor move costs under 200 bytes (only changed cells are sent).
 //
 // With a directory, the page before and after each change (as rendered, the held clock included)
 // is written there (PAGES-DIR/NAME.before and .after, and PAGES-DIR/changes listing "NAME
 // full|diff"), for bench_ncurses_bytes to draw the same changes with ncurses.
 //
-// Usage: bench_terminal_bytes [PAGES-DIR]
+// Usage: bench_terminal_bytes TERM [PAGES-DIR]
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -37,7 +37,7 @@
 
 namespace {
 struct Terminal {
-  const char* figurePrefix;  // the figures' names: PREFIX + the change's name
+  std::string figurePrefix;  // the figures' names: PREFIX + the change's name
   DisplayOptions options;
   DisplayState shown;
   size_t sent;
@@ -45,11 +45,9 @@ struct Terminal {
 };
 }  // namespace
 
-// The bce terminal in 16 colours is the one ncurses is compared with (drawn in the same 16).
-static Terminal terminals[3] = {{"terminal_bytes_nobce_", {}, {}, 0, 0},
-                                {"terminal_bytes_", {false, false, true}, {}, 0, 0},
-                                {"terminal_bytes_256_", {false, false, true, true}, {}, 0, 0}};
+static Terminal terminal;
 static std::string pagesDir;
+static void (*headlessWait)(uint64_t untilMillis) = nullptr;
 
 static uint8_t heldClock[2 * CLOCK_CELLS];
 static bool clockHeld = false;
@@ -66,14 +64,31 @@ static void pageAsRendered(uint8_t* page) {
     std::memcpy(page + 2 * (CLOCK_COLUMN + VIDEO_COLUMNS * CLOCK_ROW), heldClock, sizeof heldClock);
 }
 
+// A change of the page: its cells, as the session shows them at once.
 static void renderToCounters() {
   uint8_t page[VIDEO_PAGE_BYTES];
   pageAsRendered(page);
-  for (Terminal& t : terminals) {
-    std::string out;
-    renderPage(page, videoCursor, videoBlinkSelected, true, t.options, &t.shown, &out);
-    t.sent += out.size();
-  }
+  std::string out;
+  renderPageCells(page, videoBlinkSelected, true, terminal.options, &terminal.shown, &out);
+  terminal.sent += out.size();
+}
+
+// A wait: the cursor where the page has it, as the session settles it then.
+static void settleCursor() {
+  std::string out;
+  renderCursor(videoCursor, &terminal.shown, &out);
+  terminal.sent += out.size();
+}
+
+static void waitSettlingTheCursor(uint64_t untilMillis) {
+  settleCursor();
+  headlessWait(untilMillis);
+}
+
+// The whole page and the cursor, as after a repaint.
+static void renderWhole() {
+  renderToCounters();
+  settleCursor();
 }
 
 // The page as rendered and the cursor as a file: the 4,000 bytes of the cells, the cursor's start
@@ -93,37 +108,47 @@ static void writePage(const std::string& path) {
 }
 
 static void startChange(const char* name) {
-  for (Terminal& t : terminals) t.mark = t.sent;
+  terminal.mark = terminal.sent;
   if (!pagesDir.empty()) writePage(pagesDir + "/" + name + ".before");
 }
 
 static void endChange(const char* name, const char* what, bool full) {
-  std::printf("%-38s %7zu %7zu %7zu\n", what, terminals[0].sent - terminals[0].mark,
-              terminals[1].sent - terminals[1].mark, terminals[2].sent - terminals[2].mark);
-  for (const Terminal& t : terminals)
-    printFigure((std::string(t.figurePrefix) + name).c_str(), static_cast<double>(t.sent - t.mark));
+  std::printf("%-38s %7zu\n", what, terminal.sent - terminal.mark);
+  printFigure((terminal.figurePrefix + name).c_str(), static_cast<double>(terminal.sent - terminal.mark));
   if (pagesDir.empty()) return;
   writePage(pagesDir + "/" + name + ".after");
   std::ofstream(pagesDir + "/changes", std::ios::app) << name << (full ? " full\n" : " diff\n");
 }
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    pagesDir = argv[1];
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s TERM [PAGES-DIR]\n", argv[0]);
+    return 2;
+  }
+  const std::string term = argv[1];
+  chooseTerminalColours(nullptr, term.c_str(), nullptr, false, &terminal.options);
+  terminal.options.backgroundErase = terminalErasesInBackground(term.c_str(), term.rfind("tmux", 0) == 0);
+  terminal.figurePrefix = "terminal_bytes_";
+  for (char c : term) terminal.figurePrefix += c == '-' ? '_' : c;
+  terminal.figurePrefix += "_";
+  if (argc > 2) {
+    pagesDir = argv[2];
     std::ofstream(pagesDir + "/changes", std::ios::trunc);
   }
   startHeadlessProgram();
-  for (Terminal& t : terminals) invalidateDisplay(&t.shown);
+  invalidateDisplay(&terminal.shown);
   consoleOps.present = renderToCounters;
-  std::printf("%-38s %7s %7s %7s\n", "bytes sent for", "no bce", "bce", "bce 256");
+  headlessWait = consoleOps.waitInput;
+  consoleOps.waitInput = waitSettlingTheCursor;
+  std::printf("bytes sent to a terminal of type %s for\n", term.c_str());
   buildMainScreen();
-  std::printf("%-38s %7zu %7zu %7zu\n", "first full picture", terminals[0].sent, terminals[1].sent,
-              terminals[2].sent);
+  settleCursor();
+  std::printf("%-38s %7zu\n", "first full picture", terminal.sent);
   holdClock();
 
   startChange("repaint");
-  for (Terminal& t : terminals) invalidateDisplay(&t.shown);
-  renderToCounters();
+  invalidateDisplay(&terminal.shown);
+  renderWhole();
   endChange("repaint", "full repaint (the channel table)", true);
 
   scriptCall([] { startChange("cursor"); });
@@ -138,8 +163,12 @@ int main(int argc, char** argv) {
     startChange("digit");
   });
   type("1");
-  scriptCall([] { endChange("digit", "one typed digit in the Rx cell", false); });
+  scriptCall([] {
+    endChange("digit", "one typed digit in the Rx cell", false);
+    startChange("digit_escape");
+  });
   press(K_ESC);
+  scriptCall([] { endChange("digit_escape", "Esc after the digit", false); });
   scriptCall([] { startChange("menu"); });
   pressAlt();
   channelTableLoop();
@@ -151,15 +180,16 @@ int main(int argc, char** argv) {
   press(K_ESC);
   runMenus();
   restoreScreen(MAIN_SCREEN_BUFFER);
+  settleCursor();
   endChange("menu_close", "closing the menu", false);
 
   // The clock let go and brought up to date, then one second on: its colon blinks.
   clockHeld = false;
-  renderToCounters();
+  renderWhole();
   startChange("clock");
   advanceVirtualClock(1000);
   drawClock(CLOCK_TICK);
-  renderToCounters();
+  renderWhole();
   endChange("clock", "the status-line clock, a second on", false);
   return 0;
 }

@@ -85,13 +85,15 @@ need_radiosim() {
 }
 
 # Starts the radio simulator ($RADIOSIM) with the given options; sets SIM_PID, PTY and SIM_OUT (the
-# simulator's standard output: the device, then with --verbose a line per frame).
+# simulator's standard output: the device, then with --verbose a line per frame). The radio hears
+# the program's bytes as they arrive (--unpaced-pc): the tests need speed, not the cable's pace; a
+# test that wants the cable's pace gives --paced-pc, which comes after.
 start_sim() {
   local out="$E2E_DIR/sim.$RANDOM.out" waited=0
   # The file exists before the simulator starts: the background job opens its own redirection, so
   # reading it at once could otherwise find nothing there yet.
   : >"$out"
-  "$RADIOSIM" "$@" >>"$out" 2>>"$E2E_DIR/sim.err" &
+  "$RADIOSIM" --unpaced-pc "$@" >>"$out" 2>>"$E2E_DIR/sim.err" &
   SIM_PID=$!
   E2E_PIDS="${E2E_PIDS:-} $SIM_PID"
   # The device is the first line, complete with its newline.

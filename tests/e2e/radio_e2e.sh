@@ -3,7 +3,8 @@
 # pseudo-terminal. Read from radio shows the radio's channels and model; after an edit in the
 # channel table and two in the memory map, Write to radio leaves the radio's bytes 0x000..0x3D7
 # equal to the program's data (read back through the memory map) and 0x3D8..0x3FF as they were.
-# A silent radio ends in the connection dialog, a radio that needs "PROGRAM" is read after it,
+# The radio hears the program's bytes at the cable's pace there. A silent radio ends in the
+# connection dialog, a radio that needs "PROGRAM" is read after it,
 # a radio that goes away mid-read ends in the dialog with the device's error shown, --link gives
 # the simulator's device a fixed name, and --demo reads the demo radio.
 set -euo pipefail
@@ -31,8 +32,8 @@ memory_map_image() {
 
 hex_range() { echo "${1:$((2 * $2)):$((2 * ($3 - $2)))}"; }  # bytes from $2 up to (not incl.) $3
 
-# --- read, edit, write ---
-start_sim --memory "$E2E_DIR/radio.bin"
+# --- read, edit, write, against the radio as it is by default: paced both ways, as on a cable ---
+start_sim --memory "$E2E_DIR/radio.bin" --paced-pc
 cp "$E2E_DIR/radio.bin" "$E2E_DIR/radio-before.bin"
 start_program --com1 "$PTY" tolvik
 read_radio

@@ -128,6 +128,9 @@ static uint64_t peerNextInput() {
   return pending.front().at;
 }
 
+// The peer takes every byte as it is written: nothing is left to send.
+static void peerDrain() {}
+
 // Cuts the input after the header into answers: a control byte gives the length (bits 0-3), the
 // delay (bits 4-6, 0 to 700 ms: the receive time-out is about 490 ms) and, with bit 7, a gap of
 // 60 ms between the bytes.
@@ -146,8 +149,8 @@ static void installPeer(const uint8_t* data, size_t size, uint8_t lineByte) {
     answers.push_back(Answer{data + at, length, ((control >> 4) & 0x07) * 100u, (control & 0x80) ? 60u : 0u});
     at += length;
   }
-  serialDeviceOps = SerialDeviceOps{peerOpen,  peerRead,   peerWrite,   peerSetLines,
-                                    peerClose, peerIsOpen, peerWatchFd, peerNextInput};
+  serialDeviceOps = SerialDeviceOps{peerOpen,   peerRead,    peerWrite,     peerSetLines, peerClose,
+                                    peerIsOpen, peerWatchFd, peerNextInput, peerDrain};
 }
 
 // ---------------------------------------------------------------------------------------------

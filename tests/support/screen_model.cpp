@@ -35,6 +35,14 @@ static void applySequence(ScreenModel* s) {
   } else if (final == 'C') {
     s->column += a > 0 ? a : 1;
     if (s->column > COLUMNS) s->column = COLUMNS;
+  } else if (final == 'D') {
+    s->column = (s->column < COLUMNS ? s->column : COLUMNS - 1) - (a > 0 ? a : 1);
+    if (s->column < 0) s->column = 0;
+  } else if (final == 'A') {
+    s->row -= a > 0 ? a : 1;
+    if (s->row < 0) s->row = 0;
+  } else if (final == 'B') {
+    s->row += a > 0 ? a : 1;
   } else if (final == 'J' && a == 2) {
     for (auto& row : s->rows) row.assign(COLUMNS, U' ');
   } else if (final == 'K') {
@@ -68,6 +76,9 @@ void screenModelFeed(ScreenModel* s, const char* bytes, size_t count) {
       s->sequence.assign(1, static_cast<char>(0x1B));
     } else if (b == '\r') {
       s->column = 0;
+    } else if (b == '\b') {
+      if (s->column >= COLUMNS) s->column = COLUMNS - 1;
+      if (s->column > 0) --s->column;
     } else if (b == '\n') {
       if (s->row < ROWS - 1) ++s->row;
     } else if (b >= 0xC0) {

@@ -87,6 +87,8 @@ static int peerWatchFd() {
 static uint64_t peerNextInput() {
   return pending.empty() ? 0 : pending.front().at;
 }
+// The peer takes every byte as it is written: nothing is left to send.
+static void peerDrain() {}
 
 void installScriptedPeer() {
   peerSent.clear();
@@ -100,8 +102,8 @@ void installScriptedPeer() {
   pending.clear();
   open = false;
   lines = 0;
-  serialDeviceOps = SerialDeviceOps{peerOpen,  peerRead,   peerWrite,   peerSetLines,
-                                    peerClose, peerIsOpen, peerWatchFd, peerNextInput};
+  serialDeviceOps = SerialDeviceOps{peerOpen,   peerRead,    peerWrite,     peerSetLines, peerClose,
+                                    peerIsOpen, peerWatchFd, peerNextInput, peerDrain};
 }
 
 void peerAnswer(size_t afterSent, std::vector<uint8_t> bytes, uint64_t delayMillis, uint64_t gapMillis) {

@@ -106,7 +106,10 @@ static int16_t lineSetLines(uint8_t raise, uint8_t lower) {
 }
 
 static void lineClose() {
-  if (simLine.isOpen) simLine.closes++;
+  if (simLine.isOpen) {
+    simLine.closes++;
+    simLine.closedAt = clockMillis();
+  }
   simLine.isOpen = 0;
   if (arrivalFd >= 0) close(arrivalFd);
   arrivalFd = -1;
@@ -126,11 +129,26 @@ static uint64_t lineNextInput() {
   return static_cast<uint64_t>((due + 999) / 1000);
 }
 
+// As tcdrain: until the PC's bytes have crossed the wire (wire-paced only; otherwise the radio has
+// them as they are written). The virtual clock is moved on as the wait would have taken it.
+static void lineDrain() {
+  simLine.drains++;
+  if (!simLine.isOpen || simLine.gone || !simLine.wirePaced) return;
+  const int64_t left = simLine.txFreeMicros - simLineMicros();
+  if (left <= 0) return;
+  if (virtualClockActive()) {
+    advanceVirtualClock(static_cast<uint64_t>((left + 999) / 1000));
+    return;
+  }
+  timespec pause{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+  nanosleep(&pause, nullptr);
+}
+
 void installSimSerial(EmulatedRadio* radio) {
   std::memset(&simLine, 0, sizeof simLine);
   simLine.radio = radio;
   simLine.unplugAfterBytes = -1;
   simLine.cutAfterBytes = -1;
-  serialDeviceOps = SerialDeviceOps{lineOpen,  lineRead,   lineWrite,   lineSetLines,
-                                    lineClose, lineIsOpen, lineWatchFd, lineNextInput};
+  serialDeviceOps = SerialDeviceOps{lineOpen,   lineRead,    lineWrite,     lineSetLines, lineClose,
+                                    lineIsOpen, lineWatchFd, lineNextInput, lineDrain};
 }

@@ -27,6 +27,8 @@ struct SimSerialLine {
   uint64_t openTriedAt;                // clockMillis() of the last open attempt
   int16_t opens;                       // successful opens
   int16_t closes;                      // closes of an open device
+  int16_t drains;                      // drain calls
+  uint64_t closedAt;                   // clockMillis() at the last close of an open device
   uint32_t delivered;                  // bytes handed to the driver
   int64_t txFreeMicros;                // when the PC's transmitter is free again (wire-paced only)
   void (*onSend)(uint8_t byte);  // called with every byte the PC sends, before the radio hears it; null none

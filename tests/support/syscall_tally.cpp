@@ -1,5 +1,6 @@
 #include "syscall_tally.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -10,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 static constexpr int TRACE_REFUSED = 111;  // the child's exit status when it cannot be traced
@@ -44,7 +46,7 @@ static void tallyPoll(pid_t child, const __ptrace_syscall_info& info, int fd, Sy
 }
 
 bool tallySyscalls(int (*setup)(), int (*work)(), SyscallTally* tally) {
-  *tally = SyscallTally{0, 0, 0, 0, 0, -1};
+  *tally = SyscallTally{0, 0, 0, 0, 0, 0, -1};
   void* page = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (page == MAP_FAILED) return false;
   volatile int* watchedFd = static_cast<volatile int*>(page);
@@ -63,7 +65,7 @@ bool tallySyscalls(int (*setup)(), int (*work)(), SyscallTally* tally) {
   munmap(page, sizeof(int));
   if (!traced) return false;
   ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  bool inWrite = false;
+  bool inWrite = false, inRead = false;
   int signal = 0;
   for (;;) {
     if (ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) return false;
@@ -83,12 +85,16 @@ bool tallySyscalls(int (*setup)(), int (*work)(), SyscallTally* tally) {
     if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) continue;
     if (info.op == PTRACE_SYSCALL_INFO_EXIT) {
       if (inWrite && info.exit.rval > 0) tally->bytesWritten += info.exit.rval;
-      inWrite = false;
+      if (inRead && info.exit.rval == -EAGAIN) ++tally->emptyReads;
+      inWrite = inRead = false;
       continue;
     }
     if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
     const bool onFd = static_cast<int>(info.entry.args[0]) == fd;
-    if (info.entry.nr == SYS_read && onFd) ++tally->reads;
+    if (info.entry.nr == SYS_read && onFd) {
+      ++tally->reads;
+      inRead = true;
+    }
     if (info.entry.nr == SYS_write && onFd) {
       ++tally->writes;
       inWrite = true;
@@ -98,4 +104,70 @@ bool tallySyscalls(int (*setup)(), int (*work)(), SyscallTally* tally) {
 #endif
     if (info.entry.nr == SYS_ppoll) tallyPoll(child, info, fd, tally);
   }
+}
+
+// One process of the traced program: where its calls are counted.
+static ProcessCalls& processOf(std::vector<ProcessCalls>* processes, int pid, bool* isNew) {
+  for (ProcessCalls& p : *processes)
+    if (p.pid == pid) {
+      *isNew = false;
+      return p;
+    }
+  processes->push_back(ProcessCalls{pid, 0});
+  *isNew = true;
+  return processes->back();
+}
+
+bool tallyProgramCalls(const std::vector<std::string>& argv, std::vector<ProcessCalls>* processes,
+                       int* exitCode) {
+  processes->clear();
+  *exitCode = -1;
+  std::vector<char*> words;
+  for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
+  words.push_back(nullptr);
+  pid_t program = fork();
+  if (program < 0) return false;
+  if (program == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(TRACE_REFUSED);
+    raise(SIGSTOP);
+    execv(words[0], words.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(program, &status, 0) != program || !WIFSTOPPED(status)) return false;
+  bool isNew;
+  processOf(processes, program, &isNew);
+  ptrace(PTRACE_SETOPTIONS, program, nullptr,
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_TRACECLONE |
+             PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+  if (ptrace(PTRACE_SYSCALL, program, nullptr, 0) != 0) return false;
+  int running = 1;
+  while (running > 0) {
+    const pid_t pid = waitpid(-1, &status, __WALL);
+    if (pid < 0) return false;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      --running;
+      if (pid == program) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      continue;
+    }
+    if (!WIFSTOPPED(status)) continue;
+    ProcessCalls& process = processOf(processes, pid, &isNew);
+    if (isNew) ++running;
+    int signal = 0;
+    const int stop = WSTOPSIG(status);
+    if (stop == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info info{};
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) > 0 &&
+          info.op == PTRACE_SYSCALL_INFO_ENTRY)
+        ++process.calls;
+    } else if (stop != SIGTRAP && !(isNew && stop == SIGSTOP)) {
+      signal = stop;  // the program's own signals go on; a new process's first stop and events do not
+    }
+    ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
+  }
+  return true;
 }

@@ -715,6 +715,52 @@ TEST_F(EmulatedRadioTest, ServerWithoutAHeldSlaveEndsWhenTheLineIsClosed) {
   close(masterFd);
 }
 
+// Served as by default, the radio hears the program's bytes one byte time apart, as on a cable: the
+// ACK of a block write (12 bytes) cannot come sooner than 13 byte times after the write. Behind an
+// adapter with a latency timer the radio's bytes come whole, and not before the timer ran out after
+// the last of them.
+TEST_F(EmulatedRadioTest, TheServerPacesTheProgramsBytesAndCanPlayAnAdaptersTimer) {
+  const struct {
+    const char* what;
+    int64_t adapterLatencyMicros;
+    Bytes frame;
+    size_t replyLength;
+    int quietMillis;  // nothing comes back for at least this long
+  } cases[] = {
+      {"a write heard at the cable's pace", 0, concat({'W', 0x00, 0x10, 0x08}, Bytes(8, 0x5A)), 1, 12},
+      {"an identification behind a 40 ms adapter", 40000, {SIM_IDENTIFY}, 8, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    radio.paced = 1;
+    int masterFd;
+    std::string slavePath;
+    ASSERT_EQ(simOpenPty(&masterFd, &slavePath), 0);
+    int stopPipe[2];
+    ASSERT_EQ(pipe(stopPipe), 0);
+    SimServeOptions options;
+    simDefaultServeOptions(&options);
+    options.stopFd = stopPipe[0];
+    options.adapterLatencyMicros = c.adapterLatencyMicros;
+    std::thread server([&] { simServe(&radio, masterFd, &options); });
+    int fd = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, c.frame.data(), c.frame.size()), static_cast<ssize_t>(c.frame.size()));
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, c.quietMillis), 0) << "the radio's answer came too soon";
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    uint8_t reply[16];
+    EXPECT_EQ(read(fd, reply, sizeof reply), static_cast<ssize_t>(c.replyLength)) << "the answer came whole";
+    ASSERT_EQ(write(stopPipe[1], "x", 1), 1);
+    server.join();
+    close(fd);
+    close(masterFd);
+    close(stopPipe[0]);
+    close(stopPipe[1]);
+    simPowerCycle(&radio);
+  }
+}
+
 // --- the demo radio ---
 
 TEST_F(SimMemoryFileTest, DemoRadioIsAnRv4470WithSampleChannelsAndKeepsItsMemory) {

@@ -24,7 +24,10 @@
 #include "platform/headless_console.h"
 #include "platform/host_devices.h"
 #include "platform/net_serial.h"
+#include "platform/pc_clock.h"
 #include "program_fixture.h"
+#include "radio/radio_link.h"
+#include "radio/serial_link.h"
 #include "sim/demo_radio.h"
 #include "sim/emulated_radio.h"
 #include "sim_serial.h"
@@ -121,6 +124,36 @@ TEST_F(RadioJobTest, AWriteWithBackupAndVerifyKeepsTheOldImageAndLeavesTheTuning
   EXPECT_EQ(std::string(out.backupFile), dir + "/12221000.DAT");
   EXPECT_TRUE(dataFileHolds(out.backupFile, demo));
   EXPECT_EQ(radio.frameCounts[SIM_FRAME_READ], 128u + 123u);
+}
+
+// A verb's process ends right after its work: its link is drained and closed with the lines
+// dropped right after the radio's last ACK, with no closing tick, and the radio's answer is whole:
+// it heard every byte the program sent, nothing it sent was left on the line, and no frame was
+// cut. The menu commands' close still waits its tick after the device is given back.
+static uint32_t bytesSentByThePc = 0;
+
+TEST_F(RadioJobTest, TheVerbsCloseRightAfterTheLastAckAndLeaveTheRadiosAnswerWhole) {
+  simLine.wirePaced = 1;
+  radio.paced = 1;
+  bytesSentByThePc = 0;
+  simLine.onSend = [](uint8_t) { ++bytesSentByThePc; };
+  RadioJob j = job(VERB_WRITE);
+  j.verify = true;
+  RadioOutcome out = run(j);
+  ASSERT_EQ(out.exitCode, EXIT_DONE) << out.reason;
+  EXPECT_EQ(simLine.closes, 1);
+  EXPECT_EQ(simLine.drains, 1) << "the device is drained before it is given back";
+  EXPECT_EQ(simLine.closedAt, clockMillis()) << "no tick is waited for after the close";
+  EXPECT_EQ(radio.bytesReceived, bytesSentByThePc);
+  EXPECT_EQ(simLine.delivered, radio.bytesSent);
+  EXPECT_EQ(simNextDueMicros(&radio), -1) << "the radio still had bytes to send";
+  EXPECT_EQ(radio.framesDropped, 0u);
+  EXPECT_EQ(std::memcmp(radio.memory, file.bytes, RADIO_WRITE_LENGTH), 0);
+
+  RadioLink menuLink;
+  ASSERT_EQ(openLink(menuLink, "/dev/emulated-radio"), 0);
+  closeLink(menuLink);
+  EXPECT_GT(clockMillis(), simLine.closedAt) << "the menu commands' close waits its tick";
 }
 
 TEST_F(RadioJobTest, TheReadBackCatchesARadioThatSilentlyDropsOneBlock) {

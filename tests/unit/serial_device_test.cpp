@@ -1,15 +1,18 @@
 // The host serial device on pseudo-terminals: the line settings and their return at close, the
 // exclusive open, the failures a user meets (missing, not permitted, busy, not a serial device) with
-// their texts, the input flush, and a device that goes away.
+// their texts, the input flush, a device that goes away, and low latency asked of a driver (a fake
+// one: a pseudo-terminal has no serial flags) and given back.
 #include "platform/serial_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -493,4 +496,113 @@ TEST(SerialDevice, AFatalSignalSendsTheArmedExitFrameToTheRadio) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_EQ(line, "K\x11\x02");
+}
+
+// --- low latency: a USB adapter's driver asked for its shortest latency timer ---
+
+namespace {
+// A driver's serial flags as a test's fake keeps them, in memory shared with a forked child.
+struct FakeSerialDriver {
+  serial_struct flags;
+  bool refusesSet;  // TIOCSSERIAL fails as a driver without it fails
+  int sets;         // TIOCSSERIAL calls
+};
+}  // namespace
+
+static FakeSerialDriver* fakeDriver = nullptr;
+
+static int fakeGetFlags(int, serial_struct* flags) {
+  *flags = fakeDriver->flags;
+  return 0;
+}
+
+static int fakeSetFlags(int, const serial_struct* flags) {
+  ++fakeDriver->sets;
+  if (fakeDriver->refusesSet) {
+    errno = EINVAL;
+    return -1;
+  }
+  fakeDriver->flags = *flags;
+  return 0;
+}
+
+static FakeSerialDriver* installFakeSerialDriver(int flags, bool refusesSet) {
+  void* shared =
+      mmap(nullptr, sizeof(FakeSerialDriver), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  fakeDriver = static_cast<FakeSerialDriver*>(shared);
+  *fakeDriver = FakeSerialDriver{};
+  fakeDriver->flags.flags = flags;
+  fakeDriver->flags.close_delay = 50;
+  fakeDriver->refusesSet = refusesSet;
+  ttySerialFlagsOps = TtySerialFlagsOps{fakeGetFlags, fakeSetFlags};
+  return fakeDriver;
+}
+
+static const TtySerialFlagsOps REAL_SERIAL_FLAGS = ttySerialFlagsOps;
+
+// Low latency is asked for while the port is held and the flags the port had are given back at
+// the close; a port that already has it is left as it is; one that refuses is used as it is, and
+// the trace's note says so; and a pseudo-terminal, which has no serial flags, opens as before.
+TEST(SerialDevice, LowLatencyIsAskedForAtOpenAndTheOldFlagsComeBackAtClose) {
+  useHostSerialDevice();
+  struct Case {
+    const char* name;
+    bool fake;
+    int flags;
+    bool refuses;
+    int whileOpen;  // the driver's flags while the port is held
+    int sets;       // TIOCSSERIAL calls by the open and the close
+    const char* note;
+  };
+  const int SPD = ASYNC_SPD_HI;  // a flag of the port's own that must survive
+  const Case cases[] = {
+      {"takes it", true, SPD, false, SPD | ASYNC_LOW_LATENCY, 2, "low latency asked and taken"},
+      {"has it already", true, SPD | ASYNC_LOW_LATENCY, false, SPD | ASYNC_LOW_LATENCY, 0,
+       "low latency already on"},
+      {"refuses it", true, SPD, true, SPD, 1,
+       "low latency refused by the port (Invalid argument): used as it is"},
+      {"a pseudo-terminal", false, 0, false, 0, 0, "low latency not asked: the port has no serial flags"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    ASSERT_GE(pty.holder, 0);
+    FakeSerialDriver* driver = installFakeSerialDriver(c.flags, c.refuses);
+    if (!c.fake) ttySerialFlagsOps = REAL_SERIAL_FLAGS;
+    ASSERT_EQ(serialDeviceOps.open(pty.slave.c_str()), SERIAL_OPEN_OK);
+    EXPECT_TRUE(contains(ttySerialLatencyNote, c.note)) << ttySerialLatencyNote;
+    if (c.fake) {
+      EXPECT_EQ(static_cast<int>(driver->flags.flags), c.whileOpen);
+    }
+    serialDeviceOps.close();
+    EXPECT_EQ(driver->sets, c.fake ? c.sets : 0);
+    if (c.fake) {
+      EXPECT_EQ(static_cast<int>(driver->flags.flags), c.flags) << "the flags are given back";
+    }
+    EXPECT_EQ(driver->flags.close_delay, 50) << "the rest of the port's settings is its own";
+  }
+  ttySerialFlagsOps = REAL_SERIAL_FLAGS;
+}
+
+TEST(SerialDevice, AFatalSignalGivesTheOldSerialFlagsBack) {
+  Pty pty;
+  ASSERT_GE(pty.holder, 0);
+  FakeSerialDriver* driver = installFakeSerialDriver(ASYNC_SPD_HI, false);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    useHostSerialDevice();
+    installFatalSignalHandlers();
+    if (serialDeviceOps.open(pty.slave.c_str()) != SERIAL_OPEN_OK) _exit(2);
+    if (!(driver->flags.flags & ASYNC_LOW_LATENCY)) _exit(4);
+    raise(SIGTERM);
+    serviceFatalSignal();
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(static_cast<int>(driver->flags.flags), ASYNC_SPD_HI);
+  EXPECT_EQ(driver->sets, 2);
+  ttySerialFlagsOps = REAL_SERIAL_FLAGS;
 }

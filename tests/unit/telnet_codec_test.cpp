@@ -208,6 +208,9 @@ TEST(TelnetCodec, ComPortCommandsGoOnTheWireWithTheirValueDoubled) {
   const uint8_t two = COM_PORT_STOP_2;
   n = comPortEncode(COM_PORT_SET_STOPSIZE, &two, 1, out);
   EXPECT_EQ(Bytes(out, out + n), (Bytes{0xFF, 0xFA, 0x2C, 0x04, 0x02, 0xFF, 0xF0}));
+  // At worst the command is doubled too: the size the encoder gives for its buffer is reached.
+  const uint8_t all[COM_PORT_BAUD_SIZE] = {0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(comPortEncode(0xFF, all, COM_PORT_BAUD_SIZE, out), comPortEncodedSize(COM_PORT_BAUD_SIZE));
 }
 
 TEST(TelnetCodec, TheTraceNamesTheComPortCommandsAndValues) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/console_requests.h"
 #include "platform/cp437.h"
 #include "platform/pc_clock.h"
 #include "platform/terminal_backend.h"
@@ -81,19 +82,70 @@ TEST_F(RenderFixture, OnlyChangedCellsAreSentWithTheShortestMoves) {
   render();
   put(10, 5, "A", 0x07);
   EXPECT_EQ(render(), "\x1b[6;11HA");
-  // After B the cursor is at column 11: four blanks in the same colours cost no more than a move
-  // over them; thirteen do.
+  // After A the cursor is at column 11: B goes back one with a backspace. After B four blanks in
+  // the same colours cost no more than a move over them; thirteen do.
   put(10, 5, "B", 0x07);
   put(15, 5, "C", 0x07);
   put(16, 5, "D", 0x07);
   put(30, 5, "X", 0x07);
-  EXPECT_EQ(render(), "\x1b[6;11HB    CD\x1b[13CX");
+  EXPECT_EQ(render(), "\bB    CD\x1b[13CX");
   put(79, 7, "E", 0x07);
   put(0, 8, "F", 0x07);
   put(3, 8, "G", 0x07);
   EXPECT_EQ(render(), "\x1b[8;80HE\r\nF  G");
   put(0, 0, "H", 0x07);
   EXPECT_EQ(render(), "\x1b[HH");
+  // Within a column the cursor goes up or down; within a row back to its start with CR, or back
+  // a few columns.
+  put(1, 4, "I", 0x07);
+  EXPECT_EQ(render(), "\x1b[4BI");
+  put(2, 1, "J", 0x07);
+  EXPECT_EQ(render(), "\x1b[3AJ");
+  put(0, 1, "K", 0x07);
+  EXPECT_EQ(render(), "\rK");
+  put(20, 1, "L", 0x07);
+  put(12, 2, "M", 0x07);
+  EXPECT_EQ(render(), "\x1b[19CL\x1b[3;13HM");
+  put(5, 2, "N", 0x07);
+  EXPECT_EQ(render(), "\x1b[8DN");
+  // From past the row's end, where terminals differ, only an absolute position is safe.
+  put(79, 3, "O", 0x07);
+  put(78, 3, "P", 0x07);
+  render();
+  put(77, 3, "Q", 0x07);
+  EXPECT_EQ(render(), "\x1b[4;78HQ");
+}
+
+// A blank shows no foreground: blanks whose foreground alone changed (a field redrawn in another
+// attribute of the same background, as Esc after a digit does) are not sent again; an underlined
+// blank, whose line is drawn in the foreground, is.
+TEST_F(RenderFixture, BlanksThatDifferOnlyInTheirForegroundAreNotSentAgain) {
+  setAttrs(10, 3, 9, 0x70);
+  render();
+  setAttrs(10, 3, 9, 0x7F);
+  EXPECT_EQ(render(), "");
+  setAttrs(10, 3, 9, 0x01);
+  const DisplayOptions mono{false, true};
+  render(HIDDEN_CURSOR, true, true, &mono);
+  setAttrs(10, 3, 9, 0x09);  // underlined, bright
+  EXPECT_NE(render(HIDDEN_CURSOR, true, true, &mono), "");
+}
+
+// In two steps the cells leave the cursor where the drawing left it, and the cursor's place and
+// visibility follow in the second, with nothing sent for a cursor hidden and shown in between.
+TEST_F(RenderFixture, TheCellsAndTheCursorCanBeSentApart) {
+  const CursorState atField = {6, 7, 12, 4};
+  render(atField);
+  put(12, 4, "1", 0x07);
+  std::string out;
+  renderPageCells(page, true, true, ansi, &shown, &out);
+  EXPECT_EQ(out, "1");
+  out.clear();
+  renderCursor(atField, &shown, &out);
+  EXPECT_EQ(out, "\b");
+  out.clear();
+  renderCursor(HIDDEN_CURSOR, &shown, &out);
+  EXPECT_EQ(out, "\x1b[?25l");
 }
 
 TEST_F(RenderFixture, ColoursAreSelectedOnlyWhenTheyChange) {
@@ -252,9 +304,9 @@ TEST_F(RenderFixture, BlinkIsDrawnByTheDisplay) {
   // Off: the character in its background colour (the last colours selected were the page's 37;40).
   EXPECT_EQ(render(HIDDEN_CURSOR, true, false), "\x1b[1;3H\x1b[34;44mX");
   EXPECT_EQ(render(HIDDEN_CURSOR, true, false), "");
-  EXPECT_EQ(render(HIDDEN_CURSOR, true, true), "\x1b[1;3H\x1b[93mX");
+  EXPECT_EQ(render(HIDDEN_CURSOR, true, true), "\b\x1b[93mX");
   // Without blink the bit selects a bright background, the same in both phases.
-  EXPECT_EQ(render(HIDDEN_CURSOR, false, true), "\x1b[1;3H\x1b[104mX");
+  EXPECT_EQ(render(HIDDEN_CURSOR, false, true), "\b\x1b[104mX");
   EXPECT_EQ(render(HIDDEN_CURSOR, false, false), "");
   fill(' ', 0x07);
   EXPECT_FALSE(pageHasBlinkingCells(page, true));
@@ -336,8 +388,9 @@ TEST_F(RenderFixture, MovingAHighlightCostsWellUnder200Bytes) {
 // The picture a terminal makes of the renderer's bytes
 
 // A small model of a terminal: it replays the sequences the renderer sends (SGR colours and
-// underline, cursor positions and forward moves, CR LF, the erases ED 2, EL and ECH, characters in
-// UTF-8 with the wrap left pending at the last column) into 80x25 cells. A terminal with bce
+// underline, cursor positions and the moves forward, back, up and down, BS, CR and LF, the erases
+// ED 2, EL and ECH, characters in UTF-8 with the wrap left pending at the last column) into 80x25
+// cells. A terminal with bce
 // erases in the current background colour, one without in the default (-1).
 struct ModelTerminal {
   struct Cell {
@@ -392,6 +445,15 @@ struct ModelTerminal {
       case 'C':
         column = std::min(column + at(0, 1), VIDEO_COLUMNS - 1);
         break;
+      case 'D':
+        column = std::max(std::min(column, VIDEO_COLUMNS - 1) - at(0, 1), 0);
+        break;
+      case 'A':
+        row = std::max(row - at(0, 1), 0);
+        break;
+      case 'B':
+        row = std::min(row + at(0, 1), VIDEO_ROWS - 1);
+        break;
       case 'X':
         erase(row, column, std::min(column + at(0, 1), VIDEO_COLUMNS));
         break;
@@ -433,6 +495,10 @@ struct ModelTerminal {
       }
       if (b == '\n') {
         row = std::min(row + 1, VIDEO_ROWS - 1);
+        continue;
+      }
+      if (b == '\b') {
+        column = std::max(std::min(column, VIDEO_COLUMNS - 1) - 1, 0);
         continue;
       }
       uint32_t ch = b;
@@ -866,7 +932,11 @@ TEST(TerminalBackend, PresentsRingsAndCountsEveryByte) {
   putPage(0, 0, "HELLO", 0x1F);
   putPage(77, 24, "END", 0x1F);
   consoleOps.present();
-  EXPECT_TRUE(t.waitFor("END\x1b[?25l"));  // the end of the first, full frame
+  EXPECT_TRUE(t.waitFor("END"));  // the end of the first, full frame
+  // The cursor (hidden here) is settled when the program waits.
+  size_t drawn = t.text().size();
+  consoleOps.waitInput(clockMillis());
+  EXPECT_TRUE(t.waitFor("\x1b[?25l", drawn));
 
   size_t mark = t.text().size();
   uint64_t before = terminalBytesWritten();
@@ -890,6 +960,46 @@ TEST(TerminalBackend, PresentsRingsAndCountsEveryByte) {
   EXPECT_TRUE(t.waitFor("HIDDEN", mark));
   terminalBackendShutdown();
   EXPECT_TRUE(t.modesAsFound());
+}
+
+// Between two waits a screen that hides the cursor, draws and shows it again sends only its cells
+// and the cursor's new place; during radio work the cells wait for the wait as well, which comes
+// as soon as the next frame is sent.
+TEST(TerminalBackend, TheCursorIsSettledAtTheWaitAndRadioWorkIsDrawnThere) {
+  FakeTerminal t;
+  t.open(80, 25, false);
+  ASSERT_EQ(installTerminalBackend(t.slave, t.slave), 0);
+  videoCursor = {6, 7, 10, 5};
+  putPage(0, 0, "TABLE", 0x1F);
+  consoleOps.present();
+  consoleOps.waitInput(clockMillis());
+  ASSERT_TRUE(t.waitFor("\x1b[?25h"));
+
+  size_t mark = t.text().size();
+  videoCursor = {15, 0, 10, 5};  // hidden while the field is drawn
+  consoleOps.present();
+  putPage(10, 5, "7", 0x70);
+  consoleOps.present();
+  videoCursor = {6, 7, 11, 5};
+  consoleOps.present();
+  consoleOps.waitInput(clockMillis());
+  putPage(0, 24, "MARK", 0x1F);  // what the wait sent comes before it
+  consoleOps.present();
+  ASSERT_TRUE(t.waitFor("MARK", mark));
+  const std::string redraw = t.text().substr(mark, t.text().find("MARK", mark) - mark);
+  EXPECT_NE(redraw.find('7'), std::string::npos);
+  EXPECT_EQ(redraw.find("\x1b[?25"), std::string::npos) << "no hide and show for the redraw";
+
+  setRadioWork(RADIO_WORK_READ);
+  uint64_t before = terminalBytesWritten();
+  putPage(29, 12, "  5", 0x1F);
+  consoleOps.present();
+  EXPECT_EQ(terminalBytesWritten(), before) << "drawn at the wait, not between two frames";
+  mark = t.text().size();
+  consoleOps.waitInput(clockMillis());
+  EXPECT_TRUE(t.waitFor("5", mark));
+  setRadioWork(RADIO_WORK_NONE);
+  terminalBackendShutdown();
 }
 
 // Until the terminal has answered the keyboard query, lone modifiers count as reported, so the

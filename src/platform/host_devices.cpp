@@ -94,10 +94,13 @@ static uint64_t deviceNextInput() {
 static void deviceDrain() {
   openBackend->drain();
 }
+static bool deviceLinePaced() {
+  return openBackend->linePaced();
+}
 
-static const SerialDeviceOps HOST_DEVICE = {deviceOpen,     deviceRead,      deviceWrite,
-                                            deviceSetLines, deviceClose,     deviceIsOpen,
-                                            deviceWatchFd,  deviceNextInput, deviceDrain};
+static const SerialDeviceOps HOST_DEVICE = {deviceOpen,  deviceRead,     deviceWrite,   deviceSetLines,
+                                            deviceClose, deviceIsOpen,   deviceWatchFd, deviceNextInput,
+                                            deviceDrain, deviceLinePaced};
 
 SerialDeviceOps serialDeviceOps = HOST_DEVICE;
 

@@ -695,6 +695,11 @@ static void netDrain() {
   }
 }
 
+// The server hands the line's bytes on as its network and its own timers let it, in bunches.
+static bool netLinePaced() {
+  return false;
+}
+
 static void netClose() {
   netDrain();
   closeSocket();
@@ -727,4 +732,4 @@ int16_t netSerialWriteFromSignal(const uint8_t* bytes, int16_t count) {
 }
 
 const SerialDeviceOps netSerialDevice = {netOpen,   netRead,    netWrite,     netSetLines, netClose,
-                                         netIsOpen, netWatchFd, netNextInput, netDrain};
+                                         netIsOpen, netWatchFd, netNextInput, netDrain,    netLinePaced};

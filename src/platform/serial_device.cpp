@@ -398,8 +398,12 @@ static void hostDrain() {
   if (deviceFd >= 0 && !deviceGone) tcdrain(deviceFd);
 }
 
+static bool hostLinePaced() {
+  return true;
+}
+
 const SerialDeviceOps ttySerialDevice = {hostOpen,   hostRead,    hostWrite,     hostSetLines, hostClose,
-                                         hostIsOpen, hostWatchFd, hostNextInput, hostDrain};
+                                         hostIsOpen, hostWatchFd, hostNextInput, hostDrain,    hostLinePaced};
 
 int16_t ttySerialWriteFromSignal(const uint8_t* bytes, int16_t count) {
   const int fd = signalFd;

@@ -40,6 +40,9 @@ struct SerialDeviceOps {
   uint64_t (*nextInputMillis)();                      // clock time when the next byte is due; 0 unknown
   // Until the bytes handed over have left the device (a tty's tcdrain); a signal ends the wait.
   void (*drain)();
+  // The bytes arrive as the line brings them, one byte time apart (a tty), so the receive loop may
+  // plan its waits from the clock; false where a network hands them on in bunches and late.
+  bool (*linePaced)();
 };
 
 extern char serialDeviceError[SERIAL_ERROR_SIZE];  // last host failure, "path: reason"; "" none

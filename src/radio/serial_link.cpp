@@ -47,12 +47,14 @@ static bool deviceMayHoldInput(const RadioLink& link) {
 // waited for on the line, and is taken the moment it arrives. A read the line woke came as a byte
 // ended, so the wait runs to the middle of the last byte; one the clock woke may have come while
 // a byte was on its way, so it runs to that byte's end. A rest that is late is waited for on the
-// line as well. Nothing is planned for a device without a descriptor.
+// line as well. Nothing is planned for a device without a descriptor, nor for one whose bytes do not
+// come at the line's pace (a network port: a wait on the clock there would only hold back what came,
+// and the server's bunching of bytes awaits acknowledgements that a read makes at once).
 static void planNextWait(RadioLink& link, int16_t brought, bool lineWoke) {
   const int fd = serialDeviceOps.watchFd();
   if (fd < 0) return;
   const int16_t rest = static_cast<int16_t>(link.replyLength - link.replyTaken);
-  if (brought > 0 && rest > 1) {
+  if (brought > 0 && rest > 1 && serialDeviceOps.linePaced()) {
     const uint64_t nanos =
         static_cast<uint64_t>(rest - 1) * LINK_BYTE_NANOS + (lineWoke ? LINK_BYTE_NANOS / 2 : 0);
     link.restDueMicros = clockMicros() + nanos / 1000;
@@ -70,7 +72,9 @@ static void planNextWait(RadioLink& link, int16_t brought, bool lineWoke) {
 // radio found to answer later is waited for on the line from then on.
 static void planAnswerFromSend(RadioLink& link, int16_t length) {
   const int fd = serialDeviceOps.watchFd();
-  if (fd < 0 || link.answersLate || length < 2 || link.replyTaken > 0 || link.sentAtMicros == 0) return;
+  if (fd < 0 || link.answersLate || length < 2 || link.replyTaken > 0 || link.sentAtMicros == 0 ||
+      !serialDeviceOps.linePaced())
+    return;
   const uint64_t bytes = static_cast<uint64_t>(link.sentLength + length - 1);
   link.restDueMicros = link.sentAtMicros + (bytes * LINK_BYTE_NANOS + LINK_BYTE_NANOS / 2) / 1000;
   link.waitFromSend = true;

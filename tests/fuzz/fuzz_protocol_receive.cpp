@@ -149,8 +149,9 @@ static void installPeer(const uint8_t* data, size_t size, uint8_t lineByte) {
     answers.push_back(Answer{data + at, length, ((control >> 4) & 0x07) * 100u, (control & 0x80) ? 60u : 0u});
     at += length;
   }
-  serialDeviceOps = SerialDeviceOps{peerOpen,   peerRead,    peerWrite,     peerSetLines, peerClose,
-                                    peerIsOpen, peerWatchFd, peerNextInput, peerDrain};
+  serialDeviceOps =
+      SerialDeviceOps{peerOpen,   peerRead,    peerWrite,     peerSetLines, peerClose,
+                      peerIsOpen, peerWatchFd, peerNextInput, peerDrain,    [] { return true; }};
 }
 
 // ---------------------------------------------------------------------------------------------

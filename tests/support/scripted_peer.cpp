@@ -102,8 +102,9 @@ void installScriptedPeer() {
   pending.clear();
   open = false;
   lines = 0;
-  serialDeviceOps = SerialDeviceOps{peerOpen,   peerRead,    peerWrite,     peerSetLines, peerClose,
-                                    peerIsOpen, peerWatchFd, peerNextInput, peerDrain};
+  serialDeviceOps =
+      SerialDeviceOps{peerOpen,   peerRead,    peerWrite,     peerSetLines, peerClose,
+                      peerIsOpen, peerWatchFd, peerNextInput, peerDrain,    [] { return true; }};
 }
 
 void peerAnswer(size_t afterSent, std::vector<uint8_t> bytes, uint64_t delayMillis, uint64_t gapMillis) {

@@ -149,6 +149,7 @@ void installSimSerial(EmulatedRadio* radio) {
   simLine.radio = radio;
   simLine.unplugAfterBytes = -1;
   simLine.cutAfterBytes = -1;
-  serialDeviceOps = SerialDeviceOps{lineOpen,   lineRead,    lineWrite,     lineSetLines, lineClose,
-                                    lineIsOpen, lineWatchFd, lineNextInput, lineDrain};
+  serialDeviceOps =
+      SerialDeviceOps{lineOpen,   lineRead,    lineWrite,     lineSetLines, lineClose,
+                      lineIsOpen, lineWatchFd, lineNextInput, lineDrain,    [] { return true; }};
 }

@@ -1,6 +1,7 @@
 // The link over a scripted line: the control-line pattern of an opening and a closing, the
 // receive ring's limits, and what the link does without a device. Then the receive loop on a
-// pseudo-terminal: the calls a reply costs, and a radio that stops in the middle of one.
+// pseudo-terminal: the calls a reply costs, a radio that stops in the middle of one, and a device
+// whose bytes come in bunches.
 #include "radio/serial_link.h"
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "app/timer_tick.h"
 #include "core/program_state.h"
 #include "platform/batch_console.h"
+#include "platform/console.h"
 #include "platform/host_devices.h"
 #include "platform/serial_device.h"
 #include "platform/serial_trace.h"
@@ -286,4 +288,41 @@ TEST(SerialLinkOnALine, ARadioThatStopsMidReplyTimesOutAfterTheBytesItSent) {
     std::ofstream(tracePath, std::ios::trunc);
   }
   unlink(tracePath);
+}
+
+// A device whose bytes do not come at the line's pace (a network port) is waited for on the line
+// throughout: a wait planned on the clock would hold back what a server sent in bunches and leave
+// its acknowledgements late. A tty is waited for on the clock for the rest of a reply.
+static SerialDeviceOps ttyOps;
+static bool linePacedAnswer = true;
+static bool sawWaitOnTheClock = false;
+
+static int16_t readNotingTheWait(uint8_t* buffer, int16_t max) {
+  if (idleWatchFd() < 0) sawWaitOnTheClock = true;  // the wait that just ended watched the clock
+  return ttyOps.read(buffer, max);
+}
+
+static bool linePacedAsTold() {
+  return linePacedAnswer;
+}
+
+TEST(SerialLinkOnALine, ADeviceWhoseBytesComeInBunchesIsWaitedForOnTheLine) {
+  for (const bool paced : {true, false}) {
+    SCOPED_TRACE(paced ? "a tty" : "bytes in bunches");
+    startPeer(&linePeer, servePacedRadio);
+    ASSERT_GE(openPeerLine(), 0);
+    ttyOps = serialDeviceOps;
+    serialDeviceOps.read = readNotingTheWait;
+    serialDeviceOps.linePaced = linePacedAsTold;
+    linePacedAnswer = paced;
+    sawWaitOnTheClock = false;
+    simBuildDemoMemory(demoMemory);
+    uint8_t data[BLOCK_LENGTH];
+    EXPECT_EQ(readBlock(radioLink, 0x010, data), 0);
+    EXPECT_EQ(std::memcmp(data, demoMemory + 0x010, BLOCK_LENGTH), 0);
+    EXPECT_EQ(sawWaitOnTheClock, paced);
+    closeLinkDrained(radioLink);
+    useHostSerialDevice();
+    stopPeer(&linePeer);
+  }
 }

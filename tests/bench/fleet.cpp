@@ -19,6 +19,7 @@
 
 #include "bench_figures.h"
 #include "bench_measures.h"
+#include "bench_processes.h"
 
 #ifndef ZEP_PROGRAM
 #define ZEP_PROGRAM "zep71r"
@@ -31,64 +32,16 @@ static constexpr int RADIOS = 64;
 static constexpr int FLEETS[] = {8, 64};  // the fleets measured against one radio
 static constexpr int RUNS = 3;
 
-struct Radio {
-  pid_t pid;
-  std::string device;
-};
-
-// A radio simulator on a new pseudo-terminal: its process and the device it printed.
-static bool startRadio(const std::string& radiosim, Radio* radio) {
-  int out[2];
-  if (pipe(out) != 0) return false;
-  radio->pid = fork();
-  if (radio->pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(radiosim.c_str(), "zep71r-radiosim", nullptr);
-    _exit(127);
-  }
-  close(out[1]);
-  char line[256];
-  ssize_t n = read(out[0], line, sizeof line - 1);
-  close(out[0]);
-  if (n <= 1) return false;
-  line[n] = '\0';
-  radio->device = std::string(line, static_cast<size_t>(n) - 1);
-  return true;
-}
-
-// The program with these arguments, its output kept away: seconds it took, or -1 when it failed.
-static double timeRun(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double elapsed = benchMillisSince(start) / 1000;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
-}
-
 // The median time of a verb on the first `count` radios.
 static double timeVerb(const std::string& program, std::vector<std::string> head,
-                       const std::vector<Radio>& radios, int count) {
+                       const std::vector<BenchRadio>& radios, int count) {
   for (int i = 0; i < count; ++i) {
     head.push_back("--port");
     head.push_back(radios[static_cast<size_t>(i)].device);
   }
   std::vector<double> times;
   for (int run = 0; run < RUNS; ++run) {
-    double t = timeRun(program, head);
+    double t = benchRunProgram(program, head);
     if (t < 0) {
       std::fprintf(stderr, "bench_fleet: zep71r %s failed\n", head[0].c_str());
       return -1;
@@ -104,12 +57,12 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/zep71r-bench-fleet-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string dir = pattern;
-  std::vector<Radio> radios(RADIOS);
+  std::vector<BenchRadio> radios(RADIOS);
   bool started = true;
-  for (Radio& radio : radios) started = startRadio(radiosim, &radio) && started;
+  for (BenchRadio& radio : radios) started = benchStartRadio(radiosim, {}, &radio) && started;
   if (started) {
     const std::string file = dir + "/FLEET.DAT";
-    timeRun(program, {"read", "--port", radios[0].device, "-o", file});
+    benchRunProgram(program, {"read", "--port", radios[0].device, "-o", file});
     std::printf("emulated radios on pseudo-terminals, paced at 9600 baud both ways; median of %d runs\n",
                 RUNS);
     struct Verb {
@@ -137,10 +90,10 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr, "bench_fleet: the radio simulators did not start\n");
   }
-  for (const Radio& radio : radios)
+  // All are told to stop before the first is waited for, so they end together.
+  for (const BenchRadio& radio : radios)
     if (radio.pid > 0) kill(radio.pid, SIGTERM);
-  for (const Radio& radio : radios)
-    if (radio.pid > 0) waitpid(radio.pid, nullptr, 0);
+  for (BenchRadio& radio : radios) benchStopRadio(&radio);
   std::filesystem::remove_all(dir);
   return started ? 0 : 1;
 }

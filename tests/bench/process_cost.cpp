@@ -25,6 +25,7 @@
 
 #include "bench_figures.h"
 #include "bench_measures.h"
+#include "bench_processes.h"
 
 #ifndef ZEP_PROGRAM
 #define ZEP_PROGRAM "zep71r"
@@ -112,27 +113,6 @@ std::set<std::string> loadedObjects(const std::string& program, const std::vecto
   return objects;
 }
 
-// A radio simulator on a pseudo-terminal: its process and device.
-bool startRadio(const std::string& radiosim, pid_t* pid, std::string* device) {
-  int out[2];
-  if (pipe(out) != 0) return false;
-  *pid = fork();
-  if (*pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(radiosim.c_str(), "zep71r-radiosim", nullptr);
-    _exit(127);
-  }
-  close(out[1]);
-  char line[256];
-  const ssize_t n = read(out[0], line, sizeof line - 1);
-  close(out[0]);
-  if (n <= 1) return false;
-  *device = std::string(line, static_cast<size_t>(n) - 1);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,14 +142,13 @@ int main(int argc, char** argv) {
   std::printf(" )\n");
   printFigure("version_shared_objects", static_cast<double>(objects.size()));
 
-  pid_t sim = -1;
-  std::string device;
-  if (!startRadio(radiosim, &sim, &device)) {
+  BenchRadio sim;
+  if (!benchStartRadio(radiosim, {}, &sim)) {
     std::fprintf(stderr, "bench_process_cost: the radio simulator did not start\n");
     std::filesystem::remove_all(dir);
     return 1;
   }
-  runProgram(program, {"read", "--port", device, "-o", "RADIO.DAT"}, dir, false);
+  runProgram(program, {"read", "--port", sim.device, "-o", "RADIO.DAT"}, dir, false);
   runProgram(program, {"export", "RADIO.DAT", "-o", "radio.csv"}, dir, false);
   runProgram(program, {"dump", "RADIO.DAT", "-o", "radio.yaml"}, dir, false);
   struct Measured {
@@ -180,14 +159,14 @@ int main(int argc, char** argv) {
   const std::vector<Measured> measured = {
       {"true", "/bin/true", {}},
       {"version", "", {"--version"}},
-      {"read", "", {"read", "--port", device, "-o", "READ.DAT"}},
-      {"write_verify", "", {"write", "RADIO.DAT", "--port", device, "--verify"}},
+      {"read", "", {"read", "--port", sim.device, "-o", "READ.DAT"}},
+      {"write_verify", "", {"write", "RADIO.DAT", "--port", sim.device, "--verify"}},
       {"info", "", {"info", "RADIO.DAT"}},
       {"export", "", {"export", "RADIO.DAT", "-o", "again.csv"}},
       {"import", "", {"import", "radio.csv", "-o", "IMPORT.DAT", "--model", "RV-4470"}},
       {"diff", "", {"diff", "RADIO.DAT", "RADIO.DAT"}},
       {"ports", "", {"ports"}},
-      {"identify", "", {"identify", "--port", device}},
+      {"identify", "", {"identify", "--port", sim.device}},
       {"models", "", {"models", "--json"}},
       {"info_json", "", {"info", "RADIO.DAT", "--json"}},
       {"dump", "", {"dump", "RADIO.DAT", "-o", "again.yaml"}},
@@ -222,11 +201,10 @@ int main(int argc, char** argv) {
     printFigure((std::string("peak_rss_kb_") + m.name).c_str(), benchMedian(peaks));
   }
   const std::set<std::string> readObjects =
-      loadedObjects(program, {"read", "--port", device, "-o", "LOADED.DAT"}, dir);
+      loadedObjects(program, {"read", "--port", sim.device, "-o", "LOADED.DAT"}, dir);
   std::printf("  shared objects a read loads: %zu\n", readObjects.size());
   printFigure("read_shared_objects", static_cast<double>(readObjects.size()));
-  kill(sim, SIGTERM);
-  waitpid(sim, nullptr, 0);
+  benchStopRadio(&sim);
   std::filesystem::remove_all(dir);
   return failed == 0 ? 0 : 1;
 }

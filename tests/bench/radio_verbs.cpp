@@ -31,6 +31,7 @@
 
 #include "bench_figures.h"
 #include "bench_measures.h"
+#include "bench_processes.h"
 #include "platform/pc_clock.h"
 #include "sim/emulated_radio.h"
 #include "syscall_tally.h"
@@ -53,47 +54,11 @@ static double wireSeconds(int bytes) {
 }
 
 namespace {
-struct Radio {
-  pid_t pid = -1;
-  std::string device;
-};
-
 struct Run {
   double seconds;    // from the start of the process to its end; -1 when it failed
   double cpuMillis;  // user and system time of the verb's processes
 };
 }  // namespace
-
-// A radio simulator on a new pseudo-terminal, with these options: its process and the device.
-static bool startRadio(const std::string& radiosim, const std::vector<std::string>& options, Radio* radio) {
-  int out[2];
-  if (pipe(out) != 0) return false;
-  radio->pid = fork();
-  if (radio->pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> argv = {const_cast<char*>("zep71r-radiosim")};
-    for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
-    argv.push_back(nullptr);
-    execv(radiosim.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  char line[256];
-  ssize_t n = read(out[0], line, sizeof line - 1);
-  close(out[0]);
-  if (n <= 1) return false;
-  radio->device = std::string(line, static_cast<size_t>(n) - 1);
-  return true;
-}
-
-static void stopRadio(Radio* radio) {
-  if (radio->pid <= 0) return;
-  kill(radio->pid, SIGTERM);
-  waitpid(radio->pid, nullptr, 0);
-  radio->pid = -1;
-}
 
 // Until `fraction` of a timer tick after the next tick begins, on the clock the program counts
 // its ticks on.
@@ -108,25 +73,9 @@ static void waitForTickPhase(double fraction) {
 
 // The program with these arguments, its output kept away: the time it took and its CPU time.
 static Run runVerb(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  const double seconds = benchMillisSince(start) / 1000;
-  const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-  return Run{WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1, cpu};
+  Run run{-1, 0};
+  run.seconds = benchRunProgram(program, arguments, &run.cpuMillis);
+  return run;
 }
 
 // The medians of `runs` runs, each begun at its own point of the tick.
@@ -185,10 +134,10 @@ static void reportCalls(const std::string& program, const std::vector<std::strin
 // A read through an adapter that holds the radio's bytes for its latency timer.
 static void reportAdapter(const std::string& program, const std::string& radiosim, const std::string& dir,
                           int latency) {
-  Radio radio;
-  if (!startRadio(radiosim, {"--adapter-latency", std::to_string(latency)}, &radio)) {
+  BenchRadio radio;
+  if (!benchStartRadio(radiosim, {"--adapter-latency", std::to_string(latency)}, &radio)) {
     std::printf("  the radio simulator with --adapter-latency did not start\n");
-    stopRadio(&radio);
+    benchStopRadio(&radio);
     return;
   }
   Run run;
@@ -198,7 +147,7 @@ static void reportAdapter(const std::string& program, const std::string& radiosi
                 run.seconds, run.seconds / wire, ADAPTER_RUNS);
     printFigure(("verb_read_adapter_" + std::to_string(latency) + "ms_seconds").c_str(), run.seconds);
   }
-  stopRadio(&radio);
+  benchStopRadio(&radio);
 }
 
 int main(int argc, char** argv) {
@@ -208,8 +157,8 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/zep71r-bench-verbs-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string dir = pattern;
-  Radio radio;
-  if (!startRadio(radiosim, {}, &radio)) {
+  BenchRadio radio;
+  if (!benchStartRadio(radiosim, {}, &radio)) {
     std::fprintf(stderr, "bench_radio_verbs: the radio simulator did not start\n");
     return 1;
   }
@@ -225,7 +174,7 @@ int main(int argc, char** argv) {
   ok = ok && medianRuns(program, {"write", file, "--verify", "--port", radio.device}, runs, &writeVerify);
   if (ok) reportVerb("zep71r write --verify", "write_verify", WRITE_VERIFY_BYTES, writeVerify, runs);
   if (ok) reportCalls(program, {"read", "--port", radio.device, "-o", dir + "/TRACED.DAT"});
-  stopRadio(&radio);
+  benchStopRadio(&radio);
   if (ok) {
     std::printf("through an emulated USB adapter (zep71r-radiosim --adapter-latency MS):\n");
     reportAdapter(program, radiosim, dir, 16);

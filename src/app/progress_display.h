@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-// The size of the terminal the progress is drawn on.
-struct ProgressTerminal {
-  int columns;
-  int rows;
-};
+#include "app/terminal_lines.h"
 
 // Every radio waiting. terminal: the progress is drawn in place on a terminal of the size that
 // size() gives at each drawing (nullptr: the size of the terminal at fd).

@@ -3,10 +3,7 @@
 // text and as JSON records.
 #include "app/station_display.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +12,8 @@
 #include "app/json_lines.h"
 #include "app/printable_text.h"
 
-static constexpr int STATE_WIDTH = 14;       // the state's column: "VERIFYING 100%"
-static constexpr int SHA_SHOWN = 16;         // the digits of the last SHA-256 a line shows
-static constexpr int FALLBACK_COLUMNS = 80;  // a terminal that does not tell its size
-static constexpr int FALLBACK_ROWS = 24;
+static constexpr int STATE_WIDTH = 14;   // the state's column: "VERIFYING 100%"
+static constexpr int SHA_SHOWN = 16;     // the digits of the last SHA-256 a line shows
 static constexpr int PORT_COLUMNS = 24;  // the port column at most, a longer port keeps its end
 
 static const char BOLD[] = "\x1b[1m";
@@ -30,14 +25,11 @@ static const char BELL[] = "\a";
 
 // The display on the terminal.
 struct StationDisplay {
-  int fd;
+  TerminalLines drawn;  // fd -1: nothing is drawn
   bool colour;
-  ProgressTerminal (*size)(int fd);
-  int drawnRows;                   // the rows the last picture took (the cursor is below them)
-  std::vector<std::string> shown;  // the lines last drawn
 };
 
-static StationDisplay display = {-1, false, nullptr, 0, {}};
+static StationDisplay display = {{}, false};
 
 void stationViewApply(StationPortView* view, const StationEvent& event, const RadioOutcome* outcome) {
   switch (event.kind) {
@@ -106,28 +98,8 @@ static const char* stateLook(int16_t show, bool colour) {
   return show == SHOW_DONE ? GREEN : show == SHOW_FAILED ? RED : show == SHOW_WRONG_MODEL ? YELLOW : BOLD;
 }
 
-// A text cut to width bytes, never inside a character of several bytes.
-static size_t cutLength(const std::string& text, size_t width) {
-  if (text.size() <= width) return text.size();
-  size_t end = width;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return end;
-}
-
-static size_t usableWidth(int columns) {
-  return columns > 1 ? static_cast<size_t>(columns - 1) : 1;
-}
-
-static std::string portColumn(const std::string& port, int width) {
-  std::string shown = static_cast<int>(port.size()) > width && width > 3
-                          ? "..." + port.substr(port.size() - static_cast<size_t>(width - 3))
-                          : port;
-  if (static_cast<int>(shown.size()) < width) shown.resize(static_cast<size_t>(width), ' ');
-  return shown;
-}
-
 std::string stationLineText(const StationPortView& view, int portWidth, int columns, bool colour) {
-  const std::string head = portColumn(view.port, portWidth) + "  ";
+  const std::string head = terminalLinesPort(view.port, portWidth) + "  ";
   std::string word = stateWord(view);
   std::string line = head + word;
   if (static_cast<int>(word.size()) < STATE_WIDTH)
@@ -135,7 +107,7 @@ std::string stationLineText(const StationPortView& view, int portWidth, int colu
   line += "  done " + std::to_string(view.radiosDone) + "  failed " + std::to_string(view.radiosFailed) +
           "  " + (view.lastSha256.empty() ? std::string("-") : view.lastSha256.substr(0, SHA_SHOWN));
   if (!view.detail.empty()) line += "  " + printableText(view.detail);
-  const size_t length = cutLength(line, usableWidth(columns));
+  const size_t length = terminalLinesFit(line, columns);
   line.resize(length);
   // The state in its look, as far as the line still holds it.
   const size_t wordStart = head.size();
@@ -153,36 +125,18 @@ std::string stationTotalsLine(const std::vector<StationPortView>& views, int col
   }
   std::string line = std::to_string(views.size()) + " port" + (views.size() == 1 ? "" : "s") + ": " +
                      std::to_string(done) + " done, " + std::to_string(failed) + " failed";
-  line.resize(cutLength(line, usableWidth(columns)));
+  line.resize(terminalLinesFit(line, columns));
   return line;
-}
-
-static ProgressTerminal terminalSize(int fd) {
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
-    return {FALLBACK_COLUMNS, FALLBACK_ROWS};
-  return {size.ws_col, size.ws_row};
-}
-
-static void writeAll(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(display.fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
 }
 
 void stationDisplayBegin(int fd, ProgressTerminal (*size)(int fd)) {
   const char* noColour = std::getenv("NO_COLOR");
-  display = StationDisplay{
-      fd, noColour == nullptr || noColour[0] == '\0', size != nullptr ? size : terminalSize, 0, {}};
+  display = StationDisplay{terminalLinesOn(fd, size), noColour == nullptr || noColour[0] == '\0'};
 }
 
 void stationDisplayDraw(const std::vector<StationPortView>& views) {
-  if (display.fd < 0) return;
-  const ProgressTerminal size = display.size(display.fd);
+  if (display.drawn.fd < 0) return;
+  const ProgressTerminal size = display.drawn.size(display.drawn.fd);
   int portWidth = 0;
   for (const StationPortView& view : views)
     portWidth = std::max(portWidth, std::min(PORT_COLUMNS, static_cast<int>(view.port.size())));
@@ -192,24 +146,15 @@ void stationDisplayDraw(const std::vector<StationPortView>& views) {
     for (const StationPortView& view : views)
       lines.push_back(stationLineText(view, portWidth, size.columns, display.colour));
   if (views.size() > 1 || lines.empty()) lines.push_back(stationTotalsLine(views, size.columns));
-  if (display.drawnRows > 0 && lines == display.shown) return;
-  std::string out;
-  if (display.drawnRows > 0) out += "\x1b[" + std::to_string(display.drawnRows) + "A\r\x1b[J";
-  for (const std::string& line : lines) out += "\r\x1b[K" + line + "\n";
-  display.drawnRows = static_cast<int>(lines.size());
-  display.shown = lines;
-  writeAll(out);
+  terminalLinesDraw(display.drawn, lines);
 }
 
 void stationDisplayHide() {
-  if (display.fd < 0 || display.drawnRows == 0) return;
-  writeAll("\x1b[" + std::to_string(display.drawnRows) + "A\r\x1b[J");
-  display.drawnRows = 0;
-  display.shown.clear();
+  if (display.drawn.fd >= 0) terminalLinesHide(display.drawn);
 }
 
 void stationDisplayBell() {
-  if (display.fd >= 0) writeAll(BELL);
+  if (display.drawn.fd >= 0) terminalLinesWrite(display.drawn, BELL);
 }
 
 static std::string identificationHex(const StationEvent& event) {

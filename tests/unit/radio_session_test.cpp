@@ -94,6 +94,20 @@ class RadioJobTest : public ::testing::Test {
     std::memcpy(identification, id, 5);
     simSetModelBlock(&radio, identification);
   }
+
+  // The demo radio answering with radioId and band; storedCode (or null) is the model code a
+  // generic radio keeps in its memory, reversed there as the radio stores it.
+  void fitRadio(const char* radioId, uint8_t band, const char* storedCode) {
+    simInitRadioWithMemory(&radio, demo);
+    if (storedCode == nullptr) {
+      setRadioIdentification(radioId, band);
+      return;
+    }
+    char id[6];
+    for (int i = 0; i < 5; ++i) id[i] = storedCode[4 - i];
+    setRadioIdentification(id, band);
+    simSetReportedModel(&radio, radioId);
+  }
 };
 
 TEST_F(RadioJobTest, AReadKeepsTheRadiosWholeImageInADataFile) {
@@ -227,15 +241,7 @@ TEST_F(RadioJobTest, TheModelCheckRefusesWhatTheMenuCommandsWouldAskOrRefuse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    simInitRadioWithMemory(&radio, demo);
-    if (c.storedCode) {
-      char id[6];
-      for (int i = 0; i < 5; ++i) id[i] = c.storedCode[4 - i];
-      setRadioIdentification(id, c.radioBand);
-      simSetReportedModel(&radio, c.radioId);
-    } else {
-      setRadioIdentification(c.radioId, c.radioBand);
-    }
+    fitRadio(c.radioId, c.radioBand, c.storedCode);
     RadioJob j = job(c.verb);
     j.force = c.force;
     RadioOutcome out = run(j);
@@ -269,15 +275,7 @@ TEST_F(RadioJobTest, IdentifyTellsTheModelAndBandWithoutReadingTheMemory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    simInitRadioWithMemory(&radio, demo);
-    if (c.storedCode) {
-      char id[6];
-      for (int i = 0; i < 5; ++i) id[i] = c.storedCode[4 - i];
-      setRadioIdentification(id, c.radioBand);
-      simSetReportedModel(&radio, c.radioId);
-    } else {
-      setRadioIdentification(c.radioId, c.radioBand);
-    }
+    fitRadio(c.radioId, c.radioBand, c.storedCode);
     RadioOutcome out = run(job(VERB_IDENTIFY));
     EXPECT_EQ(out.exitCode, c.exitCode) << out.reason;
     EXPECT_TRUE(out.identified);

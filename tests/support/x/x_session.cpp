@@ -108,13 +108,7 @@ unsigned long xRootWindow(XSession* x) {
 }
 
 void stopXSession(XSession* x) {
-  if (x->connection != nullptr) XCloseDisplay(connectionOf(x));
-  x->connection = nullptr;
-  if (x->server > 0) {
-    kill(x->server, SIGTERM);
-    waitpid(x->server, nullptr, 0);
-  }
-  x->server = -1;
+  stopXServer(x);
   if (!x->dir.empty()) std::filesystem::remove_all(x->dir);
   x->dir.clear();
 }

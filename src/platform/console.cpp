@@ -34,8 +34,9 @@ void requestWakeAtMicros(uint64_t micros) {
   if (wakeAtMicros == 0 || micros < wakeAtMicros) wakeAtMicros = micros;
 }
 
-uint64_t idleWakeMicros() {
-  return waitWakeMicros;
+uint64_t idleDeadlineMicros(uint64_t untilMillis) {
+  const uint64_t until = untilMillis * 1000;
+  return waitWakeMicros != 0 && waitWakeMicros < until ? waitWakeMicros : until;
 }
 
 void reportIdleWatch(bool readable) {

@@ -29,10 +29,12 @@ extern const char* consoleDocumentName;
 void platformIdle();
 void requestWakeAt(uint64_t millis);  // ask the next platformIdle to return no later than millis
 // The same to the microsecond on the clock of clockMicros: a backend that waits to the microsecond
-// ends the wait then (idleWakeMicros), the others at the millisecond after. Unless another deadline
-// comes sooner, the wait runs to it even past the next tick.
+// ends the wait then (idleDeadlineMicros), the others at the millisecond after. Unless another
+// deadline comes sooner, the wait runs to it even past the next tick.
 void requestWakeAtMicros(uint64_t micros);
-uint64_t idleWakeMicros();    // for a backend's wait: the microsecond it must end by; 0 none asked
+// For a backend's wait to the microsecond: when it must end, its own deadline untilMillis or the
+// microsecond asked for, whichever is sooner.
+uint64_t idleDeadlineMicros(uint64_t untilMillis);
 void setIdleWatchFd(int fd);  // an extra descriptor (the serial device) that ends the wait; -1 none
 int idleWatchFd();            // the descriptor set with setIdleWatchFd, or -1
 

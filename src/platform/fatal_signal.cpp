@@ -173,7 +173,7 @@ void holdStopSignal() {
 
 void releaseStopSignal() {
   if (stopHolds > 0) stopHolds = stopHolds - 1;
-  if (stopHolds == 0 && stopPending && !radioMayTransmit()) stopAndNotice();
+  serviceStopSignal(false);
 }
 
 void serviceStopSignal(bool betweenFrames) {

@@ -38,6 +38,10 @@ uint64_t clockMicros() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
+timespec microsTimespec(uint64_t micros) {
+  return timespec{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+}
+
 uint64_t tickIndexAt(uint64_t millis) {
   return static_cast<uint64_t>(static_cast<double>(millis) * TICKS_PER_SECOND / 1000.0);
 }

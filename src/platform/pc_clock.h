@@ -14,6 +14,7 @@ struct DosDateTime {
 
 uint64_t clockMillis();  // milliseconds on the monotonic (or virtual) clock
 uint64_t clockMicros();  // the same clock in microseconds (the virtual clock's whole milliseconds)
+timespec microsTimespec(uint64_t micros);  // a span or a time in microseconds as a timespec
 // The host's monotonic clock in milliseconds, never virtual: for waits on real devices and peers.
 uint64_t hostMonotonicMillis();
 uint64_t tickIndexAt(uint64_t millis);    // number of whole ticks from the clock's zero to millis

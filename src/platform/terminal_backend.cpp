@@ -118,13 +118,11 @@ static void waitInput(uint64_t untilMillis) {
     if (toggle < deadline) deadline = toggle;
   }
   // To the microsecond where the idle wait asked for it (the rest of a radio reply under way).
-  uint64_t deadlineMicros = deadline * 1000;
-  const uint64_t wake = idleWakeMicros();
-  if (wake != 0 && wake < deadlineMicros) deadlineMicros = wake;
+  const uint64_t deadlineMicros = idleDeadlineMicros(deadline);
   const uint64_t nowMicros = clockMicros();
   uint64_t span = deadlineMicros > nowMicros ? deadlineMicros - nowMicros : 0;
   if (span > LONGEST_WAIT_MS * 1000) span = LONGEST_WAIT_MS * 1000;
-  const timespec timeout{static_cast<time_t>(span / 1000000), static_cast<long>(span % 1000000) * 1000};
+  const timespec timeout = microsTimespec(span);
 
   pollfd fds[3];
   int count = 0;

@@ -684,8 +684,11 @@ static int openWindow(int scale, ConsoleOps* console) {
 #endif
   // The scale asked for, else the one kept from the last change, else the desktop's.
   backend.settingsPath = windowSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  if (scale <= 0) scale = std::min(readWindowScale(backend.settingsPath), desktopScale());
-  if (scale <= 0) scale = desktopScale();
+  if (scale <= 0) {
+    const int desktop = desktopScale();
+    const int kept = readWindowScale(backend.settingsPath);
+    scale = kept > 0 ? std::min(kept, desktop) : desktop;
+  }
   backend.chosenScale = scale;
   backend.window =
       SDL_CreateWindow("ZEP-71R", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -217,16 +217,10 @@ static const char* const PRINT_NOTICES[] = {"the help file.", "the edit data.", 
 // keep); Ok takes them away with the question, for the next try. 1 Ok (retry), else Cancel.
 static int16_t askPrinterNotReady(int16_t question, int16_t keep) {
   beep(2);
-  saveScreen(keep);
-  saveScreen(question);
-  drawDialogReason(question, printerTarget,
+  showDialogReason(keep, question, printerTarget,
                    hostPrinter.error.empty() ? "the printer is not ready" : hostPrinter.error);
-  restoreScreen(question);
   const int16_t retry = askChoice(question, errorAttr, "Error !!", "Printer not ready.", 1);
-  if (retry == 1)
-    restoreScreen(keep);
-  else
-    discardScreen(keep);
+  endDialogReason(keep, retry == 1);
   return retry;
 }
 

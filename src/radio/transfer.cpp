@@ -92,7 +92,7 @@ int16_t writeImage(RadioLink& link) {
 
 // The line under the dialog: the device tried and the host's reason, or, when the host reported
 // nothing, that the radio did not answer or answered with a wrong reply.
-static void drawLinkFailureReason(const RadioLink& link, int16_t buffer) {
+static void showLinkFailureReason(const RadioLink& link) {
   const std::string path = comPortDevicePath();
   std::string reason = replyFailureText(link);
   std::string device = path;
@@ -102,20 +102,14 @@ static void drawLinkFailureReason(const RadioLink& link, int16_t buffer) {
     device = split == std::string::npos ? "" : error.substr(0, split);
     reason = split == std::string::npos ? error : error.substr(split + 2);
   }
-  drawDialogReason(buffer, device, reason);
+  showDialogReason(LINK_REASON_KEEP_BUFFER, LINK_REASON_DRAW_BUFFER, device, reason);
 }
 
 int16_t askConnectionRetry(const RadioLink& link, int16_t n, uint8_t attribute) {
-  saveScreen(LINK_REASON_KEEP_BUFFER);
-  saveScreen(LINK_REASON_DRAW_BUFFER);
-  drawLinkFailureReason(link, LINK_REASON_DRAW_BUFFER);
-  restoreScreen(LINK_REASON_DRAW_BUFFER);
+  showLinkFailureReason(link);
   int16_t answer = askRetry(n, attribute, "Error !!", "Check connection. Retry or Cancel ?", 1);
   // Retry takes the reason away with the dialog; after Cancel both stay until the caller redraws.
-  if (answer == 1)
-    restoreScreen(LINK_REASON_KEEP_BUFFER);
-  else
-    discardScreen(LINK_REASON_KEEP_BUFFER);
+  endDialogReason(LINK_REASON_KEEP_BUFFER, answer == 1);
   return answer;
 }
 

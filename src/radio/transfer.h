@@ -3,13 +3,10 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/dialogs.h"
-
 struct RadioLink;
 
-constexpr int16_t TRANSFER_READ = 0;                    // kind of readWriteCommand: read the radio
-constexpr int16_t TRANSFER_WRITE = 1;                   // write the radio
-constexpr int16_t LINK_REASON_ROW = DIALOG_REASON_ROW;  // row of the host's reason under a connection dialog
+constexpr int16_t TRANSFER_READ = 0;   // kind of readWriteCommand: read the radio
+constexpr int16_t TRANSFER_WRITE = 1;  // write the radio
 
 // The command on the menu commands' link; returns the last dialog answer (0 when it ended).
 int16_t readWriteCommand(RadioLink& link, int16_t kind);
@@ -19,6 +16,6 @@ void drawProgressBox(int16_t buffer, int16_t kind);  // the "Now Data Reading."/
 void updateProgress(int16_t total, int16_t done,
                     int16_t countUnits);  // figures and bar, straight to the screen
 // "Error !!" / "Check connection. Retry or Cancel ?" in the buffer with the reason for the link's
-// failure on LINK_REASON_ROW (the device and the host's error, or whether the radio did not answer
+// failure from DIALOG_REASON_ROW down (the device and the host's error, or whether the radio did not answer
 // or answered wrongly): 1 Retry, 0 Cancel.
 int16_t askConnectionRetry(const RadioLink& link, int16_t buffer, uint8_t attribute);

@@ -306,3 +306,17 @@ void drawDialogReason(int16_t buffer, const std::string& subject, const std::str
     putTextAttr(buffer, column, static_cast<int16_t>(DIALOG_REASON_ROW + i), errorAttr, line.c_str());
   }
 }
+
+void showDialogReason(int16_t keep, int16_t draw, const std::string& subject, const std::string& reason) {
+  saveScreen(keep);
+  saveScreen(draw);
+  drawDialogReason(draw, subject, reason);
+  restoreScreen(draw);
+}
+
+void endDialogReason(int16_t keep, bool retry) {
+  if (retry)
+    restoreScreen(keep);
+  else
+    discardScreen(keep);
+}

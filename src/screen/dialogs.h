@@ -22,6 +22,11 @@ int16_t askRetry(int16_t buffer, uint8_t attribute, const char* line1, const cha
 constexpr int16_t DIALOG_REASON_ROW = 17;
 constexpr int16_t DIALOG_REASON_ROWS = 4;
 void drawDialogReason(int16_t buffer, const std::string& subject, const std::string& reason);
+// The reason shown under a question about to be asked: the picture without it kept in keep, the
+// reason drawn through draw. After the question, endDialogReason: a retry takes the reason away
+// with the question (the kept picture back); otherwise both stay until the caller redraws.
+void showDialogReason(int16_t keep, int16_t draw, const std::string& subject, const std::string& reason);
+void endDialogReason(int16_t keep, bool retry);
 
 extern int16_t dialogEndKey;  // the key that ended the last askChoice or askRetry, before it rewrote lastKey
 

@@ -25,6 +25,7 @@
 #include "radio/protocol.h"
 #include "radio/radio_link.h"
 #include "radio/serial_link.h"
+#include "screen/dialogs.h"
 #include "screen/key_codes.h"
 #include "screen/key_reader.h"
 #include "screen/text_screen.h"
@@ -189,14 +190,14 @@ TEST(ReadFromRadio, EveryLinkFailureEndsInTheConnectionDialogWithTheEditDataUnch
       dialog = screenContains("Check connection. Retry or Cancel ?");
       portFree = simLine.isOpen == 0;  // the device is given back while the user reads the message
       errorRow = screenText(20, 8, 42).find("Error !!") != std::string::npos;
-      reasonShown = screenRow(LINK_REASON_ROW).find(fault.reason) != std::string::npos;
+      reasonShown = screenRow(DIALOG_REASON_ROW).find(fault.reason) != std::string::npos;
     });
     press(charKey('c'));
     EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_READ), 0);
     EXPECT_TRUE(dialog);
     EXPECT_TRUE(errorRow);
     EXPECT_TRUE(portFree);
-    EXPECT_TRUE(reasonShown) << screenRow(LINK_REASON_ROW);
+    EXPECT_TRUE(reasonShown) << screenRow(DIALOG_REASON_ROW);
     EXPECT_GE(headlessBeeps() - beepsBefore, 2);
     // Within the time-outs: two identifications and the keyword at most, then two beeps.
     EXPECT_LT(shownAfter, 3000u);
@@ -230,7 +231,7 @@ TEST(ReadFromRadio, ALongDevicePathStaysWholeUnderTheDialog) {
     std::vector<std::string> rows;
     press(K_ENTER);
     scriptCall([&] {
-      for (int row = LINK_REASON_ROW; row < LINK_REASON_ROW + 4; ++row) {
+      for (int row = DIALOG_REASON_ROW; row < DIALOG_REASON_ROW + DIALOG_REASON_ROWS; ++row) {
         std::string text = trimmed(screenText(1, row, 78));
         if (!text.empty()) rows.push_back(text);
       }
@@ -292,7 +293,7 @@ TEST(ReadFromRadio, AHostDeviceThatIsBusyIsNamedUnderTheDialog) {
   comDevicePath[0] = slave;
   std::string row;
   press(K_ENTER);
-  scriptCall([&] { row = screenRow(LINK_REASON_ROW); });
+  scriptCall([&] { row = screenRow(DIALOG_REASON_ROW); });
   press(charKey('c'));
   EXPECT_EQ(readWriteCommand(radioLink, TRANSFER_READ), 0);
   EXPECT_NE(row.find(slave + ": Device or resource busy"), std::string::npos) << row;

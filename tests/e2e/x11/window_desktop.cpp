@@ -148,11 +148,9 @@ int main(int argc, char** argv) {
 #if !ZEP_HAVE_WINDOW
   return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
 #endif
-  std::string missing = missingTools({"Xvfb", "xdotool", "xclip"});
-  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool xclip)");
   XSession x;
-  std::string why;
-  if (!e2eCheck(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
+  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool", "xclip"});
+  if (begun >= 0) return begun;
   Desk desk{&x, 0, {}, {}};
   const std::string printerDir = x.dir + "/printer";
   const std::string printed = printerDir + "/LPT1.PRN";

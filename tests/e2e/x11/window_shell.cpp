@@ -32,11 +32,10 @@ int main(int argc, char** argv) {
 #if !ZEP_HAVE_WINDOW
   return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
 #endif
-  std::string missing = missingTools({"Xvfb", "xdotool", "tmux"});
-  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool tmux)");
   XSession x;
-  std::string why;
-  if (!e2eCheck(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
+  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool", "tmux"});
+  if (begun >= 0) return begun;
+  std::string why;  // what a failed read of the window's screen found
   const std::string tmux = "tmux -L zep71r-window-shell-" + std::to_string(getpid()) + " ";
   auto pane = [&] { return output(tmux + "capture-pane -p -t shell"); };
   auto paneShows = [&](const std::string& text) { return pane().find(text) != std::string::npos; };

@@ -66,11 +66,10 @@ int main(int argc, char** argv) {
 #if !ZEP_HAVE_WINDOW
   return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
 #endif
-  std::string missing = missingTools({"Xvfb", "xdotool"});
-  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool)");
   XSession x;
-  std::string why;
-  if (!e2eCheck(startXSession(&x, 1000, 800, &why), "an X display of its own starts " + why)) return 1;
+  const int begun = beginXTest(&x, 1000, 800, {"Xvfb", "xdotool"});
+  if (begun >= 0) return begun;
+  std::string why;  // what a failed read of the window's screen found
   const std::string simOut = x.dir + "/sim.out";
   pid_t sim = startRadioSim(argv[1], simOut);
   std::string device;

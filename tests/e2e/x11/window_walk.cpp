@@ -73,11 +73,9 @@ int main(int argc, char** argv) {
 #if !ZEP_HAVE_WINDOW
   return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
 #endif
-  std::string missing = missingTools({"Xvfb", "xdotool"});
-  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool)");
   XSession x;
-  std::string why;
-  if (!e2eCheck(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
+  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool"});
+  if (begun >= 0) return begun;
   Walk walk{&x, 0, {}, {}};
 
   // Without a desktop there is no window: the program says so and ends with status 8, cannot start.

@@ -72,11 +72,9 @@ struct XtermWalk {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  std::string missing = missingTools({"Xvfb", "xdotool", "xterm"});
-  if (!missing.empty()) return skipXTest(missing + " not installed (apt-get install xvfb xdotool xterm)");
   XSession x;
-  std::string why;
-  if (!e2eCheck(startXSession(&x, 1600, 1200, &why), "an X display of its own starts " + why)) return 1;
+  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool", "xterm"});
+  if (begun >= 0) return begun;
   XtermWalk walk{&x, 0, {}, {}};
   walk.shots = x.dir + "/shots";
   std::filesystem::create_directory(walk.shots);

@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+
+#include "e2e_checks.h"
 
 // A window that went away between finding it and asking about it makes the request fail; the
 // caller sees the failure, the test goes on.
@@ -33,6 +36,21 @@ std::string missingTools(std::initializer_list<const char*> tools) {
     if (std::system(command.c_str()) != 0) missing += (missing.empty() ? "" : " ") + std::string(tool);
   }
   return missing;
+}
+
+int beginXTest(XSession* x, int width, int height, std::initializer_list<const char*> tools) {
+  const std::string missing = missingTools(tools);
+  if (!missing.empty()) {
+    std::string packages;
+    for (const char* tool : tools) {
+      std::string name = tool;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      packages += (packages.empty() ? "" : " ") + name;
+    }
+    return skipXTest(missing + " not installed (apt-get install " + packages + ")");
+  }
+  std::string why;
+  return e2eCheck(startXSession(x, width, height, &why), "an X display of its own starts " + why) ? -1 : 1;
 }
 
 int skipXTest(const std::string& why) {

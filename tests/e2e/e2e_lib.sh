@@ -118,6 +118,20 @@ stop_sim() {
   SIM_PID=""
 }
 
+# The lines of a --verbose simulator's output so far (one per frame heard, after the device).
+sim_lines() { wc -l <"$SIM_OUT"; }
+# The radio has heard a frame whose line holds the text $2, after line $1 of its output.
+sim_heard_after() { tail -n +"$(($1 + 1))" "$SIM_OUT" | grep -qF -- "$2"; }
+# Waits until it has: sim_heard TEXT [LINE].
+sim_heard() { e2e_until "the radio never heard: $1" sim_heard_after "${2:-0}" "$1"; }
+
+# The program's cursor is shown at column $1, row $2: the field there waits for a key.
+field_waits() {
+  [ "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{cursor_flag} #{cursor_x} #{cursor_y}')" = "1 $1 $2" ]
+}
+# Waits until it is. (A key typed while the program sends a paced frame is dropped, as on a PC.)
+wait_field() { e2e_until "the field at $1,$2 never waited for a key" field_waits "$1" "$2"; }
+
 # Starts the program ($PROGRAM) on the main screen with the given arguments.
 start_program() { e2e_start_main "'$PROGRAM' $*"; }
 

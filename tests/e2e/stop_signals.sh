@@ -12,16 +12,8 @@ E2E_NAME=stopsignals
 . "$(dirname "$0")/e2e_lib.sh"
 need_radiosim
 
-sim_lines() { wc -l <"$SIM_OUT"; }
-sim_heard_after() { tail -n +"$(($1 + 1))" "$SIM_OUT" | grep -qF -- "$2"; }
-sim_heard() { e2e_until "the radio never heard: $1" sim_heard_after "${2:-0}" "$1"; }
 # The frames the radio heard after line $1 of its output, one a line, without the state it adds.
 frames_after() { tail -n +"$(($1 + 1))" "$SIM_OUT" | sed 's/  \[.*//'; }
-
-field_waits() {
-  [ "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{cursor_flag} #{cursor_x} #{cursor_y}')" = "1 $1 $2" ]
-}
-wait_field() { e2e_until "the field at $1,$2 never waited for a key" field_waits "$1" "$2"; }
 
 program_pid() {
   local shell

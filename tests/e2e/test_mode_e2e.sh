@@ -14,20 +14,6 @@ E2E_NAME=testmode
 . "$(dirname "$0")/e2e_lib.sh"
 need_radiosim
 
-sim_lines() { wc -l <"$SIM_OUT"; }
-
-# The radio has heard a frame whose line holds the text $2, after line $1 of its output.
-sim_heard_after() { tail -n +"$(($1 + 1))" "$SIM_OUT" | grep -qF -- "$2"; }
-# Waits until it has: sim_heard TEXT [LINE].
-sim_heard() { e2e_until "the radio never heard: $1" sim_heard_after "${2:-0}" "$1"; }
-
-# The program's cursor is shown at column $1, row $2: the field there waits for a key.
-field_waits() {
-  [ "$(tmux -L "$E2E_SOCKET" display-message -p -t e2e '#{cursor_flag} #{cursor_x} #{cursor_y}')" = "1 $1 $2" ]
-}
-# Waits until it is. (A key typed while the program sends a paced frame is dropped, as on a PC.)
-wait_field() { e2e_until "the field at $1,$2 never waited for a key" field_waits "$1" "$2"; }
-
 # Waits until the text is gone from the screen.
 wait_gone() { e2e_until "still on the screen: $1" e2e_hides "$1"; }
 

@@ -145,11 +145,8 @@ bool exitedWith(pid_t program, int code) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-#if !ZEP_HAVE_WINDOW
-  return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
-#endif
   XSession x;
-  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool", "xclip"});
+  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool", "xclip"}, true);
   if (begun >= 0) return begun;
   Desk desk{&x, 0, {}, {}};
   const std::string printerDir = x.dir + "/printer";

@@ -29,11 +29,8 @@ std::string output(const std::string& command) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-#if !ZEP_HAVE_WINDOW
-  return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
-#endif
   XSession x;
-  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool", "tmux"});
+  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool", "tmux"}, true);
   if (begun >= 0) return begun;
   std::string why;  // what a failed read of the window's screen found
   const std::string tmux = "tmux -L zep71r-window-shell-" + std::to_string(getpid()) + " ";

@@ -63,11 +63,8 @@ bool stopped(pid_t pid) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-#if !ZEP_HAVE_WINDOW
-  return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
-#endif
   XSession x;
-  const int begun = beginXTest(&x, 1000, 800, {"Xvfb", "xdotool"});
+  const int begun = beginXTest(&x, 1000, 800, {"Xvfb", "xdotool"}, true);
   if (begun >= 0) return begun;
   std::string why;  // what a failed read of the window's screen found
   const std::string simOut = x.dir + "/sim.out";

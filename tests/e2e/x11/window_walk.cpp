@@ -70,11 +70,8 @@ const std::string HINTS = "  Arrows:Move  Alt:Menu  Enter:Input";
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-#if !ZEP_HAVE_WINDOW
-  return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
-#endif
   XSession x;
-  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool"});
+  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool"}, true);
   if (begun >= 0) return begun;
   Walk walk{&x, 0, {}, {}};
 

@@ -73,7 +73,7 @@ struct XtermWalk {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   XSession x;
-  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool", "xterm"});
+  const int begun = beginXTest(&x, 1600, 1200, {"Xvfb", "xdotool", "xterm"}, false);
   if (begun >= 0) return begun;
   XtermWalk walk{&x, 0, {}, {}};
   walk.shots = x.dir + "/shots";

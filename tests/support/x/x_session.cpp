@@ -38,7 +38,10 @@ std::string missingTools(std::initializer_list<const char*> tools) {
   return missing;
 }
 
-int beginXTest(XSession* x, int width, int height, std::initializer_list<const char*> tools) {
+int beginXTest(XSession* x, int width, int height, std::initializer_list<const char*> tools,
+               bool needsWindow) {
+  if (needsWindow && !ZEP_HAVE_WINDOW)
+    return skipXTest("this zep71r was built without SDL2 (libsdl2-dev), so it has no --window");
   const std::string missing = missingTools(tools);
   if (!missing.empty()) {
     std::string packages;

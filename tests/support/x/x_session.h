@@ -23,10 +23,12 @@ std::string missingTools(std::initializer_list<const char*> tools);  // those no
 int skipXTest(const std::string& why);
 // Start Xvfb with a screen of width x height; false (why says why) when it does not come up.
 bool startXSession(XSession* x, int width, int height, std::string* why);
-// The opening of an end-to-end test on X: the tools it needs on PATH (one missing skips it through
-// skipXTest, naming the packages to install), then a display of its own of width x height (one
-// that does not start fails it). -1 when the test goes on, else the status it ends with.
-int beginXTest(XSession* x, int width, int height, std::initializer_list<const char*> tools);
+// The opening of an end-to-end test on X: a test of --window skips (skipXTest) where the program
+// was built without it, one whose tools are not all on PATH skips naming the packages to install;
+// then a display of its own of width x height (one that does not start fails the test). -1 when
+// the test goes on, else the status it ends with.
+int beginXTest(XSession* x, int width, int height, std::initializer_list<const char*> tools,
+               bool needsWindow);
 void stopXSession(XSession* x);  // stop the server and remove the directory
 void stopXServer(XSession* x);   // stop the server alone (the programs on it lose their display)
 unsigned long xRootWindow(XSession* x);

@@ -330,8 +330,9 @@ static int readCommandLine(int argc, char** argv, SimCommand* c) {
 
 // The radio as the command asks: its memory (the sample RV-4470, erased, or loaded from
 // --memory), its model and its faults. GO_ON, or the exit code of a memory that cannot be read;
-// *loadedFormat is the form of the file loaded (-1 none).
-static int setUpRadio(const SimCommand& c, EmulatedRadio* radio, int* loadedFormat) {
+// *loadedFormat is the form of the file loaded (-1 none), *modelBlockSet whether a preset's model
+// block was written over the memory (a model asked for, or the erased radio's default).
+static int setUpRadio(const SimCommand& c, EmulatedRadio* radio, int* loadedFormat, bool* modelBlockSet) {
   uint8_t memory[SIM_MEMORY_SIZE];
   if (c.erased) {
     std::memset(memory, 0xFF, sizeof memory);
@@ -342,6 +343,7 @@ static int setUpRadio(const SimCommand& c, EmulatedRadio* radio, int* loadedForm
   const ModelPreset* preset = c.erased && !c.preset ? &PRESETS[1] : c.preset;
 
   *loadedFormat = -1;
+  *modelBlockSet = false;
   if (c.memoryPath) {
     int result = simLoadMemory(radio, c.memoryPath, loadedFormat);
     if (result == 2) return usageError("neither a memory image nor a data file: ", c.memoryPath);
@@ -351,6 +353,7 @@ static int setUpRadio(const SimCommand& c, EmulatedRadio* radio, int* loadedForm
     uint8_t id[SIM_MODEL_BLOCK_SIZE] = {0, 0, 0, 0, 0, preset->band, 0, 0};
     std::memcpy(id, preset->id, 5);
     simSetModelBlock(radio, id);
+    *modelBlockSet = true;
   }
 
   radio->paced = c.paced;
@@ -375,9 +378,9 @@ int main(int argc, char** argv) {
   if (read != GO_ON) return read;
   static EmulatedRadio radio;
   int loadedFormat;
-  const int setUp = setUpRadio(c, &radio, &loadedFormat);
+  bool presetModel;
+  const int setUp = setUpRadio(c, &radio, &loadedFormat, &presetModel);
   if (setUp != GO_ON) return setUp;
-  const bool presetModel = c.preset != nullptr || c.erased;
 
   const char* savePath = c.savePath ? c.savePath : c.memoryPath;
   int saveFormat = c.saveFormat;

@@ -176,7 +176,7 @@ static void suspend() {
   terminalSuspend();
   if (videoCursor.row <= 0 || videoCursor.row >= VIDEO_ROWS) return;
   std::string text = "\x1b[H\x1b[2J";
-  renderPlainRows(videoPage, videoCursor.row, &text);
+  renderPlainRows(videoPage, videoCursor.row, "\r\n", &text);
   text += "\x1b[" + std::to_string(videoCursor.row + 1) + ";" + std::to_string(videoCursor.column + 1) + "H";
   terminalWriteGivenBack(text.data(), text.size());
 }

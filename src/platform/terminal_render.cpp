@@ -397,7 +397,7 @@ void renderPage(const uint8_t* page, const CursorState& cursor, bool blinkSelect
   renderCursor(cursor, shown, out);
 }
 
-void renderPlainRows(const uint8_t* page, int rows, std::string* out) {
+void renderPlainRows(const uint8_t* page, int rows, const char* rowEnd, std::string* out) {
   for (int row = 0; row < rows && row < VIDEO_ROWS; ++row) {
     int end = VIDEO_COLUMNS;
     while (end > 0 && (page[2 * (row * VIDEO_COLUMNS + end - 1)] == 0 ||
@@ -407,7 +407,7 @@ void renderPlainRows(const uint8_t* page, int rows, std::string* out) {
       uint8_t ch = page[2 * (row * VIDEO_COLUMNS + column)];
       appendUtf8(*out, cp437ToUnicode[ch == 0 ? ' ' : ch]);
     }
-    out->append("\r\n");
+    out->append(rowEnd);
   }
 }
 

@@ -78,7 +78,8 @@ void renderPageCells(const uint8_t* page, bool blinkSelected, bool blinkPhaseOn,
                      DisplayState* shown, std::string* out);
 void renderCursor(const CursorState& cursor, DisplayState* shown, std::string* out);
 
-// The characters of the page's first `rows` rows as plain text (no colours, trailing blanks left
-// out, rows ended by CR LF), for a terminal that was given back: the shell's screen starts with
-// what the program drew above the cursor.
-void renderPlainRows(const uint8_t* page, int rows, std::string* out);
+// The characters of the page's first `rows` rows as plain text in UTF-8 (no colours, NUL as a
+// blank, trailing blanks left out, each row ended by rowEnd): CR LF for a terminal that was given
+// back (the shell's screen starts with what the program drew above the cursor), LF for the
+// window's clipboard.
+void renderPlainRows(const uint8_t* page, int rows, const char* rowEnd, std::string* out);

@@ -555,7 +555,7 @@ static void waitInput(uint64_t untilMillis) {
     backend.watchHungUp =
         ready > 0 && watchSlot >= 0 && (fds[watchSlot].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     // A descriptor that sits out after a hang-up counts as readable: reading it tells the hang-up.
-    if (watch >= 0) windowHost->reportIdleWatch(watchSlot < 0 || (ready > 0 && fds[watchSlot].revents != 0));
+    windowHost->reportIdleWatch(watchSlot < 0 || (ready > 0 && fds[watchSlot].revents != 0));
   } else {
     // Another window system: SDL waits; a watched descriptor is looked at every few milliseconds.
     if (watch >= 0 && timeout > 5) timeout = 5;

@@ -26,16 +26,7 @@ std::string windowTitleText(const WindowTitleState& state, bool ascii) {
 
 std::string windowPageText(const uint8_t* page) {
   std::string text;
-  for (int row = 0; row < VIDEO_ROWS; ++row) {
-    int length = 0;
-    for (int column = 0; column < VIDEO_COLUMNS; ++column) {
-      const uint8_t ch = page[2 * (row * VIDEO_COLUMNS + column)];
-      if (ch != 0 && ch != ' ') length = column + 1;
-    }
-    for (int column = 0; column < length; ++column)
-      windowHost->appendUtf8(text, windowHost->cp437ToUnicode[page[2 * (row * VIDEO_COLUMNS + column)]]);
-    text += '\n';
-  }
+  windowHost->renderPlainRows(page, VIDEO_ROWS, "\n", &text);
   return text;
 }
 

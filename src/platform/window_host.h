@@ -17,7 +17,7 @@
 #include "platform/terminal_display.h"
 #include "platform/video.h"
 
-constexpr uint32_t WINDOW_HOST_VERSION = 2;  // changes with either table
+constexpr uint32_t WINDOW_HOST_VERSION = 3;  // changes with either table
 constexpr char WINDOW_MODULE_NAME[] = "zep71r-window";
 constexpr char WINDOW_MODULE_ENTRY[] = "zep71rWindowModule";
 
@@ -35,9 +35,9 @@ struct WindowHostOps {
   bool (*pageHasBlinkingCells)(const uint8_t* page, bool blinkSelected);
   bool (*blinkPhaseOnAt)(uint64_t millis);
   uint64_t (*nextBlinkToggleMillis)(uint64_t now);
-  const uint32_t* vgaPalette;      // 16 colours as 0xRRGGBB
-  const uint16_t* cp437ToUnicode;  // 256 characters
-  void (*appendUtf8)(std::string& out, uint32_t codePoint);
+  const uint32_t* vgaPalette;  // 16 colours as 0xRRGGBB
+  // The page's first rows as plain UTF-8 text, each ended by rowEnd (the clipboard's text).
+  void (*renderPlainRows)(const uint8_t* page, int rows, const char* rowEnd, std::string* out);
 
   uint64_t (*clockMillis)();  // the program's clock
 

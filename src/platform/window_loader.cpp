@@ -6,7 +6,6 @@
 
 #include "platform/console.h"
 #include "platform/console_requests.h"
-#include "platform/cp437.h"
 #include "platform/equipment.h"
 #include "platform/fatal_signal.h"
 #include "platform/input_decoder.h"
@@ -14,6 +13,7 @@
 #include "platform/program_module.h"
 #include "platform/shell.h"
 #include "platform/terminal_display.h"
+#include "platform/terminal_render.h"
 #include "platform/video.h"
 
 static int (*shellBeforeWindow)() = nullptr;  // the runner the window stands in front of
@@ -34,8 +34,7 @@ const WindowHostOps windowHostOfProgram = {
     .blinkPhaseOnAt = blinkPhaseOnAt,
     .nextBlinkToggleMillis = nextBlinkToggleMillis,
     .vgaPalette = vgaPalette,
-    .cp437ToUnicode = cp437ToUnicode,
-    .appendUtf8 = appendUtf8,
+    .renderPlainRows = renderPlainRows,
     .clockMillis = clockMillis,
     .initInputDecoder = initInputDecoder,
     .decodeInputBytes = decodeInputBytes,

@@ -423,10 +423,10 @@ int simServe(EmulatedRadio* radio, int masterFd, const SimServeOptions* options)
                             wakeDeadline(radio, options, state, now, savePending, saveAt));
   }
 
-  // Bytes already due still go out, then the memory is saved once more.
-  if (result != SIM_SERVE_ERROR && state.present) {
-    state.pendingLength += simPoll(radio, simMonotonicMicros(), state.pending + state.pendingLength,
-                                   PENDING_CAPACITY - state.pendingLength);
+  // Bytes already due still go out (none without a radio on the line), then the memory is saved
+  // once more.
+  if (result != SIM_SERVE_ERROR) {
+    takeDueReplies(radio, options, &state, simMonotonicMicros());
     flushPending(masterFd, &state);
   }
   state.lastSaveTry = -1;

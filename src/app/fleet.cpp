@@ -161,8 +161,6 @@ void fleetChildBegin(void (*handler)(int), const FleetSignals& signals) {
   struct sigaction action {};
   action.sa_handler = handler;  // no SA_RESTART: a wait ends at once and the stop is seen
   for (int sig : STOP_SIGNALS) sigaction(sig, &action, nullptr);
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
   prctl(PR_SET_PDEATHSIG, SIGHUP);
   if (getppid() != signals.parent) handler(SIGHUP);
   sigset_t mask = signals.unblocked;
@@ -396,10 +394,6 @@ void fleetHoldSignals(FleetSignals* signals) {
   struct sigaction action {};
   action.sa_handler = onParentSignal;
   for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &action, &signals->previous[i]);
-  // An output that went away (a pipe whose reader ended with the session) is no reason to leave
-  // the children unwaited for.
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, &signals->previousPipe);
   signals->parent = getpid();
 }
 
@@ -416,7 +410,6 @@ void fleetEndAsSignalled(FleetSignals* signals) {
   for (int sig : STOP_SIGNALS)
     if (fleetSignal == 0 && sigismember(&pending, sig)) fleetSignal = sig;
   for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &signals->previous[i], nullptr);
-  sigaction(SIGPIPE, &signals->previousPipe, nullptr);
   if (fleetSignal != 0) {
     // Every port is back and the log says how far each radio came: end as the signal asked.
     signal(fleetSignal, SIG_DFL);

@@ -51,7 +51,6 @@ struct FleetSignals {
   sigset_t waiting;    // the mask while the parent waits: the stop signals let in
   sigset_t unblocked;  // what a child starts from
   struct sigaction previous[FLEET_STOP_SIGNAL_COUNT];
-  struct sigaction previousPipe;
 };
 
 void fleetHoldSignals(FleetSignals* signals);  // stdout and stderr flushed, the signals taken
@@ -74,9 +73,10 @@ using FleetChildWork = void (*)(const void* context, size_t index, int reportFd,
 // pipe or fork failed keeps pid -1 (or fd -1) and its startError.
 void fleetStartChildren(std::vector<FleetChild>* children, FleetChildWork work, const void* context,
                         const FleetSignals& signals);
-// In a child: the stop signals go to handler (which a wait ends at), SIGPIPE is ignored, the
-// parent's end comes as SIGHUP (and handler(SIGHUP) at once when it has gone already), SIGTSTP
-// stays blocked; then the batch console and the timer tick.
+// In a child: the stop signals go to handler (which a wait ends at), the parent's end comes as
+// SIGHUP (and handler(SIGHUP) at once when it has gone already), SIGTSTP stays blocked; then the
+// batch console and the timer tick. SIGPIPE stays ignored as every verb has it (app/verbs), so a
+// closed pipe is a failed write.
 void fleetChildBegin(void (*handler)(int), const FleetSignals& signals);
 void fleetWriteWhole(int fd, const void* data, size_t size);  // one write, again after EINTR
 // Read every child's pipe until each has closed it: take(context, index) after bytes came into

@@ -54,7 +54,8 @@ int runVerb(int argc, char** argv) {
     return EXIT_DONE;
   }
   // An output that went away (a closed pipe) is a failed write the verb says, not the end of the
-  // process: the radios' work goes on to its end, and the exit code tells what was lost.
+  // process: the radios' work goes on to its end, and the exit code tells what was lost. The
+  // processes of the radio verbs' ports inherit it.
   signal(SIGPIPE, SIG_IGN);
   const int code = runVerbEntry(options);
   const bool radios = options.verb == VERB_READ || options.verb == VERB_WRITE ||

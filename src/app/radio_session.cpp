@@ -129,11 +129,7 @@ static std::string modelAndBandWords(const uint8_t* block, const uint8_t* id) {
 // The host's reason for a failure without the port in front, which the summary and the message
 // name already.
 static const char* hostReason(const RadioJob& job) {
-  const size_t length = job.port.size();
-  if (std::strncmp(serialDeviceError, job.port.c_str(), length) == 0 && serialDeviceError[length] == ':' &&
-      serialDeviceError[length + 1] == ' ')
-    return serialDeviceError + length + 2;
-  return serialDeviceError;
+  return serialDeviceErrorWithout(job.port.c_str());
 }
 
 // A link failure: the host's reason when it had one (a device that is missing, busy or went

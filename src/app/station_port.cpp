@@ -46,9 +46,7 @@ static void tellProgress(int16_t stage, int16_t done, int16_t total) {
 
 // The host's reason for the port's failure, without the port in front, which the events name.
 static std::string hostReason(const std::string& port) {
-  const std::string error = serialDeviceError;
-  if (error.compare(0, port.size() + 2, port + ": ") == 0) return error.substr(port.size() + 2);
-  return error.empty() ? "it cannot be opened" : error;
+  return serialDeviceError[0] == '\0' ? "it cannot be opened" : serialDeviceErrorWithout(port.c_str());
 }
 
 // The port is missing: said once for each reason, as the attempts go on.

@@ -139,15 +139,18 @@ void fleetWriteWhole(int fd, const void* data, size_t size) {
 }
 
 // The parent is told of a stage's start and end and, between them, at most every
-// PROGRESS_INTERVAL_MS: a message for every block would wake it 128 times a read, and cost the
-// radio's process a write between each block's answer and the next request.
-static constexpr uint64_t PROGRESS_INTERVAL_MS = 100;
-
-static void reportProgress(int16_t stage, int16_t done, int16_t total) {
+// FLEET_PROGRESS_INTERVAL_MS: a message for every block would wake it 128 times a read, and cost
+// the radio's process a write between each block's answer and the next request.
+bool fleetProgressDue(int16_t done, int16_t total) {
   static uint64_t lastReported = 0;
   const uint64_t now = hostMonotonicMillis();
-  if (done != 0 && done != total && now < lastReported + PROGRESS_INTERVAL_MS) return;
+  if (done != 0 && done != total && now < lastReported + FLEET_PROGRESS_INTERVAL_MS) return false;
   lastReported = now;
+  return true;
+}
+
+static void reportProgress(int16_t stage, int16_t done, int16_t total) {
+  if (!fleetProgressDue(done, total)) return;
   FleetProgress message{FLEET_PROGRESS, stage, done, total};
   fleetWriteWhole(childReportFd, &message, sizeof message);
 }

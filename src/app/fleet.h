@@ -79,6 +79,10 @@ void fleetStartChildren(std::vector<FleetChild>* children, FleetChildWork work, 
 // closed pipe is a failed write.
 void fleetChildBegin(void (*handler)(int), const FleetSignals& signals);
 void fleetWriteWhole(int fd, const void* data, size_t size);  // one write, again after EINTR
+// In a child: whether a progress call of its radio's work (bytes done of total) is told to the
+// parent: a stage's start and end always, between them at most every FLEET_PROGRESS_INTERVAL_MS.
+constexpr uint64_t FLEET_PROGRESS_INTERVAL_MS = 100;
+bool fleetProgressDue(int16_t done, int16_t total);
 // Read every child's pipe until each has closed it: take(context, index) after bytes came into
 // its pending bytes, and once more after its pipe closed (fd -1). Each stop signal that comes
 // meanwhile is passed on to every child.

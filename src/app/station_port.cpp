@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/audit_log.h"
+#include "app/fleet.h"
 #include "app/verb_options.h"
 #include "platform/console.h"
 #include "platform/pc_clock.h"
@@ -36,7 +37,10 @@ static void tell(const StationSink& sink, const StationEvent& event, const Radio
   sink.event(sink.context, event, outcome);
 }
 
+// Told as a fleet's child tells it: a message (and its time) for every block would cost the
+// radio's work a write and a clock reading between each block's answer and the next request.
 static void tellProgress(int16_t stage, int16_t done, int16_t total) {
+  if (!fleetProgressDue(done, total)) return;
   StationEvent event = eventOf(STATION_PROGRESS, portState.sequence);
   event.stage = stage;
   event.done = done;

@@ -50,6 +50,17 @@ struct FleetOutcome {
 
 static_assert(sizeof(FleetOutcome) <= PIPE_BUF, "an outcome must reach the parent in one piece");
 
+// A message as the parent reads it: the kind, which both begin with, says which.
+union FleetMessage {
+  int32_t kind;
+  FleetProgress progress;
+  FleetOutcome outcome;
+};
+
+static size_t fleetMessageSize(int32_t kind) {
+  return kind == FLEET_PROGRESS ? sizeof(FleetProgress) : sizeof(FleetOutcome);
+}
+
 // One radio as the parent sees it.
 struct FleetRadio {
   bool finished;  // its outcome came (or was made for it) and was reported
@@ -131,6 +142,13 @@ std::string fleetTracePath(const std::string& trace, const std::string& port, si
   return trace + "." + safe;
 }
 
+void fleetOpenTrace(const FleetPlan& plan, size_t index) {
+  if (plan.trace.empty()) return;
+  char reason[256];
+  serialTraceOpen(fleetTracePath(plan.trace, plan.ports[index], plan.ports.size()).c_str(), reason,
+                  sizeof reason);
+}
+
 void fleetWriteWhole(int fd, const void* data, size_t size) {
   ssize_t n;
   do {
@@ -181,13 +199,9 @@ void fleetChildBegin(void (*handler)(int), const FleetSignals& signals) {
   const FleetPlan& plan = *static_cast<const FleetPlan*>(context);
   fleetChildBegin(onChildSignal, signals);
   childReportFd = reportFd;
-  const std::string& port = plan.ports[index];
-  if (!plan.trace.empty()) {
-    char reason[256];
-    serialTraceOpen(fleetTracePath(plan.trace, port, plan.ports.size()).c_str(), reason, sizeof reason);
-  }
+  fleetOpenTrace(plan, index);
   RadioJob job = plan.job;
-  job.port = port;
+  job.port = plan.ports[index];
   job.progress = reportProgress;
   FleetOutcome message;
   message.kind = FLEET_OUTCOME;
@@ -201,9 +215,11 @@ void fleetChildBegin(void (*handler)(int), const FleetSignals& signals) {
 
 // A radio that ended, said at once: its summary line (on stderr for a read into standard
 // output, which holds the data file), its messages on stderr, and its result on its progress line.
+// A radio whose process was lost is logged here first, as that process could not.
 static void reportRadio(const FleetPlan& plan, FleetReporting* reporting, size_t index, const char* time,
                         const RadioOutcome& outcome) {
   const RadioReport report = reportOf(plan, index, time, outcome);
+  if (outcome.processLost && plan.logFd >= 0) auditLogAppend(plan.logFd, report);
   const std::string line = plan.json ? radioReportJson(report) : radioReportText(report);
   progressHide();
   if (plan.job.verb == VERB_READ && plan.job.output == "-")
@@ -221,26 +237,30 @@ static void takeMessages(void* context, size_t index) {
   FleetRun& run = *static_cast<FleetRun*>(context);
   FleetChild& child = (*run.children)[index];
   FleetRadio* radio = &(*run.radios)[index];
-  for (;;) {
-    if (child.pending.size() < sizeof(int32_t)) return;
-    int32_t kind;
-    std::memcpy(&kind, child.pending.data(), sizeof kind);
-    size_t size = kind == FLEET_PROGRESS ? sizeof(FleetProgress) : sizeof(FleetOutcome);
-    if (child.pending.size() < size) return;
-    if (kind == FLEET_PROGRESS) {
-      FleetProgress progress;
-      std::memcpy(&progress, child.pending.data(), sizeof progress);
+  FleetMessage message;
+  while (fleetNextMessage(&child, fleetMessageSize, &message) != 0) {
+    if (message.kind == FLEET_PROGRESS) {
+      const FleetProgress& progress = message.progress;
       progressShow(static_cast<int>(index), progress.stage, progress.done, progress.total);
     } else if (!radio->finished) {
-      FleetOutcome outcome;
-      std::memcpy(&outcome, child.pending.data(), sizeof outcome);
+      FleetOutcome& outcome = message.outcome;
       outcome.time[FLEET_TIME_SIZE - 1] = '\0';
       radio->outcome = outcome.outcome;
       radio->finished = true;
       reportRadio(*run.plan, run.reporting, index, outcome.time, radio->outcome);
     }
-    child.pending.erase(child.pending.begin(), child.pending.begin() + static_cast<long>(size));
   }
+}
+
+size_t fleetNextMessage(FleetChild* child, size_t (*sizeOf)(int32_t kind), void* message) {
+  if (child->pending.size() < sizeof(int32_t)) return 0;
+  int32_t kind;
+  std::memcpy(&kind, child->pending.data(), sizeof kind);
+  const size_t size = sizeOf(kind);
+  if (child->pending.size() < size) return 0;
+  std::memcpy(message, child->pending.data(), size);
+  child->pending.erase(child->pending.begin(), child->pending.begin() + static_cast<long>(size));
+  return size;
 }
 
 // Each signal that came to the parent, passed on to every child once.
@@ -371,9 +391,7 @@ static std::vector<int> waitForChildren(const FleetPlan& plan, FleetReporting* r
     if (!radio.finished) {
       fleetLostOutcome(children[i], status, reporting->openFileLimit, &radio.outcome);
       radio.finished = true;
-      const std::string time = auditTimeNow();
-      if (plan.logFd >= 0) auditLogAppend(plan.logFd, reportOf(plan, i, time.c_str(), radio.outcome));
-      reportRadio(plan, reporting, i, time.c_str(), radio.outcome);
+      reportRadio(plan, reporting, i, auditTimeNow().c_str(), radio.outcome);
     }
     codes.push_back(radio.outcome.exitCode);
   }

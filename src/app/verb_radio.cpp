@@ -74,8 +74,7 @@ static int checkStationModel(const VerbOptions& options, const RadioImage& file)
 
 // The station's plan from what the radio verbs judged.
 static int runStationPlan(const VerbOptions& options, const FleetPlan& checked) {
-  StationPlan plan{checked.job,  checked.ports, checked.fileName,   checked.trace, checked.logFd,
-                   options.json, options.quiet, options.radioCount, checked.run};
+  StationPlan plan{checked, options.quiet, options.radioCount};
   return runStation(plan);
 }
 

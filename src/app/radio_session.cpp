@@ -88,10 +88,17 @@ static int16_t blockProgress(int16_t total, int16_t address) {
   return stopAsked() ? 1 : 0;
 }
 
-// The five characters of a model ID as text, an unprintable byte as '?'.
-static void idText(const uint8_t* id, char out[6]) {
-  for (int i = 0; i < 5; ++i) out[i] = id[i] >= 0x20 && id[i] < 0x7F ? static_cast<char>(id[i]) : '?';
-  out[5] = '\0';
+void radioModelIdText(const uint8_t* id, char out[RADIO_MODEL_ID_TEXT_SIZE]) {
+  for (int i = 0; i < RADIO_MODEL_ID_BYTES; ++i)
+    out[i] = id[i] >= 0x20 && id[i] < 0x7F ? static_cast<char>(id[i]) : '?';
+  out[RADIO_MODEL_ID_BYTES] = '\0';
+}
+
+std::string radioModelIdWords(const uint8_t* id) {
+  char idText[RADIO_MODEL_ID_TEXT_SIZE], text[RADIO_TEXT_SIZE];
+  radioModelIdText(id, idText);
+  std::snprintf(text, sizeof text, "ID %s, band byte %02X", idText, id[RADIO_MODEL_ID_BYTES]);
+  return text;
 }
 
 // An image whose model block is `block` (image order), every other byte erased.
@@ -118,11 +125,10 @@ static void blockOfIdentification(const uint8_t* id, uint8_t* block) {
 // "RV-4470 on VHF 1: 150 - 174 MHz (ID P1508, band byte F0)": a model block's model and band in
 // words, and the identification's bytes they come from.
 static std::string modelAndBandWords(const uint8_t* block, const uint8_t* id) {
-  char name[MODEL_NAME_SIZE], band[BAND_LABEL_SIZE], idWords[6], text[RADIO_TEXT_SIZE];
+  char name[MODEL_NAME_SIZE], band[BAND_LABEL_SIZE], text[RADIO_TEXT_SIZE];
   modelBlockModelName(block, name);
   modelBlockBandLabel(block, band);
-  idText(id, idWords);
-  std::snprintf(text, sizeof text, "%s on %s (ID %s, band byte %02X)", name, band, idWords, id[5]);
+  std::snprintf(text, sizeof text, "%s on %s (%s)", name, band, radioModelIdWords(id).c_str());
   return text;
 }
 
@@ -196,14 +202,14 @@ static bool checkModel(RadioLink& link, const RadioJob& job, RadioOutcome* out) 
   }
   keepIdentification(link, out);
   const uint8_t* reply = link.identificationReply.bytes;
-  char radioId[6];
-  idText(reply, radioId);
+  char radioId[RADIO_MODEL_ID_TEXT_SIZE];
+  radioModelIdText(reply, radioId);
   if (result == WRONG_RADIO_TYPE) {
     out->exitCode = EXIT_WRONG_MODEL;
     char band[BAND_LABEL_SIZE];
     modelBlockBandLabel(out->modelBlock, band);
     setText(out->reason, "the radio's model ID %s on %s (band byte %02X) is none this program reads", radioId,
-            band, reply[5]);
+            band, reply[RADIO_MODEL_ID_BYTES]);
     return false;
   }
   if (result == MODEL_TYPE_NONE) {

@@ -6,6 +6,7 @@
 
 #include "app/image_text.h"
 #include "app/json_lines.h"
+#include "app/printable_text.h"
 #include "core/channel_text.h"
 #include "core/frequency.h"
 #include "core/model_table.h"
@@ -91,13 +92,7 @@ std::string imageInfoJson(const RadioImage& image, const std::string& fileName) 
 }
 
 static std::string hexRow(const RadioImage& image, int row) {
-  std::string text;
-  for (int i = row; i < row + IMAGE_DIFF_ROW; ++i) {
-    char cell[4];
-    std::snprintf(cell, sizeof cell, i == row ? "%02X" : " %02X", image.bytes[i]);
-    text += cell;
-  }
-  return text;
+  return hexText(image.bytes + row, IMAGE_DIFF_ROW, " ");
 }
 
 std::string imageDiffJson(const RadioImage& a, const RadioImage& b, const std::string& nameA,

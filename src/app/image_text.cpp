@@ -208,8 +208,12 @@ std::vector<ImageDifference> imageDifferences(const RadioImage& a, const RadioIm
   return out;
 }
 
+bool imagesEqual(const RadioImage& a, const RadioImage& b) {
+  return std::memcmp(a.bytes, b.bytes, IMAGE_SIZE) == 0;
+}
+
 std::string imageDiffText(const RadioImage& a, const RadioImage& b) {
-  if (std::memcmp(a.bytes, b.bytes, IMAGE_SIZE) == 0) return "";
+  if (imagesEqual(a, b)) return "";
   std::string out;
   for (const ImageDifference& difference : imageDifferences(a, b))
     addDifference(&out, difference.item, difference.a, difference.b);

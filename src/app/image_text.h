@@ -21,6 +21,8 @@ constexpr int IMAGE_DIFF_ROW = 16;  // bytes on a row of the hex part
 // The whole configuration of an image; fileName heads it, and a line below the channels names
 // those whose width is not the radio's Wide/Narrow setting. Lines end in "\n", no trailing spaces.
 std::string imageInfoText(const RadioImage& image, const std::string& fileName);
+// Whether images a and b hold the same bytes, all IMAGE_SIZE of them (diff's "equal").
+bool imagesEqual(const RadioImage& a, const RadioImage& b);
 // What differs between image a and image b: one entry per differing model, option, channel (and
 // channel width) and test frequency, then the differing bytes in hex. "" when the images are equal.
 std::string imageDiffText(const RadioImage& a, const RadioImage& b);

@@ -3,8 +3,6 @@
 // texts.
 #include "app/radio_session.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -256,7 +254,7 @@ static void keepRead(const RadioJob& job, const RadioImage& image, RadioOutcome*
     setText(out->reason, "the radio was read, but %s", reason.c_str());
     return;
   }
-  setText(out->outputFile, "%s", path == "-" ? "(standard output)" : path.c_str());
+  setText(out->outputFile, "%s", path == "-" ? VERB_STANDARD_OUTPUT : path.c_str());
 }
 
 static bool keepBackup(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
@@ -346,19 +344,13 @@ static void runStages(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
   compareWithFile(link, job, out);
 }
 
-static int64_t monotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void runRadioJob(const RadioJob& job, RadioOutcome* out) {
   std::memset(out, 0, sizeof *out);
   out->exitCode = EXIT_DONE;
   if (job.verb == VERB_WRITE || job.verb == VERB_VERIFY)
     sha256Hex(job.file.bytes, RADIO_WRITE_LENGTH, out->fileSha256);
   session = RadioSessionState{&job, STAGE_CHECK, 0};
-  const int64_t began = monotonicMs();
+  const uint64_t began = hostMonotonicMillis();
   // The radio's link, opened on the job's port and closed here whatever the work came to.
   RadioLink link;
   enterStage(STAGE_CHECK, 0);
@@ -368,7 +360,7 @@ void runRadioJob(const RadioJob& job, RadioOutcome* out) {
     runStages(link, job, out);
   // The process ends right after: the link is drained and closed without the closing tick.
   closeLinkDrained(link);
-  out->durationMs = static_cast<int32_t>(monotonicMs() - began);
+  out->durationMs = static_cast<int32_t>(hostMonotonicMillis() - began);
   const bool finished = out->exitCode == EXIT_DONE || out->exitCode == EXIT_DIFFERENT;
   out->stage = finished ? static_cast<int16_t>(STAGE_END) : session.stage;
   out->blocks = out->stage == STAGE_END ? static_cast<int16_t>(out->bytes / BLOCK_LENGTH) : session.blocks;

@@ -67,8 +67,7 @@ static void onPortSignal(int signal) {
 struct StationRun {
   const StationPlan* plan;
   std::vector<FleetChild>* children;
-  std::vector<StationPortView> views;
-  std::vector<bool> working;  // a radio was found on the port and its end has not come
+  std::vector<StationPortView> views;  // each port as shown: SHOW_WORKING while a radio is worked on
   RadioTotals totals;
   std::vector<int> codes;  // of every radio, and of a port whose process ended before its time
   bool terminal;           // the views are drawn on stderr
@@ -123,7 +122,6 @@ static void radioEnded(StationRun* run, size_t index, const StationEvent& event,
   say(run, radioReportNotes(report, outcome, plan.job.file));
   countRadio(&run->totals, outcome.exitCode);
   run->codes.push_back(outcome.exitCode);
-  run->working[index] = false;
   if (run->terminal && !station.quiet) stationDisplayBell();
   if (station.count > 0 && run->totals.done >= station.count && !run->endAsked) {
     say(run, "zep71r station: " + std::to_string(run->totals.done) + " radio" +
@@ -141,7 +139,8 @@ static void portEnded(StationRun* run, size_t index) {
   RadioOutcome lost;
   fleetLostOutcome(child, status, run->openFileLimit, &lost);
   child.pid = child.pid > 0 ? 0 : child.pid;  // waited for: never signalled again
-  if (run->working[index]) {
+  // A port shows a radio at work from its finding to its end (its progress comes only between).
+  if (run->views[index].show == SHOW_WORKING) {
     StationEvent event;
     std::memset(&event, 0, sizeof event);
     event.kind = STATION_RADIO_ENDED;
@@ -171,7 +170,6 @@ static void takeMessages(void* context, size_t index) {
     event.reason[RADIO_TEXT_SIZE - 1] = '\0';
     const bool ended = kind == STATION_RADIO_ENDED;
     stationViewApply(&run->views[index], event, ended ? &message.outcome : nullptr);
-    if (kind == STATION_RADIO_FOUND) run->working[index] = true;
     if (ended) {
       radioEnded(run, index, event, message.outcome);
     } else if (plan.json) {
@@ -190,15 +188,8 @@ int runStation(const StationPlan& station) {
   FleetSignals signals;
   fleetHoldSignals(&signals);
   std::vector<FleetChild> children(plan.ports.size());
-  StationRun run{&station,
-                 &children,
-                 {},
-                 std::vector<bool>(plan.ports.size(), false),
-                 {},
-                 {},
-                 isatty(STDERR_FILENO) == 1,
-                 false,
-                 fleetRaiseOpenFileLimit()};
+  StationRun run{
+      &station, &children, {}, {}, {}, isatty(STDERR_FILENO) == 1, false, fleetRaiseOpenFileLimit()};
   for (const std::string& port : plan.ports) {
     StationPortView view;
     view.port = printableText(port);

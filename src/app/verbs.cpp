@@ -58,11 +58,9 @@ int runVerb(int argc, char** argv) {
   // processes of the radio verbs' ports inherit it.
   signal(SIGPIPE, SIG_IGN);
   const int code = runVerbEntry(options);
-  const bool radios = options.verb == VERB_READ || options.verb == VERB_WRITE ||
-                      options.verb == VERB_VERIFY || options.verb == VERB_IDENTIFY ||
-                      options.verb == VERB_STATION;
   return verbFinishStandardOutput(verbName(options.verb), code,
-                                  radios ? "; the radios' summary lines were lost (their work went on to its "
-                                           "end; the audit log of --log has every radio)"
-                                         : "");
+                                  verbTakesPorts(options.verb)
+                                      ? "; the radios' summary lines were lost (their work went on to its "
+                                        "end; the audit log of --log has every radio)"
+                                      : "");
 }

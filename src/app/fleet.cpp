@@ -50,6 +50,17 @@ struct FleetOutcome {
 
 static_assert(sizeof(FleetOutcome) <= PIPE_BUF, "an outcome must reach the parent in one piece");
 
+// A message as the parent reads it: the kind, which both begin with, says which.
+union FleetMessage {
+  int32_t kind;
+  FleetProgress progress;
+  FleetOutcome outcome;
+};
+
+static size_t fleetMessageSize(int32_t kind) {
+  return kind == FLEET_PROGRESS ? sizeof(FleetProgress) : sizeof(FleetOutcome);
+}
+
 // One radio as the parent sees it.
 struct FleetRadio {
   bool finished;  // its outcome came (or was made for it) and was reported
@@ -131,6 +142,13 @@ std::string fleetTracePath(const std::string& trace, const std::string& port, si
   return trace + "." + safe;
 }
 
+void fleetOpenTrace(const FleetPlan& plan, size_t index) {
+  if (plan.trace.empty()) return;
+  char reason[256];
+  serialTraceOpen(fleetTracePath(plan.trace, plan.ports[index], plan.ports.size()).c_str(), reason,
+                  sizeof reason);
+}
+
 void fleetWriteWhole(int fd, const void* data, size_t size) {
   ssize_t n;
   do {
@@ -139,15 +157,18 @@ void fleetWriteWhole(int fd, const void* data, size_t size) {
 }
 
 // The parent is told of a stage's start and end and, between them, at most every
-// PROGRESS_INTERVAL_MS: a message for every block would wake it 128 times a read, and cost the
-// radio's process a write between each block's answer and the next request.
-static constexpr uint64_t PROGRESS_INTERVAL_MS = 100;
-
-static void reportProgress(int16_t stage, int16_t done, int16_t total) {
+// FLEET_PROGRESS_INTERVAL_MS: a message for every block would wake it 128 times a read, and cost
+// the radio's process a write between each block's answer and the next request.
+bool fleetProgressDue(int16_t done, int16_t total) {
   static uint64_t lastReported = 0;
   const uint64_t now = hostMonotonicMillis();
-  if (done != 0 && done != total && now < lastReported + PROGRESS_INTERVAL_MS) return;
+  if (done != 0 && done != total && now < lastReported + FLEET_PROGRESS_INTERVAL_MS) return false;
   lastReported = now;
+  return true;
+}
+
+static void reportProgress(int16_t stage, int16_t done, int16_t total) {
+  if (!fleetProgressDue(done, total)) return;
   FleetProgress message{FLEET_PROGRESS, stage, done, total};
   fleetWriteWhole(childReportFd, &message, sizeof message);
 }
@@ -161,8 +182,6 @@ void fleetChildBegin(void (*handler)(int), const FleetSignals& signals) {
   struct sigaction action {};
   action.sa_handler = handler;  // no SA_RESTART: a wait ends at once and the stop is seen
   for (int sig : STOP_SIGNALS) sigaction(sig, &action, nullptr);
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
   prctl(PR_SET_PDEATHSIG, SIGHUP);
   if (getppid() != signals.parent) handler(SIGHUP);
   sigset_t mask = signals.unblocked;
@@ -180,13 +199,9 @@ void fleetChildBegin(void (*handler)(int), const FleetSignals& signals) {
   const FleetPlan& plan = *static_cast<const FleetPlan*>(context);
   fleetChildBegin(onChildSignal, signals);
   childReportFd = reportFd;
-  const std::string& port = plan.ports[index];
-  if (!plan.trace.empty()) {
-    char reason[256];
-    serialTraceOpen(fleetTracePath(plan.trace, port, plan.ports.size()).c_str(), reason, sizeof reason);
-  }
+  fleetOpenTrace(plan, index);
   RadioJob job = plan.job;
-  job.port = port;
+  job.port = plan.ports[index];
   job.progress = reportProgress;
   FleetOutcome message;
   message.kind = FLEET_OUTCOME;
@@ -200,9 +215,11 @@ void fleetChildBegin(void (*handler)(int), const FleetSignals& signals) {
 
 // A radio that ended, said at once: its summary line (on stderr for a read into standard
 // output, which holds the data file), its messages on stderr, and its result on its progress line.
+// A radio whose process was lost is logged here first, as that process could not.
 static void reportRadio(const FleetPlan& plan, FleetReporting* reporting, size_t index, const char* time,
                         const RadioOutcome& outcome) {
   const RadioReport report = reportOf(plan, index, time, outcome);
+  if (outcome.processLost && plan.logFd >= 0) auditLogAppend(plan.logFd, report);
   const std::string line = plan.json ? radioReportJson(report) : radioReportText(report);
   progressHide();
   if (plan.job.verb == VERB_READ && plan.job.output == "-")
@@ -220,26 +237,30 @@ static void takeMessages(void* context, size_t index) {
   FleetRun& run = *static_cast<FleetRun*>(context);
   FleetChild& child = (*run.children)[index];
   FleetRadio* radio = &(*run.radios)[index];
-  for (;;) {
-    if (child.pending.size() < sizeof(int32_t)) return;
-    int32_t kind;
-    std::memcpy(&kind, child.pending.data(), sizeof kind);
-    size_t size = kind == FLEET_PROGRESS ? sizeof(FleetProgress) : sizeof(FleetOutcome);
-    if (child.pending.size() < size) return;
-    if (kind == FLEET_PROGRESS) {
-      FleetProgress progress;
-      std::memcpy(&progress, child.pending.data(), sizeof progress);
+  FleetMessage message;
+  while (fleetNextMessage(&child, fleetMessageSize, &message) != 0) {
+    if (message.kind == FLEET_PROGRESS) {
+      const FleetProgress& progress = message.progress;
       progressShow(static_cast<int>(index), progress.stage, progress.done, progress.total);
     } else if (!radio->finished) {
-      FleetOutcome outcome;
-      std::memcpy(&outcome, child.pending.data(), sizeof outcome);
+      FleetOutcome& outcome = message.outcome;
       outcome.time[FLEET_TIME_SIZE - 1] = '\0';
       radio->outcome = outcome.outcome;
       radio->finished = true;
       reportRadio(*run.plan, run.reporting, index, outcome.time, radio->outcome);
     }
-    child.pending.erase(child.pending.begin(), child.pending.begin() + static_cast<long>(size));
   }
+}
+
+size_t fleetNextMessage(FleetChild* child, size_t (*sizeOf)(int32_t kind), void* message) {
+  if (child->pending.size() < sizeof(int32_t)) return 0;
+  int32_t kind;
+  std::memcpy(&kind, child->pending.data(), sizeof kind);
+  const size_t size = sizeOf(kind);
+  if (child->pending.size() < size) return 0;
+  std::memcpy(message, child->pending.data(), size);
+  child->pending.erase(child->pending.begin(), child->pending.begin() + static_cast<long>(size));
+  return size;
 }
 
 // Each signal that came to the parent, passed on to every child once.
@@ -370,9 +391,7 @@ static std::vector<int> waitForChildren(const FleetPlan& plan, FleetReporting* r
     if (!radio.finished) {
       fleetLostOutcome(children[i], status, reporting->openFileLimit, &radio.outcome);
       radio.finished = true;
-      const std::string time = auditTimeNow();
-      if (plan.logFd >= 0) auditLogAppend(plan.logFd, reportOf(plan, i, time.c_str(), radio.outcome));
-      reportRadio(plan, reporting, i, time.c_str(), radio.outcome);
+      reportRadio(plan, reporting, i, auditTimeNow().c_str(), radio.outcome);
     }
     codes.push_back(radio.outcome.exitCode);
   }
@@ -396,10 +415,6 @@ void fleetHoldSignals(FleetSignals* signals) {
   struct sigaction action {};
   action.sa_handler = onParentSignal;
   for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &action, &signals->previous[i]);
-  // An output that went away (a pipe whose reader ended with the session) is no reason to leave
-  // the children unwaited for.
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, &signals->previousPipe);
   signals->parent = getpid();
 }
 
@@ -416,7 +431,6 @@ void fleetEndAsSignalled(FleetSignals* signals) {
   for (int sig : STOP_SIGNALS)
     if (fleetSignal == 0 && sigismember(&pending, sig)) fleetSignal = sig;
   for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &signals->previous[i], nullptr);
-  sigaction(SIGPIPE, &signals->previousPipe, nullptr);
   if (fleetSignal != 0) {
     // Every port is back and the log says how far each radio came: end as the signal asked.
     signal(fleetSignal, SIG_DFL);

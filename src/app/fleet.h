@@ -51,7 +51,6 @@ struct FleetSignals {
   sigset_t waiting;    // the mask while the parent waits: the stop signals let in
   sigset_t unblocked;  // what a child starts from
   struct sigaction previous[FLEET_STOP_SIGNAL_COUNT];
-  struct sigaction previousPipe;
 };
 
 void fleetHoldSignals(FleetSignals* signals);  // stdout and stderr flushed, the signals taken
@@ -74,16 +73,28 @@ using FleetChildWork = void (*)(const void* context, size_t index, int reportFd,
 // pipe or fork failed keeps pid -1 (or fd -1) and its startError.
 void fleetStartChildren(std::vector<FleetChild>* children, FleetChildWork work, const void* context,
                         const FleetSignals& signals);
-// In a child: the stop signals go to handler (which a wait ends at), SIGPIPE is ignored, the
-// parent's end comes as SIGHUP (and handler(SIGHUP) at once when it has gone already), SIGTSTP
-// stays blocked; then the batch console and the timer tick.
+// In a child: the stop signals go to handler (which a wait ends at), the parent's end comes as
+// SIGHUP (and handler(SIGHUP) at once when it has gone already), SIGTSTP stays blocked; then the
+// batch console and the timer tick. SIGPIPE stays ignored as every verb has it (app/verbs), so a
+// closed pipe is a failed write.
 void fleetChildBegin(void (*handler)(int), const FleetSignals& signals);
+// In a child: the trace of --trace opened for its port (fleetTracePath); the port goes without
+// one that cannot be opened (the verb checked beforehand that each can be appended to).
+void fleetOpenTrace(const FleetPlan& plan, size_t index);
 void fleetWriteWhole(int fd, const void* data, size_t size);  // one write, again after EINTR
+// In a child: whether a progress call of its radio's work (bytes done of total) is told to the
+// parent: a stage's start and end always, between them at most every FLEET_PROGRESS_INTERVAL_MS.
+constexpr uint64_t FLEET_PROGRESS_INTERVAL_MS = 100;
+bool fleetProgressDue(int16_t done, int16_t total);
 // Read every child's pipe until each has closed it: take(context, index) after bytes came into
 // its pending bytes, and once more after its pipe closed (fd -1). Each stop signal that comes
 // meanwhile is passed on to every child.
 void fleetCollect(std::vector<FleetChild>* children, const FleetSignals& signals,
                   void (*take)(void* context, size_t index), void* context);
+// In the parent: the next complete message of a child's pending bytes, each beginning with its
+// kind (an int32_t) and sizeOf(kind) bytes long, copied to *message (which holds the largest) and
+// taken from them: its size, 0 when none is complete yet.
+size_t fleetNextMessage(FleetChild* child, size_t (*sizeOf)(int32_t kind), void* message);
 int fleetWaitChild(const FleetChild& child);  // its wait status (0 for one never started)
 // The outcome of a radio whose process ended (wait status) without telling it, or never started.
 void fleetLostOutcome(const FleetChild& child, int status, rlim_t openFileLimit, RadioOutcome* outcome);

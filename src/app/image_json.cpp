@@ -6,10 +6,10 @@
 
 #include "app/image_text.h"
 #include "app/json_lines.h"
+#include "app/printable_text.h"
 #include "core/channel_text.h"
 #include "core/frequency.h"
 #include "core/model_table.h"
-#include "core/sha256.h"
 #include "core/signal_code.h"
 
 // The keys of the optional feature fields, in their order.
@@ -21,12 +21,6 @@ static std::string trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return "";
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-static std::string digestOf(const RadioImage& image, int length) {
-  char hex[SHA256_HEX_SIZE];
-  sha256Hex(image.bytes, static_cast<size_t>(length), hex);
-  return hex;
 }
 
 static std::string frequencyOf(const RadioImage& image, int16_t record, int16_t side) {
@@ -48,27 +42,20 @@ static JsonObject channelOf(const RadioImage& image, int16_t channel) {
   row["encode"] = trimmed(encode);
   row["busy_lockout"] = (flags & FLAG_BUSY_LOCKOUT_OFF) == 0;
   row["beat_shift"] = (flags & FLAG_BEAT_SHIFT_OFF) == 0;
-  row["width"] = (flags & FLAG_NARROW) ? "Narrow" : "Wide";
+  row["width"] = imageWidthText(image, channel);
   return row;
 }
 
 std::string imageInfoJson(const RadioImage& image, const std::string& fileName) {
   JsonObject line = jsonRecord("data file");
-  char model[MODEL_NAME_SIZE], band[BAND_LABEL_SIZE], moni[18];
-  modelName(image, model);
-  bandLabel(image, band);
-  formatMoniKey(image, moni);
   line["file"] = fileName;
-  line["model"] = model;
-  line["band"] = band;
+  line["model"] = imageModelText(image);
+  line["band"] = imageBandText(image);
   line["channel_capacity"] = channelCapacity(image);
-  line["moni_key"] = trimmed(moni);
+  line["moni_key"] = trimmed(imageMoniKeyText(image));
   JsonObject options;
-  for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field) {
-    char value[8];
-    formatOptionField(image, narrowModeOf(image, 0), field, value);
-    options[OPTION_KEYS[field]] = trimmed(value);
-  }
+  for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field)
+    options[OPTION_KEYS[field]] = trimmed(imageOptionText(image, field));
   line["options"] = options;
   JsonObject channels = JsonObject::array();
   for (int16_t channel = 0; channel < channelCapacity(image); ++channel)
@@ -85,19 +72,13 @@ std::string imageInfoJson(const RadioImage& image, const std::string& fileName) 
     tests.push_back(row);
   }
   line["test_frequencies"] = tests;
-  line["sha256"] = digestOf(image, IMAGE_SIZE);
-  line["written_sha256"] = digestOf(image, RADIO_WRITE_LENGTH);
+  line["sha256"] = imageDigestText(image, IMAGE_SIZE);
+  line["written_sha256"] = imageDigestText(image, RADIO_WRITE_LENGTH);
   return jsonLine(line);
 }
 
 static std::string hexRow(const RadioImage& image, int row) {
-  std::string text;
-  for (int i = row; i < row + IMAGE_DIFF_ROW; ++i) {
-    char cell[4];
-    std::snprintf(cell, sizeof cell, i == row ? "%02X" : " %02X", image.bytes[i]);
-    text += cell;
-  }
-  return text;
+  return hexText(image.bytes + row, IMAGE_DIFF_ROW, " ");
 }
 
 std::string imageDiffJson(const RadioImage& a, const RadioImage& b, const std::string& nameA,

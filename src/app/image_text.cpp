@@ -26,25 +26,25 @@ static void addField(std::string* out, const char* label, const char* value) {
   addLine(out, std::string("    ") + label + "    " + value);
 }
 
-static std::string modelText(const RadioImage& image) {
+std::string imageModelText(const RadioImage& image) {
   char name[MODEL_NAME_SIZE];
   modelName(image, name);
   return name;
 }
 
-static std::string bandText(const RadioImage& image) {
+std::string imageBandText(const RadioImage& image) {
   char label[BAND_LABEL_SIZE];
   bandLabel(image, label);
   return label;
 }
 
-static std::string moniKeyText(const RadioImage& image) {
+std::string imageMoniKeyText(const RadioImage& image) {
   char text[18];
   formatMoniKey(image, text);
   return text;
 }
 
-static std::string optionText(const RadioImage& image, int16_t field) {
+std::string imageOptionText(const RadioImage& image, int16_t field) {
   char text[8];
   formatOptionField(image, narrowModeOf(image, 0), field, text);
   return text;
@@ -69,7 +69,7 @@ static std::string numbered(int number, const std::string& row) {
 }
 
 // The width of a used channel: "Narrow" or "Wide", as the Wide/Narrow setting says it.
-static std::string widthText(const RadioImage& image, int16_t channel) {
+std::string imageWidthText(const RadioImage& image, int16_t channel) {
   return (recordPointer(&image, channel)[REC_CHANNEL_FLAGS] & FLAG_NARROW) ? "Narrow" : "Wide";
 }
 
@@ -80,7 +80,7 @@ static std::string widthExceptionLine(const RadioImage& image) {
   std::string numbers;
   int16_t count = 0;
   for (int16_t channel = 0; channel < channelCapacity(image); ++channel) {
-    if (isRecordEmpty(image, channel, 0) != 0 || widthText(image, channel) == setting) continue;
+    if (isRecordEmpty(image, channel, 0) != 0 || imageWidthText(image, channel) == setting) continue;
     numbers += (count++ == 0 ? "" : ", ") + std::to_string(channel + 1);
   }
   if (count == 0) return "";
@@ -89,7 +89,7 @@ static std::string widthExceptionLine(const RadioImage& image) {
          "; the radio's Wide/Narrow setting is " + setting;
 }
 
-static std::string digestText(const RadioImage& image, int16_t length) {
+std::string imageDigestText(const RadioImage& image, int16_t length) {
   char hex[SHA256_HEX_SIZE];
   sha256Hex(image.bytes, static_cast<size_t>(length), hex);
   return hex;
@@ -100,15 +100,15 @@ std::string imageInfoText(const RadioImage& image, const std::string& fileName) 
   addLine(&out, " File Name        : " + fileName);
   out.push_back('\n');
   addSectionTitle(&out, "Model Type");
-  addField(&out, "Model Type                   :", modelText(image).c_str());
-  addField(&out, "Radio Band                   :", bandText(image).c_str());
+  addField(&out, "Model Type                   :", imageModelText(image).c_str());
+  addField(&out, "Radio Band                   :", imageBandText(image).c_str());
   out.push_back('\n');
   addSectionTitle(&out, "Key Assignment");
-  addField(&out, "Moni Key                     :", moniKeyText(image).c_str());
+  addField(&out, "Moni Key                     :", imageMoniKeyText(image).c_str());
   out.push_back('\n');
   addSectionTitle(&out, "Optional Feature");
   for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field)
-    addField(&out, optionFieldLabels[field], optionText(image, field).c_str());
+    addField(&out, optionFieldLabels[field], imageOptionText(image, field).c_str());
   out.push_back('\n');
   addSectionTitle(&out, "Channel");
   addLine(&out, "    Ch       Frequency           SG/DSG");
@@ -125,8 +125,9 @@ std::string imageInfoText(const RadioImage& image, const std::string& fileName) 
     addLine(&out, numbered(number + 1, testFrequencyText(image, number)));
   out.push_back('\n');
   addLine(&out, " " + std::string(70, '-'));
-  addLine(&out, " SHA-256 of the image, 0x000..0x3FF:          " + digestText(image, IMAGE_SIZE));
-  addLine(&out, " SHA-256 of what a write sends, 0x000..0x3D7: " + digestText(image, RADIO_WRITE_LENGTH));
+  addLine(&out, " SHA-256 of the image, 0x000..0x3FF:          " + imageDigestText(image, IMAGE_SIZE));
+  addLine(&out,
+          " SHA-256 of what a write sends, 0x000..0x3D7: " + imageDigestText(image, RADIO_WRITE_LENGTH));
   return out;
 }
 
@@ -142,7 +143,7 @@ static void addDifference(std::string* out, const std::string& label, const std:
 static std::string modelAndBand(const RadioImage& image) {
   char header[MODEL_NAME_SIZE + 2];
   modelHeaderText(image, header);
-  return std::string(header) + "  " + bandText(image);
+  return std::string(header) + "  " + imageBandText(image);
 }
 
 static std::string shownOrEmpty(const std::string& text) {
@@ -182,12 +183,13 @@ std::vector<ImageDifference> imageDifferences(const RadioImage& a, const RadioIm
   std::vector<ImageDifference> out;
   if (std::memcmp(a.bytes + MODEL_BLOCK_OFFSET, b.bytes + MODEL_BLOCK_OFFSET, MODEL_BLOCK_SIZE) != 0)
     out.push_back({"Model Type", modelAndBand(a), modelAndBand(b)});
-  if (moniKeyText(a) != moniKeyText(b)) out.push_back({"Moni Key", moniKeyText(a), moniKeyText(b)});
+  if (imageMoniKeyText(a) != imageMoniKeyText(b))
+    out.push_back({"Moni Key", imageMoniKeyText(a), imageMoniKeyText(b)});
   for (int16_t field = 0; field < OPTION_FIELD_COUNT; ++field) {
     std::string label = optionFieldLabels[field];
     label = label.substr(0, label.find_last_not_of(" :") + 1);
-    if (optionText(a, field) != optionText(b, field))
-      out.push_back({label, optionText(a, field), optionText(b, field)});
+    if (imageOptionText(a, field) != imageOptionText(b, field))
+      out.push_back({label, imageOptionText(a, field), imageOptionText(b, field)});
   }
   for (int16_t channel = 0; channel < CHANNEL_COUNT; ++channel) {
     std::string rowA = channelText(a, channel), rowB = channelText(b, channel);
@@ -195,8 +197,8 @@ std::vector<ImageDifference> imageDifferences(const RadioImage& a, const RadioIm
     if (rowA != rowB) out.push_back({name, shownOrEmpty(rowA), shownOrEmpty(rowB)});
     // The row text has no width: a used channel that changed it is named on its own.
     if (isRecordEmpty(a, channel, 0) == 0 && isRecordEmpty(b, channel, 0) == 0 &&
-        widthText(a, channel) != widthText(b, channel))
-      out.push_back({name + " width", widthText(a, channel), widthText(b, channel)});
+        imageWidthText(a, channel) != imageWidthText(b, channel))
+      out.push_back({name + " width", imageWidthText(a, channel), imageWidthText(b, channel)});
   }
   for (int16_t number = 0; number < CHANNEL_COUNT; ++number) {
     std::string rowA = testFrequencyText(a, number), rowB = testFrequencyText(b, number);
@@ -206,8 +208,12 @@ std::vector<ImageDifference> imageDifferences(const RadioImage& a, const RadioIm
   return out;
 }
 
+bool imagesEqual(const RadioImage& a, const RadioImage& b) {
+  return std::memcmp(a.bytes, b.bytes, IMAGE_SIZE) == 0;
+}
+
 std::string imageDiffText(const RadioImage& a, const RadioImage& b) {
-  if (std::memcmp(a.bytes, b.bytes, IMAGE_SIZE) == 0) return "";
+  if (imagesEqual(a, b)) return "";
   std::string out;
   for (const ImageDifference& difference : imageDifferences(a, b))
     addDifference(&out, difference.item, difference.a, difference.b);

@@ -1,4 +1,5 @@
-// Outside names made printable: control characters and bytes that are not UTF-8 escaped.
+// Outside names made printable: control characters and bytes that are not UTF-8 escaped; bytes as
+// hex.
 #include "app/printable_text.h"
 
 #include <cstdint>
@@ -63,4 +64,15 @@ std::string printableText(std::string_view text) {
     ++at;
   }
   return out;
+}
+
+std::string hexText(const uint8_t* bytes, size_t count, const char* separator, bool lowerCase) {
+  const char* digits = lowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += separator;
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 0x0F];
+  }
+  return text;
 }

@@ -22,16 +22,6 @@ static constexpr size_t RUN_ID_BYTES = 16;
 static const char NEXT_STEP_AFTER_LINK_FAILURE[] =
     "check the cable and the radio's power; `zep71r ports` lists the serial ports";
 
-static std::string hexBytes(const uint8_t* bytes, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) {
-    char cell[4];
-    std::snprintf(cell, sizeof cell, "%02X", bytes[i]);
-    text += cell;
-  }
-  return text;
-}
-
 static std::string newRunId() {
   uint8_t bytes[RUN_ID_BYTES] = {};
   if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
@@ -43,9 +33,7 @@ static std::string newRunId() {
         static_cast<uint64_t>(getpid())};
     std::memcpy(bytes, parts, sizeof bytes);
   }
-  std::string id = hexBytes(bytes, sizeof bytes);
-  for (char& c : id) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
-  return id;
+  return hexText(bytes, sizeof bytes, "", true);
 }
 
 RunIdentity runIdentityNow() {
@@ -75,8 +63,8 @@ RadioReport makeRadioReport(int16_t verb, const std::string& port, const std::st
     char band[BAND_LABEL_SIZE];
     modelBlockBandLabel(outcome.modelBlock, band);
     report.band = band;
-    report.identification = hexBytes(outcome.identification, IDENTIFICATION_LENGTH);
-    report.bandByte = hexBytes(outcome.modelBlock + (BAND_BYTE_OFFSET - MODEL_BLOCK_OFFSET), 1);
+    report.identification = hexText(outcome.identification, IDENTIFICATION_LENGTH);
+    report.bandByte = hexText(outcome.modelBlock + (BAND_BYTE_OFFSET - MODEL_BLOCK_OFFSET), 1);
   }
   report.result = radioResultWord(outcome.exitCode);
   report.exitCode = outcome.exitCode;
@@ -172,17 +160,10 @@ std::string radioReportNotes(const RadioReport& report, const RadioOutcome& outc
     notes += head + "the radio's old image is kept in " + printableText(report.backup) + "\n";
   for (int16_t i = 0; i < outcome.differingCount; ++i) {
     const int16_t at = outcome.differing[i];
-    std::string radioBytes, fileBytes;
-    for (int b = 0; b < BLOCK_LENGTH; ++b) {
-      char cell[4];
-      std::snprintf(cell, sizeof cell, " %02X", outcome.readBack[at + b]);
-      radioBytes += cell;
-      std::snprintf(cell, sizeof cell, " %02X", file.bytes[at + b]);
-      fileBytes += cell;
-    }
     char line[64];
-    std::snprintf(line, sizeof line, "block 0x%03X differs: radio", static_cast<unsigned>(at));
-    notes += head + line + radioBytes + ", file" + fileBytes + "\n";
+    std::snprintf(line, sizeof line, "block 0x%03X differs: radio ", static_cast<unsigned>(at));
+    notes += head + line + hexText(outcome.readBack + at, BLOCK_LENGTH, " ") + ", file " +
+             hexText(file.bytes + at, BLOCK_LENGTH, " ") + "\n";
   }
   return notes;
 }

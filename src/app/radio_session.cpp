@@ -3,8 +3,6 @@
 // texts.
 #include "app/radio_session.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -88,10 +86,17 @@ static int16_t blockProgress(int16_t total, int16_t address) {
   return stopAsked() ? 1 : 0;
 }
 
-// The five characters of a model ID as text, an unprintable byte as '?'.
-static void idText(const uint8_t* id, char out[6]) {
-  for (int i = 0; i < 5; ++i) out[i] = id[i] >= 0x20 && id[i] < 0x7F ? static_cast<char>(id[i]) : '?';
-  out[5] = '\0';
+void radioModelIdText(const uint8_t* id, char out[RADIO_MODEL_ID_TEXT_SIZE]) {
+  for (int i = 0; i < RADIO_MODEL_ID_BYTES; ++i)
+    out[i] = id[i] >= 0x20 && id[i] < 0x7F ? static_cast<char>(id[i]) : '?';
+  out[RADIO_MODEL_ID_BYTES] = '\0';
+}
+
+std::string radioModelIdWords(const uint8_t* id) {
+  char idText[RADIO_MODEL_ID_TEXT_SIZE], text[RADIO_TEXT_SIZE];
+  radioModelIdText(id, idText);
+  std::snprintf(text, sizeof text, "ID %s, band byte %02X", idText, id[RADIO_MODEL_ID_BYTES]);
+  return text;
 }
 
 // An image whose model block is `block` (image order), every other byte erased.
@@ -118,22 +123,17 @@ static void blockOfIdentification(const uint8_t* id, uint8_t* block) {
 // "RV-4470 on VHF 1: 150 - 174 MHz (ID P1508, band byte F0)": a model block's model and band in
 // words, and the identification's bytes they come from.
 static std::string modelAndBandWords(const uint8_t* block, const uint8_t* id) {
-  char name[MODEL_NAME_SIZE], band[BAND_LABEL_SIZE], idWords[6], text[RADIO_TEXT_SIZE];
+  char name[MODEL_NAME_SIZE], band[BAND_LABEL_SIZE], text[RADIO_TEXT_SIZE];
   modelBlockModelName(block, name);
   modelBlockBandLabel(block, band);
-  idText(id, idWords);
-  std::snprintf(text, sizeof text, "%s on %s (ID %s, band byte %02X)", name, band, idWords, id[5]);
+  std::snprintf(text, sizeof text, "%s on %s (%s)", name, band, radioModelIdWords(id).c_str());
   return text;
 }
 
 // The host's reason for a failure without the port in front, which the summary and the message
 // name already.
 static const char* hostReason(const RadioJob& job) {
-  const size_t length = job.port.size();
-  if (std::strncmp(serialDeviceError, job.port.c_str(), length) == 0 && serialDeviceError[length] == ':' &&
-      serialDeviceError[length + 1] == ' ')
-    return serialDeviceError + length + 2;
-  return serialDeviceError;
+  return serialDeviceErrorWithout(job.port.c_str());
 }
 
 // A link failure: the host's reason when it had one (a device that is missing, busy or went
@@ -200,14 +200,14 @@ static bool checkModel(RadioLink& link, const RadioJob& job, RadioOutcome* out) 
   }
   keepIdentification(link, out);
   const uint8_t* reply = link.identificationReply.bytes;
-  char radioId[6];
-  idText(reply, radioId);
+  char radioId[RADIO_MODEL_ID_TEXT_SIZE];
+  radioModelIdText(reply, radioId);
   if (result == WRONG_RADIO_TYPE) {
     out->exitCode = EXIT_WRONG_MODEL;
     char band[BAND_LABEL_SIZE];
     modelBlockBandLabel(out->modelBlock, band);
     setText(out->reason, "the radio's model ID %s on %s (band byte %02X) is none this program reads", radioId,
-            band, reply[5]);
+            band, reply[RADIO_MODEL_ID_BYTES]);
     return false;
   }
   if (result == MODEL_TYPE_NONE) {
@@ -254,7 +254,7 @@ static void keepRead(const RadioJob& job, const RadioImage& image, RadioOutcome*
     setText(out->reason, "the radio was read, but %s", reason.c_str());
     return;
   }
-  setText(out->outputFile, "%s", path == "-" ? "(standard output)" : path.c_str());
+  setText(out->outputFile, "%s", path == "-" ? VERB_STANDARD_OUTPUT : path.c_str());
 }
 
 static bool keepBackup(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
@@ -344,19 +344,13 @@ static void runStages(RadioLink& link, const RadioJob& job, RadioOutcome* out) {
   compareWithFile(link, job, out);
 }
 
-static int64_t monotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void runRadioJob(const RadioJob& job, RadioOutcome* out) {
   std::memset(out, 0, sizeof *out);
   out->exitCode = EXIT_DONE;
   if (job.verb == VERB_WRITE || job.verb == VERB_VERIFY)
     sha256Hex(job.file.bytes, RADIO_WRITE_LENGTH, out->fileSha256);
   session = RadioSessionState{&job, STAGE_CHECK, 0};
-  const int64_t began = monotonicMs();
+  const uint64_t began = hostMonotonicMillis();
   // The radio's link, opened on the job's port and closed here whatever the work came to.
   RadioLink link;
   enterStage(STAGE_CHECK, 0);
@@ -366,7 +360,7 @@ void runRadioJob(const RadioJob& job, RadioOutcome* out) {
     runStages(link, job, out);
   // The process ends right after: the link is drained and closed without the closing tick.
   closeLinkDrained(link);
-  out->durationMs = static_cast<int32_t>(monotonicMs() - began);
+  out->durationMs = static_cast<int32_t>(hostMonotonicMillis() - began);
   const bool finished = out->exitCode == EXIT_DONE || out->exitCode == EXIT_DIFFERENT;
   out->stage = finished ? static_cast<int16_t>(STAGE_END) : session.stage;
   out->blocks = out->stage == STAGE_END ? static_cast<int16_t>(out->bytes / BLOCK_LENGTH) : session.blocks;

@@ -82,3 +82,9 @@ const char* radioStageName(int16_t stage);                 // "identify", "backu
 // The band label of a model block (image order), as the band table names its band byte.
 void modelBlockBandLabel(const uint8_t* block, char* out);  // out >= BAND_LABEL_SIZE bytes
 void modelBlockModelName(const uint8_t* block, char* out);  // out >= MODEL_NAME_SIZE bytes
+// An identification's model ID as text (an unprintable byte as '?'), and in words with the band
+// byte that follows it: "ID P1508, band byte F0".
+constexpr int RADIO_MODEL_ID_BYTES = 5;
+constexpr int RADIO_MODEL_ID_TEXT_SIZE = RADIO_MODEL_ID_BYTES + 1;
+void radioModelIdText(const uint8_t* id, char out[RADIO_MODEL_ID_TEXT_SIZE]);
+std::string radioModelIdWords(const uint8_t* id);

@@ -50,15 +50,11 @@ static void onPortSignal(int signal) {
 
 [[noreturn]] static void runPort(const void* context, size_t index, int reportFd,
                                  const FleetSignals& signals) {
-  const StationPlan& plan = *static_cast<const StationPlan*>(context);
+  const FleetPlan& plan = static_cast<const StationPlan*>(context)->fleet;
   fleetChildBegin(onPortSignal, signals);
-  const std::string& port = plan.ports[index];
-  if (!plan.trace.empty()) {
-    char reason[256];
-    serialTraceOpen(fleetTracePath(plan.trace, port, plan.ports.size()).c_str(), reason, sizeof reason);
-  }
+  fleetOpenTrace(plan, index);
   StationPortJob portJob{plan.job, plan.fileName, plan.logFd, plan.run};
-  portJob.job.port = port;
+  portJob.job.port = plan.ports[index];
   int fd = reportFd;
   stationServePort(portJob, StationSink{sendEvent, &fd});
   serialTraceClose();
@@ -71,8 +67,7 @@ static void onPortSignal(int signal) {
 struct StationRun {
   const StationPlan* plan;
   std::vector<FleetChild>* children;
-  std::vector<StationPortView> views;
-  std::vector<bool> working;  // a radio was found on the port and its end has not come
+  std::vector<StationPortView> views;  // each port as shown: SHOW_WORKING while a radio is worked on
   RadioTotals totals;
   std::vector<int> codes;  // of every radio, and of a port whose process ended before its time
   bool terminal;           // the views are drawn on stderr
@@ -113,20 +108,22 @@ static void askPortsToEnd(StationRun* run) {
 }
 
 // A radio ended: its summary line, its messages, its count and the bell; the end once --count
-// radios were done.
+// radios were done. A radio whose port's process was lost is logged here first, as that process
+// could not.
 static void radioEnded(StationRun* run, size_t index, const StationEvent& event,
                        const RadioOutcome& outcome) {
-  const StationPlan& plan = *run->plan;
+  const StationPlan& station = *run->plan;
+  const FleetPlan& plan = station.fleet;
   RadioReport report =
       makeRadioReport(VERB_STATION, plan.ports[index], plan.fileName, plan.run, event.time, outcome);
   report.sequence = event.sequence;
+  if (outcome.processLost && plan.logFd >= 0) auditLogAppend(plan.logFd, report);
   printLine(run, plan.json ? radioReportJson(report) : radioReportText(report));
   say(run, radioReportNotes(report, outcome, plan.job.file));
   countRadio(&run->totals, outcome.exitCode);
   run->codes.push_back(outcome.exitCode);
-  run->working[index] = false;
-  if (run->terminal && !plan.quiet) stationDisplayBell();
-  if (plan.count > 0 && run->totals.done >= plan.count && !run->endAsked) {
+  if (run->terminal && !station.quiet) stationDisplayBell();
+  if (station.count > 0 && run->totals.done >= station.count && !run->endAsked) {
     say(run, "zep71r station: " + std::to_string(run->totals.done) + " radio" +
                  (run->totals.done == 1 ? "" : "s") +
                  " done; ending once the radios being written are done\n");
@@ -142,18 +139,13 @@ static void portEnded(StationRun* run, size_t index) {
   RadioOutcome lost;
   fleetLostOutcome(child, status, run->openFileLimit, &lost);
   child.pid = child.pid > 0 ? 0 : child.pid;  // waited for: never signalled again
-  if (run->working[index]) {
+  // A port shows a radio at work from its finding to its end (its progress comes only between).
+  if (run->views[index].show == SHOW_WORKING) {
     StationEvent event;
     std::memset(&event, 0, sizeof event);
     event.kind = STATION_RADIO_ENDED;
     event.sequence = run->views[index].sequence;
     std::snprintf(event.time, sizeof event.time, "%s", auditTimeNow().c_str());
-    if (run->plan->logFd >= 0) {
-      RadioReport report = makeRadioReport(VERB_STATION, run->plan->ports[index], run->plan->fileName,
-                                           run->plan->run, event.time, lost);
-      report.sequence = event.sequence;
-      auditLogAppend(run->plan->logFd, report);
-    }
     stationViewApply(&run->views[index], event, &lost);
     radioEnded(run, index, event, lost);
   }
@@ -168,62 +160,50 @@ static void portEnded(StationRun* run, size_t index) {
 // The complete messages of a port's pipe, and its end once the pipe closed.
 static void takeMessages(void* context, size_t index) {
   StationRun* run = static_cast<StationRun*>(context);
+  const FleetPlan& plan = run->plan->fleet;
   FleetChild& child = (*run->children)[index];
-  for (;;) {
-    if (child.pending.size() < sizeof(int32_t)) break;
-    static StationMessage message;
-    int32_t kind;
-    std::memcpy(&kind, child.pending.data(), sizeof kind);
-    const size_t size = messageSize(kind);
-    if (child.pending.size() < size) break;
-    std::memcpy(&message, child.pending.data(), size);
-    child.pending.erase(child.pending.begin(), child.pending.begin() + static_cast<long>(size));
+  static StationMessage message;
+  while (fleetNextMessage(&child, messageSize, &message) != 0) {
     StationEvent& event = message.event;
+    const int32_t kind = event.kind;
     event.time[STATION_TIME_SIZE - 1] = '\0';
     event.reason[RADIO_TEXT_SIZE - 1] = '\0';
     const bool ended = kind == STATION_RADIO_ENDED;
     stationViewApply(&run->views[index], event, ended ? &message.outcome : nullptr);
-    if (kind == STATION_RADIO_FOUND) run->working[index] = true;
     if (ended) {
       radioEnded(run, index, event, message.outcome);
-    } else if (run->plan->json) {
-      const std::string line = stationEventJson(run->plan->ports[index], run->plan->run, event);
+    } else if (plan.json) {
+      const std::string line = stationEventJson(plan.ports[index], plan.run, event);
       if (!line.empty()) printLine(run, line);
     } else if (!run->terminal) {
-      say(run, stationEventLine(run->plan->ports[index], event));
+      say(run, stationEventLine(plan.ports[index], event));
     }
   }
   if (child.fd < 0) portEnded(run, index);
   if (run->terminal) stationDisplayDraw(run->views);
 }
 
-int runStation(const StationPlan& plan) {
+int runStation(const StationPlan& station) {
+  const FleetPlan& plan = station.fleet;
   FleetSignals signals;
   fleetHoldSignals(&signals);
   std::vector<FleetChild> children(plan.ports.size());
-  StationRun run{&plan,
-                 &children,
-                 {},
-                 std::vector<bool>(plan.ports.size(), false),
-                 {},
-                 {},
-                 isatty(STDERR_FILENO) == 1,
-                 false,
-                 fleetRaiseOpenFileLimit()};
+  StationRun run{
+      &station, &children, {}, {}, {}, isatty(STDERR_FILENO) == 1, false, fleetRaiseOpenFileLimit()};
   for (const std::string& port : plan.ports) {
     StationPortView view;
     view.port = printableText(port);
     run.views.push_back(view);
   }
-  fleetStartChildren(&children, runPort, &plan, signals);
+  fleetStartChildren(&children, runPort, &station, signals);
   if (run.terminal) {
     stationDisplayBegin(STDERR_FILENO);
     stationDisplayDraw(run.views);
   }
   for (size_t i = 0; i < children.size(); ++i)
     if (children[i].fd < 0) portEnded(&run, i);
+  // Every port's end was taken once its pipe closed (portEnded waited for its process).
   fleetCollect(&children, signals, takeMessages, &run);
-  for (const FleetChild& child : children) fleetWaitChild(child);
   if (plan.json) printLine(&run, stationTotalsJson(plan.run, run.totals));
   // The last picture stays, the totals below it.
   if (run.terminal) stationDisplayDraw(run.views);

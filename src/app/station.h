@@ -7,23 +7,16 @@
 // SIGTERM and SIGQUIT stop each radio after its current block. Then the totals on stderr, and the
 // station ends by the signal, or with the code of its radios.
 #pragma once
-#include <string>
 #include <vector>
 
-#include "app/radio_report.h"
-#include "app/radio_session.h"
+#include "app/fleet.h"
 
 // What the station is to do.
 struct StationPlan {
-  RadioJob job;                    // the write of every radio; its port and progress are each port's
-  std::vector<std::string> ports;  // one process each, in the order given
-  std::string fileName;            // the data file's path, for the log
-  std::string trace;               // --trace FILE ("" none)
-  int logFd;                       // the audit log opened for appending, -1 none
-  bool json;                       // --json: every event and summary line as JSON
-  bool quiet;                      // --quiet: no bell
-  int count;                       // --count N: end once N radios were done (0: never)
-  RunIdentity run;                 // who runs it and where, and the run's id
+  FleetPlan fleet;  // as a fleet's: the write of every radio, a process for each port; --json
+                    // gives every event as JSON beside the summary lines
+  bool quiet;       // --quiet: no bell
+  int count;        // --count N: end once N radios were done (0: never)
 };
 
 int runStation(const StationPlan& plan);  // the exit code; ends by a signal that ended it

@@ -158,10 +158,7 @@ void stationDisplayBell() {
 }
 
 static std::string identificationHex(const StationEvent& event) {
-  char id[2 * IDENTIFICATION_LENGTH + 1];
-  for (int i = 0; i < IDENTIFICATION_LENGTH; ++i)
-    std::snprintf(id + 2 * i, 3, "%02X", event.identification[i]);
-  return id;
+  return hexText(event.identification, IDENTIFICATION_LENGTH);
 }
 
 std::string stationEventLine(const std::string& port, const StationEvent& event) {

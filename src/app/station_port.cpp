@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/audit_log.h"
+#include "app/fleet.h"
 #include "app/verb_options.h"
 #include "platform/console.h"
 #include "platform/pc_clock.h"
@@ -36,7 +37,10 @@ static void tell(const StationSink& sink, const StationEvent& event, const Radio
   sink.event(sink.context, event, outcome);
 }
 
+// Told as a fleet's child tells it: a message (and its time) for every block would cost the
+// radio's work a write and a clock reading between each block's answer and the next request.
 static void tellProgress(int16_t stage, int16_t done, int16_t total) {
+  if (!fleetProgressDue(done, total)) return;
   StationEvent event = eventOf(STATION_PROGRESS, portState.sequence);
   event.stage = stage;
   event.done = done;
@@ -46,9 +50,7 @@ static void tellProgress(int16_t stage, int16_t done, int16_t total) {
 
 // The host's reason for the port's failure, without the port in front, which the events name.
 static std::string hostReason(const std::string& port) {
-  const std::string error = serialDeviceError;
-  if (error.compare(0, port.size() + 2, port + ": ") == 0) return error.substr(port.size() + 2);
-  return error.empty() ? "it cannot be opened" : error;
+  return serialDeviceError[0] == '\0' ? "it cannot be opened" : serialDeviceErrorWithout(port.c_str());
 }
 
 // The port is missing: said once for each reason, as the attempts go on.

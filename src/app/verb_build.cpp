@@ -9,7 +9,7 @@
 
 int buildVerb(const VerbOptions& options) {
   const std::string& input = options.files[0];
-  const std::string name = input == "-" ? "(standard input)" : input;
+  const std::string name = input == "-" ? VERB_STANDARD_INPUT : input;
   DataFileContent base;
   std::string reason;
   const bool hasBase = !options.base.empty();

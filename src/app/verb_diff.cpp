@@ -22,11 +22,11 @@ int diffVerb(const VerbOptions& options) {
                               &reason) != EXIT_DONE)
       return verbFileFailure("diff", reason);
   }
-  const std::string text = imageDiffText(a.image, b.image);
-  if (text.empty()) return EXIT_DONE;
+  if (imagesEqual(a.image, b.image)) return EXIT_DONE;
   const std::string& nameA = options.files[0];
   const std::string& nameB = options.files[1];
-  const std::string shown = options.json ? imageDiffJson(a.image, b.image, nameA, nameB)
-                                         : "A: " + nameA + "\nB: " + nameB + "\n\n" + text;
+  const std::string shown = options.json
+                                ? imageDiffJson(a.image, b.image, nameA, nameB)
+                                : "A: " + nameA + "\nB: " + nameB + "\n\n" + imageDiffText(a.image, b.image);
   return verbPrint(shown) == EXIT_DONE ? EXIT_DIFFERENT : EXIT_FILE;
 }

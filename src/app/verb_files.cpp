@@ -20,8 +20,6 @@ static constexpr int LETTERS = 26;
 static constexpr int ONE_LETTER_NAMES = 1 + LETTERS;
 static constexpr int NAME_ATTEMPTS = ONE_LETTER_NAMES + LETTERS * LETTERS;
 static constexpr size_t NOTES_SAID = 40;  // the refusals of a configuration text said at most
-static const char STANDARD_INPUT[] = "(standard input)";
-static const char STANDARD_OUTPUT[] = "(standard output)";
 
 static int fileError(std::string* reason, const std::string& path, const std::string& why) {
   *reason = path + ": " + why;
@@ -60,7 +58,8 @@ int verbFinishStandardOutput(const char* verb, int code, const char* lost) {
     if (copy >= 0 && close(copy) != 0 && errno != EINTR) printState.error = errno;
   }
   if (printState.error == 0) return code;
-  std::fprintf(stderr, "zep71r %s: %s: %s%s\n", verb, STANDARD_OUTPUT, std::strerror(printState.error), lost);
+  std::fprintf(stderr, "zep71r %s: %s: %s%s\n", verb, VERB_STANDARD_OUTPUT, std::strerror(printState.error),
+               lost);
   return EXIT_FILE;
 }
 
@@ -147,17 +146,22 @@ int verbTakeConfigText(const char* verb, const std::string& name, std::string_vi
   return EXIT_DONE;
 }
 
+// The bytes of a verb's input, "-" standard input, else a host file: as many as *bytes holds
+// at most, *got of them. EXIT_DONE, or EXIT_FILE with *reason.
+static int readVerbInput(const std::string& path, std::vector<uint8_t>* bytes, size_t* got,
+                         std::string* reason) {
+  if (path != "-") return readHostFile(path, bytes->data(), bytes->size(), got, reason);
+  if (const int failure = readUpTo(STDIN_FILENO, bytes->data(), bytes->size(), got); failure != 0)
+    return fileError(reason, VERB_STANDARD_INPUT, std::strerror(failure));
+  return EXIT_DONE;
+}
+
 int verbReadConfiguration(const char* verb, const std::string& path, const DataFileContent* base,
                           DataFileContent* out, std::string* reason) {
   std::vector<uint8_t> bytes(CONFIG_TEXT_MAX_SIZE + 1);
   size_t got = 0;
-  const std::string name = path == "-" ? STANDARD_INPUT : path;
-  if (path == "-") {
-    if (const int failure = readUpTo(STDIN_FILENO, bytes.data(), bytes.size(), &got); failure != 0)
-      return fileError(reason, name, std::strerror(failure));
-  } else if (readHostFile(path, bytes.data(), bytes.size(), &got, reason) != EXIT_DONE) {
-    return EXIT_FILE;
-  }
+  const std::string name = path == "-" ? VERB_STANDARD_INPUT : path;
+  if (readVerbInput(path, &bytes, &got, reason) != EXIT_DONE) return EXIT_FILE;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), got);
   const bool signature = got >= DATA_FILE_SIGNATURE_SIZE &&
                          std::memcmp(bytes.data(), DATA_FILE_SIGNATURE, DATA_FILE_SIGNATURE_SIZE) == 0;
@@ -182,16 +186,11 @@ int verbReadTextFile(const std::string& path, size_t maxSize, std::string* text,
   text->clear();
   std::vector<uint8_t> bytes(maxSize + 1);
   size_t got = 0;
-  if (path == "-") {
-    if (const int failure = readUpTo(STDIN_FILENO, bytes.data(), bytes.size(), &got); failure != 0)
-      return fileError(reason, STANDARD_INPUT, std::strerror(failure));
-  } else if (readHostFile(path, bytes.data(), bytes.size(), &got, reason) != EXIT_DONE) {
-    return EXIT_FILE;
-  }
+  if (readVerbInput(path, &bytes, &got, reason) != EXIT_DONE) return EXIT_FILE;
   if (got > maxSize) {
     char why[80];
     std::snprintf(why, sizeof why, "too large: more than %zu bytes", maxSize);
-    return fileError(reason, path == "-" ? STANDARD_INPUT : path, why);
+    return fileError(reason, path == "-" ? VERB_STANDARD_INPUT : path, why);
   }
   text->assign(reinterpret_cast<const char*>(bytes.data()), got);
   return EXIT_DONE;
@@ -220,7 +219,7 @@ int verbCheckReplaceable(const std::string& path, std::string* reason) {
 
 static int writeStandardOutput(const uint8_t* bytes, size_t size, std::string* reason) {
   if (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0)
-    return fileError(reason, STANDARD_OUTPUT, std::strerror(errno));
+    return fileError(reason, VERB_STANDARD_OUTPUT, std::strerror(errno));
   return EXIT_DONE;
 }
 

@@ -18,6 +18,9 @@
 #include "platform/pc_clock.h"
 
 constexpr int DATA_FILE_NAME_SIZE = 13;  // an 8.3 name and its terminator
+// How "-" is named in a message: standard input as a file read, standard output as one written.
+constexpr char VERB_STANDARD_INPUT[] = "(standard input)";
+constexpr char VERB_STANDARD_OUTPUT[] = "(standard output)";
 
 // The image of the data file at path, or of a whole configuration text there (verbReadConfiguration,
 // its notes said as "zep71r: ..."): EXIT_DONE, or EXIT_FILE with *reason. Only a whole data file is

@@ -42,7 +42,7 @@ int importVerb(const VerbOptions& options) {
   rules.allowEmpty = options.allowEmpty;
   ChannelCsvReport report;
   const int16_t result = importChannelCsv(csv, rules, &image, &report);
-  const std::string name = input == "-" ? "(standard input)" : input;
+  const std::string name = input == "-" ? VERB_STANDARD_INPUT : input;
   if (result == CHANNEL_CSV_REFUSED) {
     sayNotes(name, "", report.refusals);
     std::fprintf(stderr, "zep71r import: nothing written (%zu %s refused)\n", report.refusals.size(),

@@ -331,6 +331,10 @@ const char* verbName(int16_t verb) {
   return verb > 0 && verb < VERB_COUNT ? VERB_SHAPES[verb].name : "";
 }
 
+bool verbTakesPorts(int16_t verb) {
+  return verb > 0 && verb < VERB_COUNT && (VERB_SHAPES[verb].takes & TAKES_PORT) != 0;
+}
+
 std::string verbUsage(int16_t verb) {
   if (verb <= VERB_NONE || verb >= VERB_COUNT) return "Try zep71r --help.\n";
   const VerbShape& shape = VERB_SHAPES[verb];

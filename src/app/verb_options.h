@@ -64,6 +64,7 @@ int16_t verbFromName(const char* name);  // the VerbKind named, VERB_NONE for an
 // the service keyword, an option and any other word, which start the full-screen program.
 int16_t verbMisspelled(const char* word);
 const char* verbName(int16_t verb);  // "read", "write", ...
+bool verbTakesPorts(int16_t verb);   // a radio verb: it takes --port (read, write, ..., station)
 // Parse argv[0] (the verb) and its arguments: 0 parsed, 1 a usage error (out->error says why).
 // Every option with a value is given as "--name VALUE" or "--name=VALUE".
 int16_t parseVerbOptions(int argc, char** argv, VerbOptions* out);

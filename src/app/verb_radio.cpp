@@ -13,6 +13,7 @@
 #include "app/exit_codes.h"
 #include "app/fleet.h"
 #include "app/printable_text.h"
+#include "app/radio_session.h"
 #include "app/station.h"
 #include "app/verb_files.h"
 #include "core/model_table.h"
@@ -55,27 +56,20 @@ static int planOutput(const VerbOptions& options, FleetPlan* plan) {
 // The station writes one file to radio after radio: a file whose model block names none of the
 // models this program knows could only be refused by each of them (--force takes it, as it takes
 // every radio). EXIT_DONE, or the file's failure said.
-static constexpr int MODEL_ID_BYTES = 5;  // the identification's model ID; the band byte follows
 
 static int checkStationModel(const VerbOptions& options, const RadioImage& file) {
   if (options.force || modelIndex(file) != MODEL_UNKNOWN) return EXIT_DONE;
   uint8_t id[IDENTIFICATION_LENGTH];
   expectedIdentification(file, id);
-  std::string idText;
-  for (int i = 0; i < MODEL_ID_BYTES; ++i)
-    idText += id[i] >= 0x20 && id[i] < 0x7F ? static_cast<char>(id[i]) : '?';
-  char band[4];
-  std::snprintf(band, sizeof band, "%02X", id[MODEL_ID_BYTES]);
-  return verbFileFailure(
-      "station", printableText(options.files[0]) + ": its model (ID " + idText + ", band byte " + band +
-                     ") is none this program knows, so every radio would refuse it; nothing "
-                     "was written (--force writes it to every radio whatever its model)");
+  return verbFileFailure("station",
+                         printableText(options.files[0]) + ": its model (" + radioModelIdWords(id) +
+                             ") is none this program knows, so every radio would refuse it; nothing "
+                             "was written (--force writes it to every radio whatever its model)");
 }
 
 // The station's plan from what the radio verbs judged.
 static int runStationPlan(const VerbOptions& options, const FleetPlan& checked) {
-  StationPlan plan{checked.job,  checked.ports, checked.fileName,   checked.trace, checked.logFd,
-                   options.json, options.quiet, options.radioCount, checked.run};
+  StationPlan plan{checked, options.quiet, options.radioCount};
   return runStation(plan);
 }
 

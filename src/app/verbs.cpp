@@ -54,14 +54,13 @@ int runVerb(int argc, char** argv) {
     return EXIT_DONE;
   }
   // An output that went away (a closed pipe) is a failed write the verb says, not the end of the
-  // process: the radios' work goes on to its end, and the exit code tells what was lost.
+  // process: the radios' work goes on to its end, and the exit code tells what was lost. The
+  // processes of the radio verbs' ports inherit it.
   signal(SIGPIPE, SIG_IGN);
   const int code = runVerbEntry(options);
-  const bool radios = options.verb == VERB_READ || options.verb == VERB_WRITE ||
-                      options.verb == VERB_VERIFY || options.verb == VERB_IDENTIFY ||
-                      options.verb == VERB_STATION;
   return verbFinishStandardOutput(verbName(options.verb), code,
-                                  radios ? "; the radios' summary lines were lost (their work went on to its "
-                                           "end; the audit log of --log has every radio)"
-                                         : "");
+                                  verbTakesPorts(options.verb)
+                                      ? "; the radios' summary lines were lost (their work went on to its "
+                                        "end; the audit log of --log has every radio)"
+                                      : "");
 }

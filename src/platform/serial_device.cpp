@@ -50,6 +50,14 @@ void setSerialDeviceError(const char* path, const char* reason) {
   std::snprintf(serialDeviceError, sizeof serialDeviceError, "%.150s: %.100s", path, reason);
 }
 
+const char* serialDeviceErrorWithout(const char* device) {
+  const size_t length = std::strlen(device);
+  if (std::strncmp(serialDeviceError, device, length) == 0 && serialDeviceError[length] == ':' &&
+      serialDeviceError[length + 1] == ' ')
+    return serialDeviceError + length + 2;
+  return serialDeviceError;
+}
+
 static void recordErrno(const char* path, int error) {
   setSerialDeviceError(path, std::strerror(error));
 }

@@ -48,6 +48,9 @@ struct SerialDeviceOps {
 extern char serialDeviceError[SERIAL_ERROR_SIZE];  // last host failure, "path: reason"; "" none
 void clearSerialDeviceError();                     // forget the last failure (a new attempt begins)
 void setSerialDeviceError(const char* path, const char* reason);  // record "path: reason"
+// The last failure without "device: " in front (for a message that names the device already):
+// the text after it, else the whole of serialDeviceError.
+const char* serialDeviceErrorWithout(const char* device);
 
 extern const SerialDeviceOps ttySerialDevice;  // the operations of a host tty
 // What the open of the last tty made of its serial flags: low latency (ASYNC_LOW_LATENCY, which a

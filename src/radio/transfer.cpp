@@ -97,10 +97,16 @@ static void showLinkFailureReason(const RadioLink& link) {
   std::string reason = replyFailureText(link);
   std::string device = path;
   if (serialDeviceError[0] != '\0') {
-    const std::string error = serialDeviceError;
-    size_t split = error.compare(0, path.size() + 2, path + ": ") == 0 ? path.size() : error.find(": ");
-    device = split == std::string::npos ? "" : error.substr(0, split);
-    reason = split == std::string::npos ? error : error.substr(split + 2);
+    // The path in front, else whatever comes before the first ": " is taken for the device.
+    const char* withoutPath = serialDeviceErrorWithout(path.c_str());
+    if (withoutPath != serialDeviceError) {
+      reason = withoutPath;
+    } else {
+      const std::string error = serialDeviceError;
+      const size_t split = error.find(": ");
+      device = split == std::string::npos ? "" : error.substr(0, split);
+      reason = split == std::string::npos ? error : error.substr(split + 2);
+    }
   }
   showDialogReason(LINK_REASON_KEEP_BUFFER, LINK_REASON_DRAW_BUFFER, device, reason);
 }

@@ -205,6 +205,15 @@ TEST(RadioReport, NamesFromOutsideNeitherForgeAColumnNorSpoilTheLine) {
   }
 }
 
+TEST(RadioReport, BytesAsHexHaveTwoDigitsEachAndTheSeparatorOnlyBetween) {
+  const uint8_t bytes[] = {0x00, 0x0A, 0xF0, 0xFF};
+  EXPECT_EQ(hexText(bytes, 4), "000AF0FF");
+  EXPECT_EQ(hexText(bytes, 4, " "), "00 0A F0 FF");
+  EXPECT_EQ(hexText(bytes, 4, "", true), "000af0ff");
+  EXPECT_EQ(hexText(bytes + 2, 1, " "), "F0");
+  EXPECT_EQ(hexText(bytes, 0, " "), "");
+}
+
 TEST(RadioReport, TheOperatorIsTheAccountOfTheRealUserAndEachRunHasItsOwnId) {
   setenv("USER", "somebody-else", 1);
   unsetenv("SUDO_USER");

@@ -259,6 +259,29 @@ TEST(SerialDevice, MissingBusyAndNotASerialDeviceEachSayWhy) {
   unlink(file);
 }
 
+// The reason without the device in front: only "device: " exactly is taken away.
+TEST(SerialDevice, TheReasonWithoutTheDeviceTakesOnlyThatDeviceAway) {
+  struct Case {
+    const char* path;
+    const char* reason;
+    const char* device;
+    const char* without;
+  } cases[] = {
+      {"/dev/ttyUSB0", "No such file or directory", "/dev/ttyUSB0", "No such file or directory"},
+      {"/dev/ttyUSB0", "No such file or directory", "/dev/ttyUSB1",
+       "/dev/ttyUSB0: No such file or directory"},
+      {"/dev/ttyUSB0", "gone", "/dev/ttyUSB", "/dev/ttyUSB0: gone"},
+      {"tcp://a: b", "refused", "tcp://a: b", "refused"},
+      {"tcp://a: b", "refused", "tcp://a", "b: refused"},
+  };
+  for (const Case& c : cases) {
+    setSerialDeviceError(c.path, c.reason);
+    EXPECT_STREQ(serialDeviceErrorWithout(c.device), c.without) << c.device;
+  }
+  clearSerialDeviceError();
+  EXPECT_STREQ(serialDeviceErrorWithout("/dev/ttyUSB0"), "");
+}
+
 // Another program's exclusive hold (TIOCEXCL) makes the device busy, also for the superuser whom
 // the kernel lets open it anyway, and the hold is left as it was: only a flag we set is cleared.
 TEST(SerialDevice, AnotherProgramsExclusiveHoldIsBusyAndStays) {

@@ -219,17 +219,12 @@ static int16_t fixedNarrowMode(const RadioImage& image) {
   return asWide == asNarrow ? asWide : -1;
 }
 
-// The band nibbles (a bit for each) that model 0..7 offers in Model Type Setup: those stepping
-// through its bands visits.
+// The band nibbles (a bit for each) that model 0..7 offers in Model Type Setup.
 static uint16_t offeredBands(int16_t model) {
-  RadioImage scratch;
-  std::memset(scratch.bytes, 0xFF, IMAGE_SIZE);
-  setModel(scratch, model);
+  uint8_t bandBytes[MODEL_BANDS_MOST];
+  const int16_t count = modelBandBytes(model, bandBytes);
   uint16_t bands = 0;
-  for (int16_t k = 0; k < 2 * BAND_COUNT; ++k) {
-    stepBand(scratch, 0);
-    bands = static_cast<uint16_t>(bands | (1u << (scratch.bytes[BAND_BYTE_OFFSET] & 0x0F)));
-  }
+  for (int16_t k = 0; k < count; ++k) bands = static_cast<uint16_t>(bands | (1u << (bandBytes[k] & 0x0F)));
   return bands;
 }
 

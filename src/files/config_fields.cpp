@@ -209,16 +209,6 @@ static std::string moniKeyShown(const RadioImage& image, int16_t v) {
   return text;
 }
 
-// The Wide/Narrow setting the band of an image fixes (VHF 3 always Wide, UHF 6 always Narrow),
-// or -1 when the band leaves it free.
-static int16_t fixedNarrowMode(const RadioImage& image) {
-  RadioImage scratch;
-  std::memset(scratch.bytes, 0xFF, IMAGE_SIZE);
-  scratch.bytes[BAND_BYTE_OFFSET] = image.bytes[BAND_BYTE_OFFSET];
-  const uint8_t asWide = narrowModeOf(scratch, 0), asNarrow = narrowModeOf(scratch, 1);
-  return asWide == asNarrow ? asWide : -1;
-}
-
 // The band nibbles (a bit for each) that model 0..7 offers in Model Type Setup.
 static uint16_t offeredBands(int16_t model) {
   uint8_t bandBytes[MODEL_BANDS_MOST];
@@ -396,7 +386,7 @@ static void applyModelBand(const ConfigDocument& doc, ApplyWork* work) {
 static void applyWideNarrow(const ConfigDocument& doc, ApplyWork* work) {
   RadioImage& image = work->content.image;
   const ConfigValue& v = doc.wideNarrow;
-  const int16_t fixed = fixedNarrowMode(image);
+  const int16_t fixed = bandNarrowMode(image.bytes[BAND_BYTE_OFFSET]);
   if (!v.given) {
     work->narrow = narrowModeOf(image, 0);
     return;

@@ -47,9 +47,7 @@ bool scanDataDirectory() {
   std::vector<std::string> names;
   const int found = dosFindFiles(dataDirectory, DATA_FILE_EXTENSION, &names, MAX_DIRECTORY_ENTRIES);
   if (criticalError != 0 || found == -2) {
-    errorDiskAccess(criticalError != 0 ? criticalError : 2);
-    waitAnyKey();
-    criticalError = 0;
+    reportDiskError(criticalError != 0 ? criticalError : 2);
     return false;
   }
   for (const std::string& name : names) {

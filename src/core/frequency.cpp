@@ -161,15 +161,12 @@ void clearTransmitFrequency(RadioImage& image, int16_t record) {
 }
 
 void storeTestReceiveFrequency(RadioImage& image, int16_t record, const char* text, uint8_t narrow) {
-  if (isRecordEmpty(image, record, 0) == 0) {
-    encodeFrequency(image, record, 0, text);
-    return;
-  }
-  // A new test frequency transmits on its receive frequency.
-  encodeFrequency(image, record, 0, text);
-  encodeFrequency(image, record, 1, text);
+  const bool created = isRecordEmpty(image, record, 0) != 0;
+  // Stored as a channel's Rx: a new test frequency transmits on its receive frequency.
+  storeReceiveFrequency(image, record, text, narrow);
+  if (!created) return;
   uint8_t& flags = recordPointer(&image, record)[REC_CHANNEL_FLAGS];
-  flags = static_cast<uint8_t>((flags & ~(FLAG_BUSY_LOCKOUT_OFF | FLAG_NARROW)) | (narrow ? FLAG_NARROW : 0));
+  flags = static_cast<uint8_t>(flags & ~FLAG_BUSY_LOCKOUT_OFF);
 }
 
 void clearTestFrequency(RadioImage& image, int16_t record) {

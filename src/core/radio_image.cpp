@@ -18,13 +18,14 @@ uint8_t narrowModeOf(const RadioImage& image, uint8_t current) {
       break;
     }
   }
-  const uint8_t band = image.bytes[BAND_BYTE_OFFSET];
-  if (band == BAND_VHF3) {
-    narrow = 0;
-  } else if (band == BAND_UHF6) {
-    narrow = 1;
-  }
-  return narrow;
+  const int16_t fixed = bandNarrowMode(image.bytes[BAND_BYTE_OFFSET]);
+  return fixed < 0 ? narrow : static_cast<uint8_t>(fixed);
+}
+
+int16_t bandNarrowMode(uint8_t band) {
+  if (band == BAND_VHF3) return 0;
+  if (band == BAND_UHF6) return 1;
+  return -1;
 }
 
 void loadEditImage() {

@@ -78,8 +78,11 @@ uint16_t readSignalCode(const RadioImage& image, int16_t record,
                         int16_t side);  // decode (0) or encode (1) code
 void writeSignalCode(RadioImage& image, int16_t record, int16_t side, uint16_t value);
 // The Wide/Narrow setting an image was made with: that of its first used channel (current when it
-// has none); VHF 3 (band byte 0xF2) is always Wide and UHF 6 (0xFF) always Narrow.
+// has none), unless its band fixes the setting (bandNarrowMode).
 uint8_t narrowModeOf(const RadioImage& image, uint8_t current);
+// The Wide/Narrow setting a band byte fixes: 0 Wide for VHF 3 (0xF2), 1 Narrow for UHF 6 (0xFF),
+// -1 for every other band, which leaves it free.
+int16_t bandNarrowMode(uint8_t band);
 void setNarrowFlags(RadioImage& image, uint8_t value);  // FLAG_NARROW of every used record := value
 uint16_t readLe16(const uint8_t* p);                    // a 16-bit little-endian value
 void writeLe16(uint8_t* p, uint16_t value);             // store a 16-bit little-endian value

@@ -1,6 +1,8 @@
-// Typed texts read as numbers, the way the C library's atof and atoi read their leading number.
+// Typed texts read as numbers, the way the C library's atof and atoi read their leading number,
+// and the texts of the file formats trimmed and compared.
 #include "core/text_number.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,4 +78,20 @@ bool isPlainDecimal(const char* text) {
       return false;
   }
   return digits > 0 && points <= 1 && length <= PLAIN_DECIMAL_MAX;
+}
+
+std::string trimmedText(const std::string& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  return text.substr(b, e - b);
+}
+
+bool sameTextIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
+      return false;
+  }
+  return true;
 }

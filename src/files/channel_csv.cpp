@@ -287,23 +287,6 @@ static int32_t splitCsv(std::string_view text, std::vector<CsvRow>* rows) {
   return 0;
 }
 
-static std::string trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
-
-static bool equalsIgnoringCase(const std::string& a, const char* b) {
-  const size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t k = 0; k < n; ++k) {
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
-      return false;
-  }
-  return true;
-}
-
 // A plain decimal number: digits with at most one point, at least one digit.
 static bool readDecimal(const std::string& s, double* out) {
   if (!isPlainDecimal(s.c_str())) return false;
@@ -351,7 +334,7 @@ struct ImportContext {
 static std::string cell(const ImportContext& ctx, const CsvRow& row, int16_t column) {
   const int16_t at = ctx.columnOf[column];
   if (at < 0 || static_cast<size_t>(at) >= row.fields.size()) return "";
-  return trimmed(row.fields[static_cast<size_t>(at)]);
+  return trimmedText(row.fields[static_cast<size_t>(at)]);
 }
 
 static void addReason(RowReasons* reasons, const std::string& format, const std::string& value) {
@@ -409,7 +392,7 @@ static bool readTone(const ImportContext& ctx, const CsvRow& row, int16_t column
   }
   std::snprintf(text, 8, "%5.1f", static_cast<double>(tenths) / 10.0);
   if (std::fabs(x * 10.0 - static_cast<double>(tenths)) > 1e-6)
-    rounded->push_back(name + " " + value + " Hz is stored as " + trimmed(text) + " Hz");
+    rounded->push_back(name + " " + value + " Hz is stored as " + trimmedText(text) + " Hz");
   return true;
 }
 
@@ -450,22 +433,22 @@ static void readSignalling(const ImportContext& ctx, const CsvRow& row, CsvChann
   int16_t send = 0, listen = 0;
   int16_t sendColumn = COL_RTONE, listenColumn = COL_CTONE;
   if (mode.empty()) {
-  } else if (equalsIgnoringCase(mode, "Tone")) {
+  } else if (sameTextIgnoringCase(mode, "Tone")) {
     send = 1;
-  } else if (equalsIgnoringCase(mode, "TSQL")) {
+  } else if (sameTextIgnoringCase(mode, "TSQL")) {
     send = listen = 1;
     sendColumn = COL_CTONE;
-  } else if (equalsIgnoringCase(mode, "DTCS")) {
+  } else if (sameTextIgnoringCase(mode, "DTCS")) {
     send = listen = 2;
     sendColumn = listenColumn = COL_DTCS;
-  } else if (equalsIgnoringCase(mode, "Cross")) {
+  } else if (sameTextIgnoringCase(mode, "Cross")) {
     const std::string cross = cell(ctx, row, COL_CROSS_MODE);
     static const char* const CROSS_MODES[] = {"Tone->Tone", "Tone->DTCS", "DTCS->Tone", "DTCS->DTCS",
                                               "DTCS->",     "Tone->",     "->Tone",     "->DTCS"};
     static const int16_t CROSS_SIDES[][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 0}, {1, 0}, {0, 1}, {0, 2}};
     constexpr int16_t CROSS_MODE_COUNT = sizeof CROSS_MODES / sizeof CROSS_MODES[0];
     int16_t k = 0;
-    while (k < CROSS_MODE_COUNT && !equalsIgnoringCase(cross, CROSS_MODES[k])) ++k;
+    while (k < CROSS_MODE_COUNT && !sameTextIgnoringCase(cross, CROSS_MODES[k])) ++k;
     if (k == CROSS_MODE_COUNT) {
       addReason(reasons,
                 "CrossMode \"%s\" is none of Tone->Tone, Tone->DTCS, DTCS->Tone, DTCS->DTCS, DTCS->, "
@@ -500,9 +483,9 @@ static void readYesNo(const ImportContext& ctx, const CsvRow& row, int16_t colum
   const std::string value = cell(ctx, row, column);
   if (value.empty()) {
     *out = -1;
-  } else if (equalsIgnoringCase(value, "Yes")) {
+  } else if (sameTextIgnoringCase(value, "Yes")) {
     *out = yesIsOne ? 1 : 0;
-  } else if (equalsIgnoringCase(value, "No")) {
+  } else if (sameTextIgnoringCase(value, "No")) {
     *out = yesIsOne ? 0 : 1;
   } else {
     addReason(reasons, std::string(channelCsvColumns[column]) + " \"%s\" is neither Yes nor No", value);
@@ -542,9 +525,9 @@ static void readTransmit(const ImportContext& ctx, const CsvRow& row, bool haveR
   ch->txTyped = -1;
   if (duplex.empty()) {
     ch->txUnits = ch->rxUnits;
-  } else if (equalsIgnoringCase(duplex, "off")) {
+  } else if (sameTextIgnoringCase(duplex, "off")) {
     ch->txUnits = -1;
-  } else if (equalsIgnoringCase(duplex, "split")) {
+  } else if (sameTextIgnoringCase(duplex, "split")) {
     ch->txText = offsetText;
     readFrequency(ctx, offsetText, "the transmit frequency (Offset of split)", &ch->txUnits, &ch->txTyped,
                   reasons);
@@ -593,16 +576,16 @@ static void readRow(const ImportContext& ctx, const CsvRow& row, int16_t* locati
 
   bool sends = false;
   readSignalling(ctx, row, ch, &sends, reasons);
-  if (equalsIgnoringCase(cell(ctx, row, COL_DUPLEX), "off") && sends)
+  if (sameTextIgnoringCase(cell(ctx, row, COL_DUPLEX), "off") && sends)
     addReason(reasons, "Duplex off leaves no transmit frequency to send the %s code on",
               cell(ctx, row, COL_TONE));
 
   const std::string mode = cell(ctx, row, COL_MODE);
   if (mode.empty()) {
     ch->narrow = -1;
-  } else if (equalsIgnoringCase(mode, "FM")) {
+  } else if (sameTextIgnoringCase(mode, "FM")) {
     ch->narrow = 0;
-  } else if (equalsIgnoringCase(mode, "NFM")) {
+  } else if (sameTextIgnoringCase(mode, "NFM")) {
     ch->narrow = 1;
   } else {
     addReason(reasons, "Mode \"%s\": the radio has FM (wide) and NFM (narrow) only", mode);
@@ -701,9 +684,9 @@ static bool readHeader(const CsvRow& row, ImportContext* ctx, std::string* why) 
   for (int16_t& at : ctx->columnOf) at = -1;
   ctx->headerFields = row.fields.size();
   for (size_t k = 0; k < row.fields.size() && k < 1000; ++k) {
-    const std::string name = trimmed(row.fields[k]);
+    const std::string name = trimmedText(row.fields[k]);
     for (int16_t c = 0; c < CHANNEL_CSV_COLUMNS; ++c) {
-      if (!equalsIgnoringCase(name, channelCsvColumns[c])) continue;
+      if (!sameTextIgnoringCase(name, channelCsvColumns[c])) continue;
       if (ctx->columnOf[c] >= 0) {
         *why = std::string("the header names the column ") + channelCsvColumns[c] + " twice";
         return false;
@@ -721,7 +704,7 @@ static bool readHeader(const CsvRow& row, ImportContext* ctx, std::string* why) 
 
 static bool isBlankRow(const CsvRow& row) {
   for (const std::string& field : row.fields)
-    if (!trimmed(field).empty()) return false;
+    if (!trimmedText(field).empty()) return false;
   return true;
 }
 

@@ -37,22 +37,6 @@ const char CONFIG_TUNING_NOT_SET[] = "not set";
 // ---------------------------------------------------------------------------------------------
 // Texts
 
-std::string configTrimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
-
-static bool sameWords(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k) {
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
-      return false;
-  }
-  return true;
-}
-
 // A plain decimal number: digits with at most one point and at least one digit.
 static bool isDecimal(const std::string& s) {
   return isPlainDecimal(s.c_str());
@@ -89,7 +73,7 @@ bool readConfigHexBytes(const std::string& text, std::vector<uint8_t>* bytes) {
 }
 
 bool readConfigByte(const std::string& text, int32_t* value) {
-  const std::string s = configTrimmed(text);
+  const std::string s = trimmedText(text);
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
     if (s.size() > 4) return false;
     int32_t v = 0;
@@ -123,7 +107,7 @@ static bool exactUnits(const std::string& decimal, int64_t* units) {
 static std::string frequencyShown(const RadioImage& image, int16_t record, int16_t side) {
   char text[10];
   formatFrequency(image, record, side, text);
-  return configTrimmed(text);
+  return trimmedText(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,7 +152,7 @@ static bool rawBytes(ApplyWork* work, const ConfigValue& value, const std::strin
 template <typename Shown>
 static int16_t shownValue(const std::string& text, int16_t count, Shown shown) {
   for (int16_t v = 0; v < count; ++v) {
-    if (sameWords(configTrimmed(shown(v)), configTrimmed(text))) return v;
+    if (sameTextIgnoringCase(trimmedText(shown(v)), trimmedText(text))) return v;
   }
   return -1;
 }
@@ -179,7 +163,7 @@ static std::string shownWords(int16_t count, Shown shown, const char* last = " o
   std::string words;
   for (int16_t v = 0; v < count; ++v) {
     if (v > 0) words += v + 1 == count ? last : ", ";
-    words += configTrimmed(shown(v));
+    words += trimmedText(shown(v));
   }
   return words;
 }
@@ -209,34 +193,19 @@ static std::string moniKeyShown(const RadioImage& image, int16_t v) {
   return text;
 }
 
-// The Wide/Narrow setting the band of an image fixes (VHF 3 always Wide, UHF 6 always Narrow),
-// or -1 when the band leaves it free.
-static int16_t fixedNarrowMode(const RadioImage& image) {
-  RadioImage scratch;
-  std::memset(scratch.bytes, 0xFF, IMAGE_SIZE);
-  scratch.bytes[BAND_BYTE_OFFSET] = image.bytes[BAND_BYTE_OFFSET];
-  const uint8_t asWide = narrowModeOf(scratch, 0), asNarrow = narrowModeOf(scratch, 1);
-  return asWide == asNarrow ? asWide : -1;
-}
-
-// The band nibbles (a bit for each) that model 0..7 offers in Model Type Setup: those stepping
-// through its bands visits.
+// The band nibbles (a bit for each) that model 0..7 offers in Model Type Setup.
 static uint16_t offeredBands(int16_t model) {
-  RadioImage scratch;
-  std::memset(scratch.bytes, 0xFF, IMAGE_SIZE);
-  setModel(scratch, model);
+  uint8_t bandBytes[MODEL_BANDS_MOST];
+  const int16_t count = modelBandBytes(model, bandBytes);
   uint16_t bands = 0;
-  for (int16_t k = 0; k < 2 * BAND_COUNT; ++k) {
-    stepBand(scratch, 0);
-    bands = static_cast<uint16_t>(bands | (1u << (scratch.bytes[BAND_BYTE_OFFSET] & 0x0F)));
-  }
+  for (int16_t k = 0; k < count; ++k) bands = static_cast<uint16_t>(bands | (1u << (bandBytes[k] & 0x0F)));
   return bands;
 }
 
 // A band text names a band: its whole label, or the part before the colon ("VHF 2").
 static bool namesBand(const std::string& text, int16_t index) {
   const std::string label = bandLabels[index];
-  return sameWords(text, label) || sameWords(text, label.substr(0, label.find(':')));
+  return sameTextIgnoringCase(text, label) || sameTextIgnoringCase(text, label.substr(0, label.find(':')));
 }
 
 static std::string bandShort(int16_t nibble) {
@@ -247,7 +216,7 @@ static std::string bandShort(int16_t nibble) {
 std::string configToggleShown(const RadioImage& image, int16_t record, uint8_t bit) {
   char row[CHANNEL_ROW_TEXT_SIZE];
   formatChannelRow(image, record, row);
-  return configTrimmed(std::string(row + (bit == FLAG_BUSY_LOCKOUT_OFF ? ROW_BSY_AT : ROW_SHFT_AT), 3));
+  return trimmedText(std::string(row + (bit == FLAG_BUSY_LOCKOUT_OFF ? ROW_BSY_AT : ROW_SHFT_AT), 3));
 }
 
 static std::string modelNameOf(const RadioImage& image) {
@@ -270,7 +239,7 @@ static void applyHeader(const ConfigDocument& doc, ApplyWork* work) {
     std::memcpy(work->content.header.bytes, v.bytes.data(), CONFIG_HEADER_RAW_SIZE);
     return;
   }
-  const std::string text = configTrimmed(v.text);
+  const std::string text = trimmedText(v.text);
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   if (text.size() != 4 || text[1] != '.' || !digit(text[0]) || !digit(text[2]) || !digit(text[3]))
     return (void)refuseValue(work, v, path + ".version", text + " is not a version such as 3.20");
@@ -331,9 +300,9 @@ static void applyModelName(const ConfigDocument& doc, ApplyWork* work) {
   const ConfigValue& v = doc.modelName;
   if (!v.given) return;
   RadioImage& image = work->content.image;
-  const std::string name = configTrimmed(v.text);
+  const std::string name = trimmedText(v.text);
   int16_t index = modelIndexByName(name.c_str());
-  if (index < 0 && sameWords(name, modelTable[MODEL_UNKNOWN].name)) index = MODEL_UNKNOWN;
+  if (index < 0 && sameTextIgnoringCase(name, modelTable[MODEL_UNKNOWN].name)) index = MODEL_UNKNOWN;
   if (index < 0) {
     std::string names;
     for (int16_t m = 0; m < MODEL_COUNT; ++m) names += std::string(m ? ", " : "") + modelTable[m].name;
@@ -369,7 +338,7 @@ static void applyModelBand(const ConfigDocument& doc, ApplyWork* work) {
                   "the " + modelNameOf(image) + " has no band " + bandShort(nibble) + ": name its band too");
     return;
   }
-  const std::string text = configTrimmed(v.text);
+  const std::string text = trimmedText(v.text);
   if (doc.modelBandByte.given) {
     if (!namesBand(text, bandIndex(nibble)))
       refuseValue(work, v, "model.band",
@@ -401,7 +370,7 @@ static void applyModelBand(const ConfigDocument& doc, ApplyWork* work) {
 static void applyWideNarrow(const ConfigDocument& doc, ApplyWork* work) {
   RadioImage& image = work->content.image;
   const ConfigValue& v = doc.wideNarrow;
-  const int16_t fixed = fixedNarrowMode(image);
+  const int16_t fixed = bandNarrowMode(image.bytes[BAND_BYTE_OFFSET]);
   if (!v.given) {
     work->narrow = narrowModeOf(image, 0);
     return;
@@ -411,11 +380,11 @@ static void applyWideNarrow(const ConfigDocument& doc, ApplyWork* work) {
   const std::string path = "options.wide-narrow";
   if (narrow < 0)
     return (void)refuseValue(work, v, path,
-                             configTrimmed(v.text) + " is neither " + shownWords(2, shown, " nor "));
+                             trimmedText(v.text) + " is neither " + shownWords(2, shown, " nor "));
   if (fixed >= 0 && narrow != fixed) {
     refuseValue(work, v, path,
-                configTrimmed(v.text) + ": the band " + bandShort(image.bytes[BAND_BYTE_OFFSET] & 0x0F) +
-                    " is always " + configTrimmed(shown(fixed)));
+                trimmedText(v.text) + ": the band " + bandShort(image.bytes[BAND_BYTE_OFFSET] & 0x0F) +
+                    " is always " + trimmedText(shown(fixed)));
     return;
   }
   work->narrow = static_cast<uint8_t>(narrow);
@@ -451,7 +420,7 @@ static void applyFeatureBit(ApplyWork* work, const ConfigValue& v, const std::st
   const int16_t on = shownValue(v.text, 2, shown);
   if (v.raw || on < 0) {
     refuseValue(work, v, path,
-                (v.raw ? std::string("a raw value") : configTrimmed(v.text)) + " is neither " +
+                (v.raw ? std::string("a raw value") : trimmedText(v.text)) + " is neither " +
                     shownWords(2, shown, " nor "));
     return;
   }
@@ -463,7 +432,7 @@ static void applyFeatureBit(ApplyWork* work, const ConfigValue& v, const std::st
 static void applyOptions(const ConfigDocument& doc, ApplyWork* work) {
   RadioImage& image = work->content.image;
   applyByteField(work, doc.tot, "options.time-out-timer", TOT_SETTING_OFFSET, [&](uint8_t* byte) {
-    const std::string text = configTrimmed(doc.tot.text);
+    const std::string text = trimmedText(doc.tot.text);
     const auto shown = [&](int16_t n) { return optionShown(image, 0, n); };
     const int16_t setting = shownValue(text, TOT_SETTING_COUNT, shown);
     if (setting >= 0) {
@@ -482,11 +451,11 @@ static void applyOptions(const ConfigDocument& doc, ApplyWork* work) {
     *byte = scratch.bytes[TOT_SETTING_OFFSET];
     if (seconds % TOT_STEP_SECONDS != 0)
       warnValue(work, doc.tot, "options.time-out-timer",
-                text + " s is stored as " + configTrimmed(shown(*byte)) + (*byte ? " s" : ""));
+                text + " s is stored as " + trimmedText(shown(*byte)) + (*byte ? " s" : ""));
     return true;
   });
   applyByteField(work, doc.squelch, "options.squelch-level", SQUELCH_LEVEL_OFFSET, [&](uint8_t* byte) {
-    const std::string text = configTrimmed(doc.squelch.text);
+    const std::string text = trimmedText(doc.squelch.text);
     if (!isDigits(text) || std::strtol(text.c_str(), nullptr, 10) > SQUELCH_HIGHEST)
       return refuseValue(work, doc.squelch, "options.squelch-level", text + " is outside 0–9");
     *byte = static_cast<uint8_t>(std::strtol(text.c_str(), nullptr, 10));
@@ -500,7 +469,7 @@ static void applyOptions(const ConfigDocument& doc, ApplyWork* work) {
     if (function < 0)
       return refuseValue(
           work, doc.moniKey, "key-assignment.moni-key",
-          configTrimmed(doc.moniKey.text) + " is none of " + shownWords(MONI_KEY_FUNCTION_COUNT, shown));
+          trimmedText(doc.moniKey.text) + " is none of " + shownWords(MONI_KEY_FUNCTION_COUNT, shown));
     *byte = static_cast<uint8_t>(function);
     return true;
   });
@@ -512,7 +481,7 @@ static void applyOptions(const ConfigDocument& doc, ApplyWork* work) {
 // A frequency text checked and clamped as the frequency cells do it, into text (32 bytes): false
 // after refusing a text that is no frequency or one outside the model's range.
 static bool frequencyText(ApplyWork* work, const ConfigValue& v, const std::string& path, char* text) {
-  const std::string value = configTrimmed(v.text);
+  const std::string value = trimmedText(v.text);
   if (!isDecimal(value)) return refuseValue(work, v, path, value + " is not a frequency in MHz (or none)");
   const RadioImage& image = work->content.image;
   double low, high, clamped;
@@ -530,7 +499,7 @@ static bool frequencyText(ApplyWork* work, const ConfigValue& v, const std::stri
 // A frequency stored otherwise than written (on the raster) is a warning.
 static void noteFrequencyRounding(ApplyWork* work, const ConfigValue& v, const std::string& path,
                                   int16_t record, int16_t side) {
-  const std::string value = configTrimmed(v.text);
+  const std::string value = trimmedText(v.text);
   int64_t units = 0;
   if (exactUnits(value, &units) && units == frequencyUnits(work->content.image, record, side)) return;
   warnValue(work, v, path,
@@ -560,8 +529,8 @@ static void markFrequency(ApplyWork* work, int16_t record, int16_t side) {
 
 // A code text as the code cells take it: false after refusing it.
 static bool codeValue(ApplyWork* work, const ConfigValue& v, const std::string& path, uint16_t* value) {
-  std::string text = configTrimmed(v.text);
-  if (sameWords(text, CONFIG_NO_CODE)) {
+  std::string text = trimmedText(v.text);
+  if (sameTextIgnoringCase(text, CONFIG_NO_CODE)) {
     *value = SIGNAL_CODE_OFF;
     return true;
   }
@@ -570,7 +539,7 @@ static bool codeValue(ApplyWork* work, const ConfigValue& v, const std::string& 
   if (dsg ? (text.size() < 4 || text.size() > 5) : !isDecimal(text))
     return refuseValue(
         work, v, path,
-        configTrimmed(v.text) + " is not a code (a tone such as 88.5, a DSG code such as D023N, or off)");
+        trimmedText(v.text) + " is not a code (a tone such as 88.5, a DSG code such as D023N, or off)");
   char typed[32];
   std::snprintf(typed, sizeof typed, "%s", text.c_str());
   bool clamped = false;
@@ -594,7 +563,7 @@ static bool codeValue(ApplyWork* work, const ConfigValue& v, const std::string& 
     char stored[8];
     formatSignalValue(*value, stored);
     if (std::fabs(std::strtod(text.c_str(), nullptr) - std::strtod(stored, nullptr)) > 1e-9)
-      warnValue(work, v, path, text + " Hz is stored as " + configTrimmed(stored) + " Hz");
+      warnValue(work, v, path, text + " Hz is stored as " + trimmedText(stored) + " Hz");
   }
   return true;
 }
@@ -614,11 +583,11 @@ static bool applyCode(ApplyWork* work, const ConfigValue& v, const std::string& 
 }
 
 static bool isOff(const ConfigValue& v) {
-  return !v.raw && sameWords(configTrimmed(v.text), CONFIG_NO_CODE);
+  return !v.raw && sameTextIgnoringCase(trimmedText(v.text), CONFIG_NO_CODE);
 }
 
 static bool isNone(const ConfigValue& v) {
-  return !v.raw && sameWords(configTrimmed(v.text), CONFIG_NO_FREQUENCY);
+  return !v.raw && sameTextIgnoringCase(trimmedText(v.text), CONFIG_NO_FREQUENCY);
 }
 
 // A Yes/No toggle of a channel (bit set = "No ") or its width (bit set = Narrow).
@@ -649,7 +618,7 @@ static void applyChannelBit(ApplyWork* work, const ConfigValue& v, const std::st
   }
   if (v.raw || set < 0) {
     refuseValue(work, v, path,
-                (v.raw ? std::string("a raw value") : configTrimmed(v.text)) + " is neither " + words);
+                (v.raw ? std::string("a raw value") : trimmedText(v.text)) + " is neither " + words);
     return;
   }
   flags = static_cast<uint8_t>(set ? (flags | bit) : (flags & ~bit));
@@ -784,7 +753,7 @@ static void applyTables(const ConfigDocument& doc, ApplyWork* work) {
                      int32_t value = 0;
                      if (!readConfigByte(v.text, &value))
                        return refuseValue(work, v, indexedPath("channel-numbers", k + 1, ""),
-                                          configTrimmed(v.text) + " is not a byte 0..255");
+                                          trimmedText(v.text) + " is not a byte 0..255");
                      *byte = static_cast<uint8_t>(value);
                      return true;
                    });
@@ -793,8 +762,8 @@ static void applyTables(const ConfigDocument& doc, ApplyWork* work) {
     const ConfigValue& v = doc.tuning[item];
     const std::string path = std::string("tuning.") + configTuningKeys[item];
     applyByteField(work, v, path, tuningValues[item].offset, [&](uint8_t* byte) {
-      const std::string text = configTrimmed(v.text);
-      if (sameWords(text, CONFIG_TUNING_NOT_SET)) {
+      const std::string text = trimmedText(v.text);
+      if (sameTextIgnoringCase(text, CONFIG_TUNING_NOT_SET)) {
         *byte = TUNING_NOT_SET;
         return true;
       }

@@ -100,6 +100,5 @@ bool applyConfigDocument(const ConfigDocument& document, DataFileContent* conten
 std::string configToggleShown(const RadioImage& image, int16_t record, uint8_t bit);
 
 // Small readers of the document's texts, shared with files/config_text.
-std::string configTrimmed(const std::string& text);  // without its blanks and tabs at either end
 bool readConfigHexBytes(const std::string& text, std::vector<uint8_t>* bytes);  // "00 1A FF"
 bool readConfigByte(const std::string& text, int32_t* value);  // 0..255, in hex (0x1A) or decimal (26)

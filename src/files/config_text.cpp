@@ -13,6 +13,7 @@
 #include "core/channel_text.h"
 #include "core/frequency.h"
 #include "core/model_table.h"
+#include "core/text_number.h"
 #include "files/config_yaml_loader.h"
 
 const char CONFIG_TEXT_FORMAT[] = "zep71r-config";
@@ -290,7 +291,7 @@ static void readKept(ReadWork* work, const ConfigYamlNode& node) {
   if (!expectMap(work, node, "kept", "image offsets and their bytes")) return;
   eachKey(work, node, "kept", [&](const ConfigYamlNode& key, const ConfigYamlNode& value) {
     int32_t offset = -1;
-    const std::string text = configTrimmed(key.text);
+    const std::string text = trimmedText(key.text);
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && text.size() <= 5) {
       char* end = nullptr;
       offset = static_cast<int32_t>(std::strtol(text.c_str() + 2, &end, 16));
@@ -325,11 +326,11 @@ static void readKept(ReadWork* work, const ConfigYamlNode& node) {
 // "zep71r-config 1": false after refusing another format or version.
 static bool readFormat(ReadWork* work, const ConfigYamlNode& key, const ConfigYamlNode& value) {
   const std::string expected = std::string(CONFIG_TEXT_FORMAT) + " " + std::to_string(CONFIG_TEXT_VERSION);
-  const std::string text = value.kind == YAML_SCALAR ? configTrimmed(value.text) : "";
+  const std::string text = value.kind == YAML_SCALAR ? trimmedText(value.text) : "";
   const size_t word = std::strlen(CONFIG_TEXT_FORMAT);
   if (text.compare(0, word, CONFIG_TEXT_FORMAT) != 0 || text.size() < word + 2 || text[word] != ' ')
     return refuseAt(work, value.kind == YAML_NULL ? key : value, "format: this program reads " + expected);
-  const std::string version = configTrimmed(text.substr(word + 1));
+  const std::string version = trimmedText(text.substr(word + 1));
   bool digits = !version.empty() && version.size() < 6;
   for (char c : version) digits = digits && c >= '0' && c <= '9';
   if (!digits) return refuseAt(work, value, "format: " + text + " has no version number (" + expected + ")");
@@ -460,7 +461,7 @@ static int16_t readConfigTextUnsorted(std::string_view text, DataFileContent* co
 static ConfigValue ordinary(const std::string& text) {
   ConfigValue v;
   v.given = true;
-  v.text = configTrimmed(text);
+  v.text = trimmedText(text);
   return v;
 }
 

@@ -33,23 +33,13 @@ static const char* const SINGLE_NAME_HINTS = "Enter:Select  Alt:Abort  Esc:Main"
 // The result of pickDataFile's Enter step while the picker stays open.
 static const int16_t PICKER_STAYS = 1;
 
-// A text centred between the sides of a box of `width` columns at `left`.
-static void putCentredInBox(int16_t buffer, int16_t left, int16_t width, int16_t row, uint8_t attribute,
-                            const char* text) {
-  char line[80];
-  centerText(text, line, static_cast<int16_t>(width - 2));
-  putTextAttr(buffer, static_cast<int16_t>(left + 1), row, attribute, line);
-}
-
 bool scanDataDirectory() {
   directoryList.count = 0;
   criticalError = 0;
   std::vector<std::string> names;
   const int found = dosFindFiles(dataDirectory, DATA_FILE_EXTENSION, &names, MAX_DIRECTORY_ENTRIES);
   if (criticalError != 0 || found == -2) {
-    errorDiskAccess(criticalError != 0 ? criticalError : 2);
-    waitAnyKey();
-    criticalError = 0;
+    reportDiskError(criticalError != 0 ? criticalError : 2);
     return false;
   }
   for (const std::string& name : names) {

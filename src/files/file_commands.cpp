@@ -52,19 +52,13 @@ static void beginDrawOver(int16_t draw, int16_t back) {
 // ---------------------------------------------------------------------------------------------
 // The free-space check
 
-static void waitAndClear() {
-  waitAnyKey();
-  criticalError = 0;
-}
-
 int16_t checkFreeSpace(char driveLetter, int16_t bytesNeeded) {
   // The free space is that of the host directory the drive letter stands for.
   criticalError = 0;
   uint32_t freeBytes = 0;
   if (dosFreeSpace(driveLetter, &freeBytes) != 0) {
     // A drive that cannot be measured counts as one without a disk.
-    errorDiskAccess(criticalError != 0 ? criticalError : 2);
-    waitAndClear();
+    reportDiskError(criticalError != 0 ? criticalError : 2);
     return -2;
   }
   const uint32_t needed = bytesNeeded > 0 ? static_cast<uint32_t>(bytesNeeded) : 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/program_state.h"
 #include "core/radio_image.h"
 #include "screen/buffer_numbers.h"
 #include "screen/help_topics.h"
@@ -88,6 +89,11 @@ void errorDiskFull() {
 }
 void errorDiskAccess(int16_t code) {
   showError(code == 1 ? "Write Protect. Press any key." : "Disk not inserted. Press any key.", 0);
+}
+void reportDiskError(int16_t code) {
+  errorDiskAccess(code);
+  waitAnyKey();
+  criticalError = 0;
 }
 void errorHelpFileNotFound() {
   showError("Help file not found. Press any key.", 0);

@@ -35,6 +35,8 @@ constexpr uint8_t ERROR_STYLE = 100;  // attribute argument of askRetry that sel
 void errorFileNotFound();
 void errorDiskFull();
 void errorDiskAccess(int16_t code);  // 1: write protect; any other code: disk not inserted
+// A disk error reported: the errorDiskAccess box of code, a wait for any key, criticalError cleared.
+void reportDiskError(int16_t code);
 void errorHelpFileNotFound();
 void errorInvalidData();
 void errorNoCom2();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_names.h"
 #include "core/program_state.h"
 #include "platform/dos_files.h"
 #include "platform/equipment.h"
@@ -54,11 +55,6 @@ int16_t enterPath(const PathBox& box, const char* directory, const char* fileNam
   }
 }
 
-static void waitAndClear() {
-  waitAnyKey();
-  criticalError = 0;
-}
-
 int16_t checkPath(char* path, const char* fileName) {
   char* space = std::strchr(path, ' ');
   if (space != nullptr) *space = '\0';
@@ -74,7 +70,6 @@ int16_t checkPath(char* path, const char* fileName) {
   } else {
     path[2] = '\\';  // "A:" is the root "A:\"
     path[3] = '\0';
-    length = 3;
   }
   const char drive = path[0];
   if ((drive == 'B' || drive == 'b') && ((biosEquipmentWord() >> 6) & 3) == 0) {
@@ -87,21 +82,22 @@ int16_t checkPath(char* path, const char* fileName) {
   std::snprintf(work, sizeof work, "%s", path);
   criticalError = 0;
   if (!dosDirectoryExists(work)) {
-    if (criticalError != 0)
-      errorDiskAccess(criticalError);
-    else
+    if (criticalError != 0) {
+      reportDiskError(criticalError);
+    } else {
       errorDriveOrPath(path);
-    waitAndClear();
+      waitAnyKey();
+      criticalError = 0;
+    }
     return -3;
   }
   if (fileName == nullptr || fileName[0] == '\0') return 0;
 
-  std::snprintf(work, sizeof work, "%s%s%s", path, length > 3 ? "\\" : "", fileName);
+  buildDataFilePath(path, fileName, work);
   criticalError = 0;
   if (dosFileExists(work)) return 0;
   if (criticalError != 0) {
-    errorDiskAccess(criticalError);
-    waitAndClear();
+    reportDiskError(criticalError);
     return -4;
   }
   return 1;

@@ -249,3 +249,10 @@ void centerText(const char* text, char* out, int16_t width) {
   std::memset(out, ' ', static_cast<size_t>(start));
   std::memcpy(out + start, text, static_cast<size_t>(length) + 1);
 }
+
+void putCentredInBox(int16_t buffer, int16_t left, int16_t width, int16_t row, uint8_t attribute,
+                     const char* text) {
+  char line[80];
+  centerText(text, line, static_cast<int16_t>(width - 2));
+  putTextAttr(buffer, static_cast<int16_t>(left + 1), row, attribute, line);
+}

@@ -74,3 +74,6 @@ struct DirectText {
 void putTextsDirect(const DirectText* texts, int16_t count);  // straight to the screen, shown together
 
 void centerText(const char* text, char* out, int16_t width);  // out needs width + 1 bytes
+// A text centred between the sides of a box of `width` columns (at most 80) at `left`.
+void putCentredInBox(int16_t buffer, int16_t left, int16_t width, int16_t row, uint8_t attribute,
+                     const char* text);

@@ -49,14 +49,6 @@ static bool isMoveKey() {
   return lastKey == KEY_LEFT || lastKey == KEY_RIGHT || lastKey == KEY_F2 || lastKey == KEY_SHIFT_F2;
 }
 
-// A text centred between the sides of a box of `width` columns at `left`.
-static void putCentredInBox(int16_t buffer, int16_t left, int16_t width, int16_t row, uint8_t attribute,
-                            const char* text) {
-  char line[80];
-  centerText(text, line, static_cast<int16_t>(width - 2));
-  putTextAttr(buffer, static_cast<int16_t>(left + 1), row, attribute, line);
-}
-
 // Opens the drawing buffer over the picture behind the setup box (the visible page when there is
 // none).
 static void beginSetupDraw() {

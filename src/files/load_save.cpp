@@ -18,7 +18,6 @@
 
 static const char* const OTHER_DATA_FILE = "This file is other data file.";
 
-// Shows the disk error left by the critical-error handler, waits for a key and clears the code.
 // The file name shown on the main screen, as the user named the file.
 static void takeDataFileName(const char* name) {
   std::memset(dataFileName, 0, sizeof dataFileName);

@@ -187,9 +187,7 @@ void drawAdjustBox(int16_t buffer, int16_t item) {
   const uint8_t a = roleAttr[WINDOWS];
   saveScreen(buffer);
   drawBox(buffer, LEVEL_COLUMN, LEVEL_TOP, LEVEL_WIDTH, LEVEL_TOP + LEVEL_HEIGHT - 1, a);
-  char title[LEVEL_WIDTH];
-  centerText(tuningValues[item].title, title, LEVEL_WIDTH - 2);
-  putTextAttr(buffer, LEVEL_COLUMN + 1, LEVEL_TOP + 1, a, title);
+  putCentredInBox(buffer, LEVEL_COLUMN, LEVEL_WIDTH, LEVEL_TOP + 1, a, tuningValues[item].title);
   putFrameLineAttr(buffer, LEVEL_COLUMN, LEVEL_TOP + 2, a, LEVEL_WIDTH, FRAME_DIVIDER);
   putTextAttr(buffer, LEVEL_COLUMN, LEVEL_TOP + 3, a, "\xBA 0                            255\xBA");
   putTextAttr(buffer, LEVEL_COLUMN, LEVEL_BAR_ROW, a,

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -93,15 +92,6 @@ struct Desk {
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string output(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
-  return out;
 }
 
 // The emulated radio on a pseudo-terminal, every frame it hears on a line of `log`.
@@ -226,14 +216,14 @@ int main(int argc, char** argv) {
     // The screen's text onto the clipboard, in Unicode.
     desk.keys("key ctrl+shift+c");
     std::string clip;
-    e2eCheck(
-        waitUntil(
-            [&] {
-              clip = output("DISPLAY=" + x.display + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
-              return clip.find("150.00000 150.00000") != std::string::npos;
-            },
-            10),
-        "Ctrl+Shift+C puts the screen's text on the clipboard");
+    e2eCheck(waitUntil(
+                 [&] {
+                   clip = shellOutput("DISPLAY=" + x.display +
+                                      " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+                   return clip.find("150.00000 150.00000") != std::string::npos;
+                 },
+                 10),
+             "Ctrl+Shift+C puts the screen's text on the clipboard");
     e2eCheck(clip.find("Arrows:Move  Alt:Menu") != std::string::npos &&
                  clip.find("\xE2\x95\x91") != std::string::npos,
              "with the key hints and the table's lines as box drawing characters");

@@ -7,25 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "e2e_checks.h"
 #include "x/window_screen.h"
 #include "x/x_session.h"
 
-namespace {
-
-std::string output(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
@@ -34,7 +22,7 @@ int main(int argc, char** argv) {
   if (begun >= 0) return begun;
   std::string why;  // what a failed read of the window's screen found
   const std::string tmux = "tmux -L zep71r-window-shell-" + std::to_string(getpid()) + " ";
-  auto pane = [&] { return output(tmux + "capture-pane -p -t shell"); };
+  auto pane = [&] { return shellOutput(tmux + "capture-pane -p -t shell"); };
   auto paneShows = [&](const std::string& text) { return pane().find(text) != std::string::npos; };
   // The terminal runs a script: the program with a plain shell for "Go to dos", then its status.
   const std::string script = x.dir + "/run.sh";

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "e2e_checks.h"
@@ -157,6 +158,15 @@ pid_t startXProgram(XSession* x, const std::vector<std::string>& argv) {
 
 bool waitProgramExit(pid_t pid, int seconds, int* status) {
   return waitUntil([&] { return waitpid(pid, status, WNOHANG) == pid; }, seconds);
+}
+
+std::string shellOutput(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
+  return out;
 }
 
 int runXdotool(XSession* x, const std::string& args) {

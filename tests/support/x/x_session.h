@@ -35,8 +35,9 @@ unsigned long xRootWindow(XSession* x);
 // Start argv in the session's directory with DISPLAY, HOME, XDG_DATA_HOME and XDG_CONFIG_HOME
 // (DIR/config) set and standard input from /dev/null, as a desktop starts a program; -1 on failure.
 pid_t startXProgram(XSession* x, const std::vector<std::string>& argv);
-bool waitProgramExit(pid_t pid, int seconds, int* status);       // false when it still runs after that
-int runXdotool(XSession* x, const std::string& args);            // xdotool's exit status
+bool waitProgramExit(pid_t pid, int seconds, int* status);  // false when it still runs after that
+int runXdotool(XSession* x, const std::string& args);       // xdotool's exit status
+std::string shellOutput(const std::string& command);  // what a shell command prints; "" when it cannot run
 bool waitUntil(const std::function<bool()>& done, int seconds);  // polls every 50 ms
 // A top-level window whose name begins with `name`.
 bool findXWindow(XSession* x, const std::string& name, unsigned long* window);

@@ -21,13 +21,6 @@
 #include "bench_measures.h"
 #include "bench_processes.h"
 
-#ifndef ZEP_PROGRAM
-#define ZEP_PROGRAM "zep71r"
-#endif
-#ifndef ZEP_RADIOSIM
-#define ZEP_RADIOSIM "zep71r-radiosim"
-#endif
-
 static constexpr int RADIOS = 64;
 static constexpr int FLEETS[] = {8, 64};  // the fleets measured against one radio
 static constexpr int RUNS = 3;

@@ -27,13 +27,6 @@
 #include "bench_measures.h"
 #include "bench_processes.h"
 
-#ifndef ZEP_PROGRAM
-#define ZEP_PROGRAM "zep71r"
-#endif
-#ifndef ZEP_RADIOSIM
-#define ZEP_RADIOSIM "zep71r-radiosim"
-#endif
-
 extern char** environ;
 
 static constexpr int MEMORY_RUNS = 5;

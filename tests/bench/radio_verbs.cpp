@@ -36,13 +36,6 @@
 #include "sim/emulated_radio.h"
 #include "syscall_tally.h"
 
-#ifndef ZEP_PROGRAM
-#define ZEP_PROGRAM "zep71r"
-#endif
-#ifndef ZEP_RADIOSIM
-#define ZEP_RADIOSIM "zep71r-radiosim"
-#endif
-
 static constexpr int IDENTIFICATION_BYTES = 1 + 8 + 1 + 1;
 static constexpr int READ_BYTES = IDENTIFICATION_BYTES + 128 * (4 + 12 + 1 + 1);
 static constexpr int WRITE_VERIFY_BYTES = IDENTIFICATION_BYTES + 123 * (12 + 1) + 123 * (4 + 12 + 1 + 1);

@@ -22,13 +22,7 @@
 
 #include "bench_figures.h"
 #include "bench_measures.h"
-
-#ifndef ZEP_PROGRAM
-#define ZEP_PROGRAM "zep71r"
-#endif
-#ifndef ZEP_RADIOSIM
-#define ZEP_RADIOSIM "zep71r-radiosim"
-#endif
+#include "bench_processes.h"
 
 static constexpr int RUNS = 5;
 static constexpr int WAITING_SECONDS = 10;

@@ -6,6 +6,15 @@
 #include <string>
 #include <vector>
 
+// The built program and the radio simulator a benchmark runs when it is given no paths: those the
+// build names for its target, else the names on PATH.
+#ifndef ZEP_PROGRAM
+#define ZEP_PROGRAM "zep71r"
+#endif
+#ifndef ZEP_RADIOSIM
+#define ZEP_RADIOSIM "zep71r-radiosim"
+#endif
+
 struct BenchRadio {
   pid_t pid = -1;
   std::string device;  // the pseudo-terminal it serves, as it printed it
